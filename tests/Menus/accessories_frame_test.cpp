@@ -156,7 +156,7 @@ protected:
         StrMgr::SetLanguage(LANG_EN);
         StrMgr::GetStringsTable();
         GetSettings().SetDefaults();
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 5; ++i)
             GetSettings().unlocks.tutorialsStatus[i] = 1;
         RegisterGamePrototypes();
         ComponentMgr::GetInstance().LoadAll();
@@ -362,10 +362,14 @@ TEST_F(AccessoriesTest, ARocketBuildListsNoHiddenKindsAndItsHiddenCardsLeaveTheE
     {
         ASSERT_NE(stack, nullptr);
         for (const CardCfg* card : stack->cards)
+        {
             if (card->cardData)
+            {
                 EXPECT_TRUE(std::strcmp(card->cardData->name, "Sec_Mines") != 0 &&
                             std::strcmp(card->cardData->name, "Acc_Radar") != 0)
                     << card->cardData->name << " stays out of the edited build";
+            }
+        }
     }
     ASSERT_EQ(frame->filledSlots.Length(), 1) << "the ram is fitted and shown";
     EXPECT_EQ(frame->filledSlots[0]->kind, 11);
@@ -403,6 +407,8 @@ TEST_F(AccessoriesTest, OfflineTheStripIsTheFixedTable)
 {
     Select(kMedium);
     SetOnline(false);
+    GetServerCommand()->ClearDbSlots();
+    GetServerCommand()->SetOfflineMode(true);
     // The switch to offline appended the fixed table; the frame lists its category 0 in order.
     std::vector<DbSlot> fixed;
     {
@@ -512,10 +518,10 @@ TEST_F(AccessoriesTest, AUsableClickOpensThePanelAndDeselectsEveryOtherLivePanel
     Select(kMedium);
     Own("Acc_Radar", 1, 11);
     Own("Acc_Visor", 2, 12);
+    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
     SlotItem strayItem;
     strayItem.kind = 13;
-    std::unique_ptr<HolderDePistol> stray(new HolderDePistol(&strayItem)); // a panel of an earlier fill
-    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
+    std::unique_ptr<HolderDePistol> stray(new HolderDePistol(&strayItem)); // a live panel outside the strip
     stray->selected = true;
     HolderOfKind(frame, 12)->selected = true;
     HolderOfKind(frame, 13)->OnButtonClicked();
@@ -586,13 +592,27 @@ TEST_F(AccessoriesTest, CandidatesSkipSecondCopiesAndCardsFittedElsewhereAndUpgr
     EXPECT_EQ(frame->candidates[1]->itemId, 902);
     EXPECT_EQ(frame->candidates[2]->itemId, 903);
 
-    // Fitting the 902 radar into the empty slot; the empty slot then never offers it (nor the fitted one).
+    // The empty slot offers every free radar (the copy is a card of its own there), the best first; never the
+    // fitted one.
     frame->OnSlotClicked(HolderOfKind(frame, 13, 1));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     std::vector<int> items;
     for (const CardCfg* c : frame->candidates)
         items.push_back(c->itemId);
-    EXPECT_EQ(items, (std::vector<int>{902, 903})) << "neither the fitted radar nor its copy";
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], 902);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<int>{901, 902, 903}));
+    // 902 fitted there: the first slot no longer offers it, nor the copy of its own card.
+    frame->GetSelectionPanel()->OnOk();
+    frame->ready = true;
+    Steps(1.0f);
+    frame->OnSlotClicked(HolderOfKind(frame, 13, 0));
+    ASSERT_NE(frame->GetSelectionPanel(), nullptr);
+    items.clear();
+    for (const CardCfg* c : frame->candidates)
+        items.push_back(c->itemId);
+    EXPECT_EQ(items, (std::vector<int>{fitted->itemId, 903}));
 
     EXPECT_EQ(frame->GetHolder(2)->GetCardButton()->unselectable, 1) << "the ram has no mount";
     frame->OnSlotClicked(HolderOfKind(frame, 24));

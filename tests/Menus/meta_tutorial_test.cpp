@@ -54,6 +54,7 @@ protected:
         }
         GetSettings().SetDefaults();
         GetServerCommand()->SetOffline(false);
+        GetServerCommand()->ClearDbSlots();
     }
     // One frame of the menu screen: the menus, then the tutorial.
     void Frame()
@@ -113,6 +114,8 @@ protected:
     void SelectTankWithFreeMineLayer()
     {
         LoadCards(false);
+        GetServerCommand()->ClearDbSlots();
+        GetServerCommand()->SetOfflineMode(true);
         StackCfg* tank = new StackCfg();
         int seed = 20;
         for (const char* name : {"ClassMedium", "T10_Body", "Tracks_Basic", "Engine_Diesel", "T28_Turret", "Gun_Single"})
