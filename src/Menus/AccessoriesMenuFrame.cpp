@@ -1691,13 +1691,22 @@ void AccessoriesMenuFrame::ExchangeOffline()
         if (!held)
             incoming.Add(card);
     }
+    // Whether a slot still shows one of the build's cards.
+    auto shown = [this](const CardCfg* card) {
+        for (const SlotItem* slot : filledSlots)
+            if (slot->button && acc::SameCard(slot->button->GetCard(), card))
+                return true;
+        return false;
+    };
+    MenuManager* manager = MenuManager::GetInstance();
     for (const CardCfg* card : incoming)
     {
+        // The card it replaces goes back to the free cards: one of its kind that no slot shows any more.
         const int subtype = card->cardData ? card->cardData->subtype : -1;
         for (int i = 0; i < workingStack->cards.Length(); ++i)
         {
             CardCfg* old = workingStack->cards.At(i);
-            if (old->cardData && old->cardData->subtype == subtype && acc::IsAccessoryType(old))
+            if (old->cardData && old->cardData->subtype == subtype && acc::IsAccessoryType(old) && !shown(old))
             {
                 inventory.AddCard(acc::CopyOf(old));
                 workingStack->cards.RemoveAt(i);
@@ -1710,12 +1719,16 @@ void AccessoriesMenuFrame::ExchangeOffline()
         workingStack->cards.PushItem(copy);
         workingStack->AddDefaultCards();
         inventory.SaveToDisk();
-        MenuManager* manager = MenuManager::GetInstance();
-        if (MenuAlert* alert = manager->GetAlert())
+        manager->ShowAlertTextWithCallbacks(MenuManager::TextOfId(kTextExchanged), this, &OnExitCallback, nullptr);
+    }
+    // A removed accessory goes back to the free cards too: leaving it out of the build alone would lose it.
+    for (int i = workingStack->cards.Length() - 1; i >= 0; --i)
+    {
+        CardCfg* old = workingStack->cards.At(i);
+        if (acc::IsAccessoryType(old) && !IsExcluded(old->cardData->subtype) && !shown(old))
         {
-            manager->ShowAlertTextWithCallbacks(MenuManager::TextOfId(kTextExchanged), this, &OnExitCallback,
-                                                nullptr);
-            (void)alert;
+            inventory.AddCard(acc::CopyOf(old));
+            workingStack->cards.RemoveAt(i);
         }
     }
     // The stored build follows the exchange at once: offline there is no reply to bring it.

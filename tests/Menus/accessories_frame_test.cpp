@@ -777,6 +777,54 @@ TEST_F(AccessoriesTest, RemovingPaysTheRemovalEmptiesTheSlotAndWaitsForTheInvent
         EXPECT_FALSE(card->cardData && card->cardData->type == CARD_ACC) << "the working build follows";
 }
 
+// Offline the cards change hands in the local inventory: a fitted card leaves the free cards (alert 1539, whose
+// OK leaves the frame), a removed one comes back to them, and the stored build follows at once.
+TEST_F(AccessoriesTest, OfflineFitsAndRemovalsExchangeCardsLocally)
+{
+    StackCfg* build =
+        Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
+    Own("Acc_Radar", 4, 41);
+    SetOnline(false);
+    GetServerCommand()->ClearDbSlots();
+    GetServerCommand()->SetOfflineMode(true);
+    if (!below)
+        below = new ProbeFrame("below", nullptr);
+    manager->ShowFrame(below, false);
+    Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+    manager->ShowFrame(frame, true);
+    Steps(1.0f);
+    ASSERT_FALSE(frame->waitingForSlots) << "offline the fixed slots are listed at once";
+    auto inventoryHolds = [](const char* name) {
+        for (int i = 0; i < KelvoInventory::Get().GetCardCount(); ++i)
+            if (KelvoInventory::Get().GetCard(i)->cardId == FindCardData(name)->id)
+                return true;
+        return false;
+    };
+    auto buildHolds = [build](const char* name) {
+        for (const CardCfg* card : build->cards)
+            if (card->cardId == FindCardData(name)->id)
+                return true;
+        return false;
+    };
+    frame->OnSlotClicked(HolderOfKind(frame, 13));
+    ASSERT_NE(frame->GetSelectionPanel(), nullptr);
+    frame->GetSelectionPanel()->OnOk();
+    EXPECT_EQ(AlertText(), Text(1539));
+    EXPECT_FALSE(inventoryHolds("Acc_Radar"));
+    EXPECT_TRUE(buildHolds("Acc_Radar"));
+    EXPECT_TRUE(TakeStubRequests().empty()) << "offline nothing is sent";
+    manager->CloseAlert();
+    Steps(1.0f);
+
+    frame->ready = true;
+    frame->OnSlotClicked(HolderOfKind(frame, 12));
+    ASSERT_NE(frame->GetSelectionPanel(), nullptr);
+    frame->GetSelectionPanel()->OnExtra();
+    EXPECT_TRUE(inventoryHolds("Acc_Visor")) << "the removed visor is a free card again";
+    EXPECT_FALSE(buildHolds("Acc_Visor"));
+    EXPECT_TRUE(buildHolds("Acc_Radar"));
+}
+
 // --- the panel's life ------------------------------------------------------------------------------------------
 
 TEST_F(AccessoriesTest, ThePanelGoesHalfASecondAfterCancelAndTheBackKeyClosesIt)
