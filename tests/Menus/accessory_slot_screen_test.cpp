@@ -4,6 +4,9 @@
 #include "Menus/MenuScreenKit.h"
 
 #include "Menus/AccessoriesMenuFrame.h"
+#include "SDK/Menus/MenuManager.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -41,9 +44,8 @@ protected:
         slot.kind = kind;
         slot.button = new CardButton(CardButton::kCardSprite, 1, nullptr);
         std::unique_ptr<HolderDePistol> panel(new HolderDePistol(&slot));
-        panel->SetPosition(100, 100);
-        panel->x = 100;
-        panel->y = 100;
+        panel->anchorMode = MENU_ANCHOR_OFFSET;
+        panel->baseX = panel->baseY = 100;
         panel->SetPosition(0, 0);
         return panel;
     }
@@ -53,6 +55,8 @@ protected:
 TEST_F(AccessorySlotScreenTest, TheRadarSlotShowsItsIconAnUnknownKindNoneAndSelectionShows)
 {
     ASSERT_NE(menu, nullptr);
+    StrMgr::SetLanguage(LANG_EN);
+    ASSERT_NE(StrMgr::GetStringsTable(), nullptr) << "the generated texts";
     CSprite* cards = GetSprite(13, false, false);
     ASSERT_NE(cards, nullptr);
     int frameW = 0, frameH = 0;
@@ -64,8 +68,10 @@ TEST_F(AccessorySlotScreenTest, TheRadarSlotShowsItsIconAnUnknownKindNoneAndSele
     SlotItem radarSlot, unknownSlot;
     std::unique_ptr<HolderDePistol> radar = Panel(radarSlot, 13);
     std::unique_ptr<HolderDePistol> unknown = Panel(unknownSlot, 14);
-    ASSERT_EQ(radar->x, unknown->x);
-    ASSERT_EQ(radar->y, unknown->y);
+    ASSERT_EQ(radar->x, 100);
+    ASSERT_EQ(unknown->y, 100);
+    EXPECT_EQ(std::u16string(radar->nameLabel->GetText()), std::u16string(MenuManager::TextOfId(1278)));
+    EXPECT_EQ(std::u16string(unknown->nameLabel->GetText()), u"DUMMY");
     const std::vector<uint8_t> withIcon = Draw(*radar);
     const std::vector<uint8_t> withoutIcon = Draw(*unknown);
     SaveTestScreen(withIcon, "accessory_slot_radar.png");
