@@ -39,33 +39,71 @@ void PanelEnsureCardHooks()
 int PanelOrder(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
 } // namespace
 
+namespace
+{
+// The name step: unsigned bytes from the start; a name that ends first goes first.
+int CompareCardNames(const CardCfg* a, const CardCfg* b)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(PanelCardName(a));
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(PanelCardName(b));
+    for (;; ++p, ++q)
+    {
+        if (*p != *q)
+            return *p < *q ? -1 : 1;
+        if (*p == 0)
+            return 0;
+    }
+}
+
+// The shared steps: cards without a definition last, then the two keys (already in their direction), then
+// the names upwards.
+int CompareCardsByKeys(const CardCfg* a, const CardCfg* b, int first, int second)
+{
+    const bool da = a && a->cardData, db = b && b->cardData;
+    if (da != db)
+        return da ? -1 : 1;
+    if (first != 0)
+        return first;
+    if (second != 0)
+        return second;
+    return CompareCardNames(a, b);
+}
+} // namespace
+
+int CompareCardsByQuality(const CardCfg* const* a, const CardCfg* const* b)
+{
+    return CompareCardsByKeys(*a, *b, PanelOrder((*a)->quality, (*b)->quality), PanelOrder((*a)->level, (*b)->level));
+}
+
+int CompareCardsByQualityDescending(const CardCfg* const* a, const CardCfg* const* b)
+{
+    return CompareCardsByKeys(*a, *b, PanelOrder((*b)->quality, (*a)->quality), PanelOrder((*b)->level, (*a)->level));
+}
+
+int CompareCardsByLevel(const CardCfg* const* a, const CardCfg* const* b)
+{
+    return CompareCardsByKeys(*a, *b, PanelOrder((*a)->level, (*b)->level), PanelOrder((*a)->quality, (*b)->quality));
+}
+
+int CompareCardsByLevelDescending(const CardCfg* const* a, const CardCfg* const* b)
+{
+    return CompareCardsByKeys(*a, *b, PanelOrder((*b)->level, (*a)->level), PanelOrder((*b)->quality, (*a)->quality));
+}
+
+CardComparator CardComparatorForOrder(int sortOrder)
+{
+    switch (sortOrder)
+    {
+    case 0: return &CompareCardsByQuality;
+    case 1: return &CompareCardsByQualityDescending;
+    case 2: return &CompareCardsByLevel;
+    default: return &CompareCardsByLevelDescending;
+    }
+}
+
 bool CompareCardsForSort(int sortMode, const CardCfg* a, const CardCfg* b)
 {
-    int first = 0, second = 0;
-    switch (sortMode)
-    {
-    case 0:
-        first = PanelOrder(a->quality, b->quality);
-        second = PanelOrder(a->level, b->level);
-        break;
-    case 1:
-        first = PanelOrder(b->quality, a->quality);
-        second = PanelOrder(b->level, a->level);
-        break;
-    case 2:
-        first = PanelOrder(a->level, b->level);
-        second = PanelOrder(a->quality, b->quality);
-        break;
-    default:
-        first = PanelOrder(b->level, a->level);
-        second = PanelOrder(b->quality, a->quality);
-        break;
-    }
-    if (first != 0)
-        return first < 0;
-    if (second != 0)
-        return second < 0;
-    return std::strcmp(PanelCardName(a), PanelCardName(b)) < 0;
+    return CardComparatorForOrder(sortMode)(&a, &b) < 0;
 }
 
 void SortCardsForPage(Array<CardCfg*>& cards, int sortMode)

@@ -12,9 +12,20 @@ class HMenuItemsSlider;
 class SpriteButton;
 class SpritePageIndicator;
 
-// The four card orders of the inventory pages (the frame's sort menu): 0 quality then level ascending,
-// 1 both descending, 2 level then quality ascending, 3 both descending; ties by definition name (byte order).
-// True when a goes before b. Cards without a definition sort as an empty name.
+// The four card orders of the inventory pages (the frame's sort menu), as comparison functions over two
+// elements of a card-pointer list: negative when the first card goes first, positive when after, 0 for equal
+// keys and names. Quality then level upwards; both downwards; level then quality upwards; both downwards. The
+// last key is always the definition name upwards, byte by byte as unsigned values (a prefix first). A card
+// without a definition goes after every card that has one, in every order.
+int CompareCardsByQuality(const CardCfg* const* a, const CardCfg* const* b);
+int CompareCardsByQualityDescending(const CardCfg* const* a, const CardCfg* const* b);
+int CompareCardsByLevel(const CardCfg* const* a, const CardCfg* const* b);
+int CompareCardsByLevelDescending(const CardCfg* const* a, const CardCfg* const* b);
+using CardComparator = int (*)(const CardCfg* const*, const CardCfg* const*);
+// The comparator an order selects: 0, 1, 2, and any other value the level downwards.
+CardComparator CardComparatorForOrder(int sortOrder);
+
+// True when a goes before b in the order.
 bool CompareCardsForSort(int sortMode, const CardCfg* a, const CardCfg* b);
 // Sorts the list in place in that order.
 void SortCardsForPage(Array<CardCfg*>& cards, int sortMode);

@@ -12,6 +12,7 @@ class StackCfg;
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "Menus/TankAssembleMenuFrame.h"
 #include "Menus/TankPaintingMenuFrame.h"
+#include "Menus/AccessoriesMenuFrame.h"
 
 class CardButton;
 class CardCfg;
@@ -393,35 +394,6 @@ private:
     void ShowArrows();
 };
 
-class AccessoriesMenuFrame : public BaseMenuFrame
-{
-public:
-    AccessoriesMenuFrame();
-    void ReleaseInstance() override;
-    void OnEnter() override;
-    void SlideOutChildren() override;
-    void ForgetItem(MenuItem* item) override;
-
-    // The accessory picker, or null.
-    SelectionMenuFrame* GetSelectionPanel() const { return picker; }
-    CardButtonHolder* GetFirstHolder() const { return firstHolder; }
-    void OpenPicker();
-    void ClosePicker();
-
-    bool firstSlotUnlocked = true;
-    Array<SelectionMenuFrame::Entry> accessoryCards;
-
-private:
-    static void OnHolderTapped(void* holder);
-    static void OnPickerOk(void* frame);
-    static void OnPickerCancel(void* frame);
-    static void OnPickerRemove(void* frame);
-
-    CardButtonHolder* firstHolder = nullptr;
-    SelectionMenuFrame* picker = nullptr;
-    SelectionMenuFrame* retiredPicker = nullptr; // closed, deleted at the next opening or entry
-};
-
 // One column of the comparison: its tank card (in the header row), its compact statistics (in the body) and its
 // strip of small card tiles (in the bottom bar). The three live in the frame's containers; the column only
 // points at them.
@@ -494,6 +466,4 @@ private:
 
 // Made on first use; a released frame is made again by the next call.
 TestGarageMenuFrame* GetTestGarageMenuFrame();
-MenuFrame* GetAccessoriesMenuFrame();
-// Null while none is made.
-AccessoriesMenuFrame* GetAccessoriesMenuFrameIfAny();
+

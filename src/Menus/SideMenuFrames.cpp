@@ -6,7 +6,7 @@
 
 namespace
 {
-int Scaled(int units) { return int(float(units) * UIScaleX); }
+int SideScaled(int units) { return int(float(units) * UIScaleX); }
 constexpr int kMenuSheet = 14;
 } // namespace
 
@@ -16,15 +16,15 @@ SideMenuFrame::SideMenuFrame(const char* name) : BaseMenuFrame(name, -1, true)
     layoutMode = MENU_LAYOUT_COLUMN;
     hAlign = 2;
     padY = 0;
-    width = Scaled(kColumnWidth);
+    width = SideScaled(kColumnWidth);
     baseX = ScreenWidth - width;
     sidePanel = new MenuPanel(kMenuSheet, kPanelFrame, nullptr, MENU_LAYOUT_COLUMN);
     sidePanel->sizeMode = MENU_SIZE_FIXED;
-    sidePanel->width = Scaled(kPanelWidth);
+    sidePanel->width = SideScaled(kPanelWidth);
     sidePanel->height = ScreenHeight;
-    sidePanel->padY = Scaled(40);
+    sidePanel->padY = SideScaled(40);
     AddItem(sidePanel);
-    SetBackButtonPosition(Scaled(60), Scaled(30));
+    SetBackButtonPosition(SideScaled(60), SideScaled(30));
     SetPosition(baseX, 0);
 }
 
@@ -76,11 +76,11 @@ SocialMenuFrame::SocialMenuFrame() : BaseMenuFrame("Social", -1, true)
     ShowBackButton();
     buttonColumn = new MenuPanel(kMenuSheet, 0, nullptr, MENU_LAYOUT_COLUMN);
     buttonColumn->FitToBackground();
-    buttonColumn->spacingX = buttonColumn->spacingY = Scaled(13);
+    buttonColumn->spacingX = buttonColumn->spacingY = SideScaled(13);
     buttonColumn->anchorMode = MENU_ANCHOR_OFFSET;
     buttonColumn->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM;
-    buttonColumn->baseX = ScreenWidth - Scaled(15);
-    buttonColumn->baseY = ScreenHeight - Scaled(15) + Scaled(13);
+    buttonColumn->baseX = ScreenWidth - SideScaled(15);
+    buttonColumn->baseY = ScreenHeight - SideScaled(15) + SideScaled(13);
     AddItem(buttonColumn);
     SetPosition(0, 0);
 }

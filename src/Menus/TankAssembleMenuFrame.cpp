@@ -49,7 +49,7 @@ constexpr int kHolderIcons[TankAssembleMenuFrame::kMainSlotCount] = {230, 231, 2
 constexpr int kSlotTypes[TankAssembleMenuFrame::kMainSlotCount] = {CARD_CLASS, CARD_BODY,   CARD_ENGINE,
                                                                     CARD_TRACKS, CARD_TURRET, CARD_GUN};
 constexpr int kRocketLauncherWeapon = 16;
-constexpr uint32_t kGrey = 0xFF808080u, kWhite = 0xFFFFFFFFu, kLightRed = 0xFF7B7BFFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kLightRed = 0xFF7B7BFFu;
 
 GameModeMenu* Hangar() { return dynamic_cast<GameModeMenu*>(GetCurrentGameMode()); }
 
@@ -167,6 +167,7 @@ TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenu
         buttonGroup->AddItem(b);
     }
     showTankButton->onClick = &OnShowTankCallback;
+    accessoriesButton->onClick = &OnAccessoriesCallback;
     paintingButton->onClick = &OnPaintCallback;
     topBar->AddItem(buttonGroup);
     buttonGroup->Hide();
@@ -2098,7 +2099,6 @@ void TankAssembleMenuFrame::Update()
         const bool poor = float(PlayerMoney()) < cost;
         selection->SetOkPriceCaption(poor ? 0.5f : 1.0f, text, poor ? kLightRed : kWhite);
     }
-    (void)kGrey;
 }
 
 void TankAssembleMenuFrame::Draw()
@@ -2168,6 +2168,21 @@ void TankAssembleMenuFrame::OnPaintCallback(void*)
     TankPaintingMenuFrame* painting = TankPaintingMenuFrame::GetInstance();
     painting->openedFromAssembly = true;
     MenuManager::GetInstance()->ShowFrame(painting, true);
+}
+
+void TankAssembleMenuFrame::OnAccessoriesCallback(void*)
+{
+    MenuManager* manager = MenuManager::GetInstance();
+    if (manager->IsTransitionRunning() || manager->GetOverlayFrame())
+        return;
+    if (!GarageMenuFrame::CheckOnline())
+        return;
+    if (GetProfile()->IsInventoryRequested() && !GetServerCommand()->IsOffline())
+    {
+        manager->ShowAlertById(kTextNotReady);
+        return;
+    }
+    manager->ShowFrame(GetAccessoriesMenuFrame(), false);
 }
 
 void TankAssembleMenuFrame::OnShowTankCallback(void* frame)

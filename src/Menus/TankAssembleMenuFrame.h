@@ -251,6 +251,7 @@ private:
     static void OnCancelCallback(void* frame);
     static void OnAutoCompleteCallback(void* frame);
     static void OnShowTankCallback(void* frame);
+    static void OnAccessoriesCallback(void* frame);
     static void OnPaintCallback(void* frame);
     void DeleteBuildItems();
 };

@@ -384,8 +384,8 @@ void TutTankAccesories::Update()
     MetaGameTutorialStep::Update();
     AccessoriesMenuFrame* frame = GetAccessoriesMenuFrameIfAny();
     SelectionMenuFrame* S = frame ? frame->GetSelectionPanel() : nullptr;
-    CardButtonHolder* first = frame ? frame->GetFirstHolder() : nullptr;
-    MenuItem* firstButton = first ? static_cast<MenuItem*>(first->GetCardButton()) : nullptr;
+    HolderDePistol* first = frame ? frame->GetFirstHolder() : nullptr;
+    MenuItem* firstButton = first ? static_cast<MenuItem*>(first->clickButton) : nullptr;
     const float s = Scale(), H = float(ScreenHeight);
     int T = 0, B = 0;
     BarHeights(frame, &T, &B);
@@ -408,7 +408,8 @@ void TutTankAccesories::Update()
         if (Shown(S))
         {
             waitsForConfirm = true;
-            if (SpriteButton* remove = S->GetRemoveButton())
+            SpriteButton* remove = S->extraButton && S->extraButton->parent == S ? S->extraButton : S->GetRemoveButton();
+            if (remove)
             {
                 SetSubStepTextId(2, 56);
                 HighlightItem(remove, 2.0f, 2.0f);

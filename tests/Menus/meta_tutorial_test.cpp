@@ -9,6 +9,7 @@
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/Strings/StrMgr.h"
@@ -44,6 +45,7 @@ protected:
         if (cardsLoaded)
         {
             KelvoInventory::Get().DeleteAllCards();
+            KelvoInventory::Get().DeleteStacks();
             KelvoInventory::Destroy();
             KelvoInventory::SetDiskCacheDisabled(false);
             CardDataMgr::GetInstance().Clear();
@@ -52,6 +54,7 @@ protected:
         }
         GetSettings().SetDefaults();
         GetServerCommand()->SetOffline(false);
+        GetServerCommand()->ClearDbSlots();
     }
     // One frame of the menu screen: the menus, then the tutorial.
     void Frame()
@@ -105,6 +108,33 @@ protected:
             Frame();
         FrameTime = saved;
         return done();
+    }
+    // Offline, a selected medium tank and a free mine layer: the first slot of the fixed table (the secondary
+    // weapon) is usable, so entering the accessories starts their step.
+    void SelectTankWithFreeMineLayer()
+    {
+        LoadCards(false);
+        GetServerCommand()->ClearDbSlots();
+        GetServerCommand()->SetOfflineMode(true);
+        StackCfg* tank = new StackCfg();
+        int seed = 20;
+        for (const char* name : {"ClassMedium", "T10_Body", "Tracks_Basic", "Engine_Diesel", "T28_Turret", "Gun_Single"})
+        {
+            CardCfg* card = new CardCfg();
+            card->SetCardId(FindCardData(name)->id);
+            card->level = 1;
+            card->seed = seed++;
+            tank->cards.PushItem(card);
+        }
+        tank->RebuildAll();
+        KelvoInventory::Get().AddStack(tank);
+        GetSettings().options.selectedTankUniqueID = tank->GetUniqueID();
+        CardCfg* mines = new CardCfg();
+        mines->SetCardId(FindCardData("Sec_Mines")->id);
+        mines->level = 1;
+        mines->seed = 5;
+        mines->itemId = 55;
+        KelvoInventory::Get().AddCard(mines);
     }
     int Sub() const { return tutorial->GetCurrentStep() ? tutorial->GetCurrentStep()->subStep : -1; }
     bool SavedWithEntry(int index)
@@ -349,12 +379,14 @@ TEST_F(MetaTutorialTest, ModifyingATankRunsToItsEntry)
 
 TEST_F(MetaTutorialTest, FittingAnAccessoryRunsToItsEntry)
 {
+    SelectTankWithFreeMineLayer();
+    ASSERT_FALSE(HasFatalFailure());
     AccessoriesMenuFrame* frame = static_cast<AccessoriesMenuFrame*>(GetAccessoriesMenuFrame());
     MenuManager::GetInstance()->ShowFrame(frame, false);
     ASSERT_EQ(tutorial->GetCurrentIndex(), 3);
     Acknowledge();
     ASSERT_EQ(Sub(), 1);
-    EXPECT_EQ(frame->focusedItem, frame->GetFirstHolder()->GetCardButton());
+    EXPECT_EQ(frame->focusedItem, frame->GetFirstHolder()->clickButton);
     Key(K_Enter); // the first accessory slot opens the picker
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     ASSERT_EQ(Sub(), 2);
@@ -369,6 +401,8 @@ TEST_F(MetaTutorialTest, FittingAnAccessoryRunsToItsEntry)
 
 TEST_F(MetaTutorialTest, TheAccessoryStepGivesUpWhenAnAlertComesFirst)
 {
+    SelectTankWithFreeMineLayer();
+    ASSERT_FALSE(HasFatalFailure());
     AccessoriesMenuFrame* frame = static_cast<AccessoriesMenuFrame*>(GetAccessoriesMenuFrame());
     MenuManager::GetInstance()->ShowFrame(frame, false);
     Acknowledge();

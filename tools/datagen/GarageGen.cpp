@@ -12,10 +12,17 @@ const DatagenSizedFrame kGarageCardFrames[] = {
     {9, 150, 100, 0, 0},  {12, 150, 100, 0, 0}, {13, 150, 100, 0, 0}, {15, 8, 8, 0, 0},   {16, 20, 20, 0, 0},
     {17, 20, 20, 0, 0},   {18, 20, 20, 0, 0},   {19, 20, 20, 0, 0},   {20, 20, 20, 0, 0}, {21, 20, 20, 0, 0},
     {22, 20, 20, 0, 0},
+    // The accessory slot's card frame (11) with the slot name under "LEVEL", and its selection frame (14).
+    {11, 150, 120, 0, 0}, {14, 150, 120, 0, 0},
 };
 
 // The boxes the card draws into, in card pixels: the level at the top left, one set row under it per set card,
 // the class icon at the top right, the model in the middle, the dots along the bottom.
+// The accessory slot: its name along the top.
+const DatagenNamedBox kSlotCardBoxes[] = {
+    {"LEVEL", 6, 4, 100, 16},
+};
+
 const DatagenNamedBox kGarageCardBoxes[] = {
     {"LEVEL", 4, 2, 40, 16}, {"SETS", 4, 22, 20, 16},     {"CLASS", 126, 4, 20, 20},
     {"VIEWPORT", 28, 8, 94, 72}, {"DOTS", 6, 86, 138, 8},
@@ -51,6 +58,10 @@ const DatagenSizedFrame kGarageMenuFrames[] = {
     {297, 24, 300, 0, 0}, {299, 24, 300, 0, 0}, {308, 24, 300, 0, 0}, {303, 40, 24, 0, 0},  {304, 40, 24, 0, 0},
     {309, 64, 64, 0, 0},  {310, 48, 48, 0, 0},  {311, 64, 64, 0, 0},  {312, 56, 56, 0, 0},  {313, 40, 40, 0, 0},
     {314, 40, 40, 0, 0},
+    // The accessories frame: the slot strip's background (114) and the slot kinds' icons (radar 289, visor
+    // 290, ram 291, the upgrades 423..426, antenna 436, secondary weapon 437).
+    {114, 960, 120, 0, 0}, {289, 32, 32, 0, 0}, {290, 32, 32, 0, 0}, {291, 32, 32, 0, 0}, {423, 32, 32, 0, 0},
+    {424, 32, 32, 0, 0},   {425, 32, 32, 0, 0}, {426, 32, 32, 0, 0}, {436, 32, 32, 0, 0}, {437, 32, 32, 0, 0},
 };
 
 const DatagenPageText kGarageTexts[] = {
@@ -119,6 +130,30 @@ const DatagenPageText kGarageTexts[] = {
     {1624, u"You are offline: the paint is kept on this device only.",
      u"Vous \u00EAtes hors ligne : la peinture est gard\u00E9e sur cet appareil seulement."},
     {1750, u"Remove this test tank?", u"Retirer ce char d'essai ?"},
+    // The accessories frame: slot names, alerts, the confirm button and the slot hints.
+    {1278, u"Radar", u"Radar"},
+    {1279, u"Visor", u"Viseur"},
+    {1280, u"Antenna", u"Antenne"},
+    {1283, u"Ram", u"\u00C9peron"},
+    {1349, u"Gun upgrade", u"Am\u00E9lioration du canon"},
+    {1350, u"Body upgrade", u"Am\u00E9lioration de la caisse"},
+    {1351, u"Turret upgrade", u"Am\u00E9lioration de la tourelle"},
+    {1352, u"Tracks upgrade", u"Am\u00E9lioration des chenilles"},
+    {1353, u"Secondary weapon", u"Arme secondaire"},
+    {1535, u"This slot opens at level %d.", u"Cet emplacement s'ouvre au niveau %d."},
+    {1536, u"No accessory can go into this slot now.", u"Aucun accessoire ne peut aller dans cet emplacement."},
+    {1537, u"Confirm", u"Confirmer"},
+    {1539, u"You are offline: the accessories were exchanged on this device only.",
+     u"Vous \u00EAtes hors ligne : les accessoires ont \u00E9t\u00E9 \u00E9chang\u00E9s sur cet appareil seulement."},
+    {1705, u"A secondary weapon fires with its own key.", u"Une arme secondaire tire avec sa propre touche."},
+    {1706, u"An antenna widens the view of the team's radar.", u"Une antenne \u00E9largit la vue du radar."},
+    {1707, u"A ram hurts the tanks you drive into.", u"Un \u00E9peron blesse les chars que vous percutez."},
+    {1708, u"A visor steadies your aim.", u"Un viseur stabilise votre vis\u00E9e."},
+    {1709, u"A radar shows the enemies near you.", u"Un radar montre les ennemis proches."},
+    {1710, u"A gun upgrade strengthens the gun.", u"Une am\u00E9lioration renforce le canon."},
+    {1711, u"A body upgrade strengthens the body.", u"Une am\u00E9lioration renforce la caisse."},
+    {1712, u"A turret upgrade strengthens the turret.", u"Une am\u00E9lioration renforce la tourelle."},
+    {1713, u"A tracks upgrade strengthens the tracks.", u"Une am\u00E9lioration renforce les chenilles."},
 };
 } // namespace
 
@@ -135,6 +170,11 @@ const DatagenNamedBox* DatagenGarageCardBoxes(int frame, int* count)
     {
         *count = int(sizeof(kCardFaceAnchors) / sizeof(kCardFaceAnchors[0]));
         return kCardFaceAnchors;
+    }
+    if (frame == 11)
+    {
+        *count = int(sizeof(kSlotCardBoxes) / sizeof(kSlotCardBoxes[0]));
+        return kSlotCardBoxes;
     }
     if (frame != 9 && frame != 12)
         return nullptr;

@@ -624,6 +624,21 @@ Pairs GameServer::GenericInfo(const GameRequest& request)
             return EcoError(kEcoErrorServer);
     }
 
+    // The slot unlocks (category, kind, level): the accessory slots of category 0 that the garage's
+    // accessories frame lists, then the card categories.
+    static const int kSlots[][3] = {{0, 15, 1}, {0, 13, 1}, {0, 12, 1}, {0, 10, 1}, {0, 11, 1}, {0, 23, 1},
+                                    {0, 23, 8}, {0, 24, 1}, {0, 24, 9}, {0, 25, 1}, {0, 25, 10}, {0, 26, 9},
+                                    {0, 26, 11}, {1, 1, 7},  {1, 2, 2},  {1, 3, 1},   {1, 4, 5},  {1, 5, 4},
+                                    {1, 6, 3},  {1, 7, 6}};
+    for (const auto& slot : kSlots)
+    {
+        add("type", "1");
+        add("cat", std::to_string(slot[0]));
+        add("subtype", std::to_string(slot[1]));
+        add("level", std::to_string(slot[2]));
+        ++index;
+    }
+
     Statement tasks(db, "SELECT s, si, x, c, done, p, nc FROM eco_tasks WHERE owner_id = ?1 ORDER BY id");
     tasks.BindInt(1, m_owner);
     while (tasks.Step() == 1)
@@ -1323,6 +1338,14 @@ Pairs GameServer::BuildCards(const GameRequest& request)
         int item = 0;
         // A card taken out of a build by a replace may be one the build was made of: those left the player's
         // cards when it was built and carry no item id (-1). The build's own record stands for them.
+        // The add-accessories list names the build's own accessories as they came back with the build, without
+        // an item id: they stay where the build's record keeps them.
+        if (command == 57)
+        {
+            int listed = 0;
+            if (EcoInt(request.Find("id" + std::to_string(i)), -1, -1, listed))
+                continue;
+        }
         if (command == 61)
         {
             int to = 0, listed = 0;

@@ -135,7 +135,6 @@ void MenuScreen::OnLeave()
     manager->ClearStack(true);
     if (AccessoriesMenuFrame* accessories = GetAccessoriesMenuFrameIfAny())
     {
-        accessories->ClosePicker();
         accessories->ReleaseInstance();
     }
     if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
