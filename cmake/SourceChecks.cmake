@@ -44,8 +44,14 @@ file(GLOB KV_BENCH_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_b
 foreach(src ${KV_BENCH_CHECK_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(check_${name} ${src})
-  target_link_libraries(check_${name} PRIVATE -Wl,--whole-archive korvane_lib -Wl,--no-whole-archive
-    korvane_test_support korvane_deps benchmark::benchmark_main)
+  # Without --whole-archive (the optimised benchmarks need it for the library's self-registering parts, which
+  # a program that is never run does not): each link takes only the objects the benchmark reaches, and still
+  # fails on any symbol it names that is missing.
+  target_link_libraries(check_${name} PRIVATE korvane_test_support korvane_lib korvane_deps
+    benchmark::benchmark_main)
   target_compile_options(check_${name} PRIVATE -O0 -g0)
+  # The library's debug information is left out of the programs: copying it made most of each link's time and
+  # some 50 MB a program.
+  target_link_options(check_${name} PRIVATE -Wl,--strip-debug)
   set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench_check)
 endforeach()

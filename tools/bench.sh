@@ -2,8 +2,10 @@
 # Builds the benchmarks in their own folder (build-bench, or KORVANE_BENCH_BUILD), runs the ones that carry a
 # figure an issue asked for, and prints one table: benchmark, figure, goal, pass/fail. Figures without a goal
 # are printed as "info". The simulation figures are measured on one core (taskset), as their goals say.
-#   tools/bench.sh            build, run, print the table
-#   tools/bench.sh --no-build run what is built
+#   tools/bench.sh              build, run, print the table
+#   tools/bench.sh --no-build   run what is built
+#   tools/bench.sh --all        also build and run every other benchmark in bench/ and print each run's figures
+#                               (time per iteration and counters) after the table; combines with --no-build
 # Needs the packages tools/build.sh installs, python3 for the table and, for the GL frame figures, a display
 # (xvfb-run is used when DISPLAY is not set).
 set -euo pipefail
@@ -16,12 +18,29 @@ say() { printf '==> %s\n' "$*" >&2; }
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
   env_build_bench inventory_pages_bench ground_units_bench)
-if [ "${1:-}" != "--no-build" ]; then
+build_them=1
+all=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-build) build_them=0 ;;
+    --all) all=1 ;;
+    *) echo "usage: tools/bench.sh [--no-build] [--all]" >&2; exit 64 ;;
+  esac
+done
+# The rest of bench/ (every *_bench.cpp the table does not read), run by --all.
+others=()
+if [ "$all" = 1 ]; then
+  for src in "$top"/bench/*_bench.cpp; do
+    name="$(basename "$src" .cpp)"
+    [[ " ${benches[*]} " == *" $name "* ]] || others+=("$name")
+  done
+fi
+if [ "$build_them" = 1 ]; then
   export CCACHE_BASEDIR="$top" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   say "Configuring $build"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY=ON -DKORVANE_BENCH=ON >/dev/null
   say "Building ${benches[*]} and the sample data ($jobs jobs)"
-  cmake --build "$build" -j "$jobs" --target "${benches[@]}" gamedata korvane korvane-gameserver >&2
+  cmake --build "$build" -j "$jobs" --target "${benches[@]}" "${others[@]}" gamedata korvane korvane-gameserver >&2
 fi
 mkdir -p "$out"
 
@@ -56,11 +75,16 @@ run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
 LIBGL_ALWAYS_SOFTWARE=1 run garage_bench "${gl[@]}" bin/garage_bench
+# The others under the display too (some draw), the simulation ones unpinned: their figures are for information.
+for name in "${others[@]}"; do
+  LIBGL_ALWAYS_SOFTWARE=1 run "$name" "${gl[@]}" "bin/$name"
+done
 
-python3 - "$out" <<'EOF'
+python3 - "$out" "${others[@]}" <<'EOF'
 import json, os, sys
 
 out = sys.argv[1]
+others = sys.argv[2:]
 rows = []
 
 
@@ -284,4 +308,26 @@ for r in rows:
     print(line(r))
 failed = sum(1 for r in rows if r[4] == "FAIL")
 print(f"\n{failed} of {sum(1 for r in rows if r[3] != '-')} goals not met; results in {out}")
+
+# --all: every run of the other benchmarks (the medians where there are repetitions), its time per iteration
+# and its counters, one line each.
+if others:
+    print("\nThe other benchmarks (no goals: each run's time per iteration and counters)")
+    skip = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+            "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit", "aggregate_name",
+            "aggregate_unit", "error_occurred", "error_message", "label"}
+    for name in others:
+        benches = load(name)
+        if benches is None:
+            print(f"{name}: no results (see {os.path.join(out, name + '.log')})")
+            continue
+        repeated = any(b.get("run_type") == "aggregate" for b in benches)
+        for b in benches:
+            if b.get("error_occurred"):
+                print(f"{name}  {b['name']}  error: {b.get('error_message', '')}")
+                continue
+            if repeated and b.get("aggregate_name") != "median":
+                continue
+            counters = "  ".join(f"{k}={v:.4g}" for k, v in b.items() if k not in skip and isinstance(v, (int, float)))
+            print(f"{name}  {b['name']}  {ms(b):.4g} ms  {counters}".rstrip())
 EOF

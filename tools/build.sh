@@ -34,7 +34,8 @@ jobs="$(nproc)"
 
 say "Configuring in $build (unity build: $unity)"
 # The test build also compiles each header alone and the fuzz sources, so that the non-unity and fuzz builds
-# keep compiling, and compiles and links every benchmark (a few minutes on two cores); play leaves them out.
+# keep compiling, and compiles and links every benchmark (43 programs, some 330 CPU-seconds, half of it the
+# links); play leaves them out.
 # The test build is also the developer build (the card commands and the card browser, tested there); play
 # builds the game a player gets, without them.
 checks=OFF

@@ -196,7 +196,8 @@ public:
     // The tank classes of the computer tanks of a capture-the-base or hill match (count tanks, difficulty d);
     // classes 1 or 2 take coin (true: class 1) of the next value of coins per tank.
     static void CaptureBaseTankClasses(int count, float difficulty, Array<int>& classes);
-    // The player's card level (the average of the selected stack, truncated).
+    // The player's card level (the average of the selected stack, truncated to 1 ... 100); 1 without a
+    // selected stack or when the stack has no weighted card.
     virtual int GetPlayerCardLevel();
     // The player's level.
     virtual int GetPlayerLevel();

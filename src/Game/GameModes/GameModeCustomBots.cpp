@@ -190,7 +190,13 @@ void GameModeCustom::CaptureBaseTankClasses(int count, float difficulty, Array<i
 int GameModeCustom::GetPlayerCardLevel()
 {
     StackCfg* stack = GetSettings().GetSelectedStack();
-    return stack ? int(stack->GetAverageLevel()) : 1;
+    const float average = stack ? stack->GetAverageLevel() : 1.0f;
+    // A build without a weighted card has no average (NaN): it counts as the lowest level, like no build. Its
+    // conversion to int is undefined, and came out as the most negative int, which the computer tanks' range
+    // below and above it turned into level 100 builds.
+    if (!std::isfinite(average))
+        return 1;
+    return int(std::clamp(average, 1.0f, 100.0f));
 }
 
 int GameModeCustom::GetPlayerLevel() { return GetSettings().statistics.GetPlayerLevel(nullptr); }

@@ -271,11 +271,21 @@ bool RespawnMap::SearchFreeCell(int startColumn, int startRow, int centreColumn,
     const int64_t limit = static_cast<int64_t>(std::sqrt(static_cast<double>(dc * dc + dr * dr)) + 1 + radius);
     GameMode* mode = GetCurrentGameMode();
     const float cellWidth = 1.0f / m_cellsPerMetre;
+    // Off the switch a search writes one line, and only when a candidate lay off the navigation mesh (a cell
+    // the grid takes for free that navigation does not reach): the candidates of a match with many tanks run
+    // to thousands, and a search that finds nothing is normal (the caller draws another start).
+    int candidates = 0, offMesh = 0;
+    const auto finish = [&](bool found) {
+        if (!s_searchLogged && offMesh > 0)
+            DebugLog("\nSpawn search from cell (%d, %d): %d candidates, %d off the navigation mesh, %s", startColumn,
+                     startRow, candidates, offMesh, found ? "found" : "nothing found");
+        return found;
+    };
     for (int n = 0; n < CIRCLE_COUNT; ++n)
     {
         const int ox = circles_x[n], oy = circles_y[n];
         if (int64_t(ox * ox + oy * oy) > limit * limit)
-            return false;
+            return finish(false);
         const int column = startColumn + ox, row = startRow + oy;
         const int64_t cc = column - centreColumn, cr = row - centreRow;
         if (column < 0 || row < 0 || column >= m_side || row >= m_side || cc * cc + cr * cr > int64_t(radius) * radius ||
@@ -291,6 +301,7 @@ bool RespawnMap::SearchFreeCell(int startColumn, int startRow, int centreColumn,
             *out = candidate;
             return true;
         }
+        ++candidates;
         m_navigation->FindNearestPoint(candidate, out, nullptr, PowerOfTwoAtLeast(cellWidth), true, 100000.0f);
         if (mode)
             out->y = mode->GetGroundHeight(*out, nullptr, 20.0f, 10.0f);
@@ -298,17 +309,18 @@ bool RespawnMap::SearchFreeCell(int startColumn, int startRow, int centreColumn,
             DebugLog("\nGenerated pos: %.3f %.3f %.3f", out->x, out->y, out->z);
         const float hx = out->x - candidate.x, hz = out->z - candidate.z;
         if (std::sqrt(hx * hx + hz * hz) < 5.0f * cellWidth)
-            return true;
+            return finish(true);
+        ++offMesh;
         if (s_searchLogged)
             DebugLog("\nSomething went wrong!");
         const float height = mode ? mode->GetGroundHeight(candidate, nullptr, 500.0f, 200.0f) : 0.0f;
         if (height > 0.0f)
         {
             *out = Vector3(candidate.x, height, candidate.z);
-            return true;
+            return finish(true);
         }
     }
-    return false;
+    return finish(false);
 }
 
 bool RespawnMap::FindSpawnPosition(const Vector3& position, float radius, Vector3* out, bool avoidObjects)

@@ -55,7 +55,8 @@ public:
     bool SearchFreeCell(int startColumn, int startRow, int centreColumn, int centreRow, int radius, bool avoidObjects,
                         Vector3* out);
     // The search's candidates and its fall-backs go to the log only while this is on (off by default: a
-    // match with many tanks tries thousands of cells).
+    // match with many tanks tries thousands of cells); off, a search that met cells off the navigation mesh
+    // writes one line with its counts.
     static void SetSearchLogged(bool on) { s_searchLogged = on; }
     static bool IsSearchLogged() { return s_searchLogged; }
 

@@ -2,10 +2,13 @@
 // spawn points and team balance, bot names and classes, the weather plan, and the free-for-all and last man
 // standing rules.
 #include "CustomModeFixture.h"
+#include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -305,6 +308,25 @@ TEST_F(CustomTest, ComputerTankClassesByTable)
     const int ffa[][2] = {{0, 1}, {9, 1}, {10, 2}, {25, 5}, {35, 3}, {50, 6}, {60, 4}, {75, 4}, {76, 0}, {91, 7}, {99, 7}};
     for (const auto& f : ffa)
         EXPECT_EQ(GameModeCustom::FreeForAllTankClass(f[0]), f[1]) << f[0];
+}
+
+// The computer tanks' levels are drawn around the player's card level: a build without a weighted card (no
+// average) counts as level 1, like no build, and never as the top level its undefined conversion gave.
+TEST_F(CustomTest, ThePlayersCardLevelIsOneWithoutABuildOrWithoutAWeightedCard)
+{
+    auto* mode = Make<GameModeFFA>();
+    StackCfg empty;
+    ASSERT_FALSE(std::isfinite(empty.GetAverageLevel()));
+    const bool hadInventory = KelvoInventory::Exists();
+    StackCfg* const builds[] = {nullptr, &empty};
+    for (StackCfg* build : builds)
+    {
+        GetSettings().SelectStack(build);
+        if (!build && hadInventory)
+            continue; // the inventory's own selected build answers then
+        EXPECT_EQ(mode->GetPlayerCardLevel(), 1) << (build ? "empty build" : "no build");
+    }
+    GetSettings().SelectStack(nullptr);
 }
 
 TEST_F(CustomTest, TheWeatherPlanFollowsTheDrawAndDesertMapsStayDry)

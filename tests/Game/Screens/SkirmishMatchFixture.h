@@ -7,6 +7,8 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/PlayerData/KelvoInventory.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
@@ -81,6 +83,12 @@ protected:
         GameScreen::GetInstance()->EndMatch();
         ClearOverlayFrames();
         MissionList::GetInstance().Clear();
+        // The player's inventory (made by a test or the match) holds cards that point into the card data: it
+        // goes before the data, as the game's own reload does it, and the next test's match makes it afresh.
+        // Kept, the next match read the selected build's freed cards, and the computer tanks' levels (drawn
+        // from that build's average) changed from one process to the next.
+        GetSettings().SelectStack(nullptr);
+        KelvoInventory::Destroy();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
         StrMgr::Reset();

@@ -4,10 +4,12 @@
 // sample skirmish (fourteen tanks, the player's tank driven by its team's AI), and the sixteen-tank
 // last-man-standing skirmish on the hills plateau that the skirmish benchmark plays. A second run in the same
 // process finds what a repeat in a new process would (draws from the clock, state left by the last match)
-// and also what depends on where objects happen to be allocated. Both courses are kept under
+// and also what depends on where objects happen to be allocated; a match after another kind's, with the
+// player's inventory made, finds what a match reads of the last one's data. Both courses are kept under
 // build/test_screens/repeat_*.csv.
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
@@ -97,14 +99,18 @@ protected:
     // One seeded match of the parameter's kind, its course returned; the match is ended after it. `drawsBefore`
     // draws from the global generator between the data's set-up and the start, as loads made only by the first
     // test of a binary (the animation configs, the player's inventory) do.
-    std::string Play(int drawsBefore = 0)
+    // With `inventory` the player's inventory is made before the start, as the team-match runs and the game
+    // have it; `kind` plays another kind than the parameter's.
+    std::string Play(int drawsBefore = 0, bool inventory = false, int kind = -1)
     {
         SetUpSkirmishData(6565u, 65);
         if (::testing::Test::IsSkipped())
             return {};
+        if (inventory)
+            KelvoInventory::Get();
         for (int i = 0; i < drawsBefore; ++i)
             GlobalRandom().NextU64();
-        StartSkirmish(GetParam(), false);
+        StartSkirmish(kind >= 0 ? kind : GetParam(), false);
         GameMode* mode = GetCurrentGameMode();
         TankObject* player = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
         if (!player)
@@ -215,6 +221,23 @@ TEST_P(TeamMatchRepeat, WhatRanBeforeTheStartLeavesTheCourseAlone)
     const std::string second = Play(7);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second) << FirstDifference(first, second);
+}
+
+// A seeded match with the player's inventory made plays the same after another kind's match: the matches of a
+// process (the team-match runs) each see the player's build as the first did. The tear-down once left the
+// inventory pointing into the card data it freed, so the next match drew its computer tanks' levels from freed
+// cards, and capture the base and capture the flag gave other kills and winners from one process to the next.
+TEST_P(TeamMatchRepeat, AMatchAfterAnotherKindsMatchSeesThePlayersBuildAsTheFirstDid)
+{
+    const std::string first = Play(0, true);
+    if (IsSkipped())
+        return;
+    const int other = GetParam() == CUSTOM_KIND_TDM ? CUSTOM_KIND_CTB : CUSTOM_KIND_TDM;
+    ASSERT_FALSE(Play(0, true, other).empty());
+    const std::string again = Play(0, true);
+    ASSERT_FALSE(first.empty());
+    WriteRepeatCourses(root, "after_other_kind" + std::to_string(GetParam()), first, again);
+    EXPECT_EQ(first, again) << FirstDifference(first, again);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TeamMatchRepeat,
