@@ -32,6 +32,7 @@
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "Menus/InventoryMenuFrame.h"
 #include "Menus/TankAssembleMenuFrame.h"
+#include "Menus/TankPaintingMenuFrame.h"
 #include "Menus/ResultMenuFrame.h"
 #include "Menus/MetaGameTutorial.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -117,12 +118,14 @@ public:
             resultHooks.carryOver();
             InventoryMenuFrame::CarryOverForResize();
             TankAssembleMenuFrame::CarryOverForResize();
+            TankPaintingMenuFrame::CarryOverForResize();
         };
         GetResizeRebuildHooks().restoreFrames = [](int savedType) {
             GameModeKelvo::RestoreMatchFramesAfterResize();
             resultHooks.restoreFrames(savedType);
             InventoryMenuFrame::RestoreAfterResize(savedType);
             TankAssembleMenuFrame::RestoreAfterResize(savedType);
+            TankPaintingMenuFrame::RestoreAfterResize(savedType);
         };
         GameModeKelvo::InstallPauseFrameResizeHooks();
         RegisterGameConsoleCommands();

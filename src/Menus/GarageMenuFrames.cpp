@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -1601,6 +1602,11 @@ void TankPaintingMenuFrame::OnEnter()
     ArmBackConfirmation(false);
     if (applyButton)
         applyButton->Hide();
+    if (resumeAfterResize)
+    {
+        ResumeAfterResize();
+        return;
+    }
     applied = false;
     patternHistory.Clear();
     historyPosition = -1;
@@ -1662,28 +1668,144 @@ void TankPaintingMenuFrame::CreatePreview()
     hangar->SetMenuTarget(previewTank);
 }
 
-void TankPaintingMenuFrame::RemovePreview()
+namespace paint_frame_detail
+{
+// The preview tank out of the hangar and its definition out of the hangar's map, both deleted.
+void PaintRemovePreview(SimpleTankObject*& tank, SimpleTankDef*& def)
 {
     GameModeMenu* hangar = PaintHangar();
-    if (previewTank && !hangar)
+    if (tank && !hangar)
     {
         // The hangar went first (the game is closing): it took its objects and the map its definitions.
-        previewTank = nullptr;
-        previewTankDef = nullptr;
+        tank = nullptr;
+        def = nullptr;
         return;
     }
-    if (previewTank)
+    if (tank)
     {
-        hangar->RemoveObject(previewTank);
+        hangar->RemoveObject(tank);
         if (MapEditor* map = hangar->GetMapEditor())
-            map->RemoveDef(previewTankDef);
-        if (hangar->GetMenuTarget() == previewTank)
+            map->RemoveDef(def);
+        if (hangar->GetMenuTarget() == tank)
             hangar->SetMenuTarget(nullptr);
-        delete previewTank;
-        previewTank = nullptr;
+        delete tank;
+        tank = nullptr;
     }
-    delete previewTankDef;
-    previewTankDef = nullptr;
+    delete def;
+    def = nullptr;
+}
+
+// What a window resize carries from the painting frame on top to the one built after it.
+struct PaintResizeCarry
+{
+    bool noted = false;
+    PaintScheme scheme;
+    std::vector<Color> slotColours;
+    int selectedSlot = 0;
+    std::vector<int> history;
+    int32_t historyPosition = -1;
+    bool applied = false, changePending = false, openedFromAssembly = false, backArmed = false, applyShown = false;
+    StackCfg* workingStack = nullptr; // owned while noted
+    SimpleTankObject* previewTank = nullptr;
+    SimpleTankDef* previewTankDef = nullptr;
+
+    // Nothing taken up: the preview leaves the hangar and the working build goes.
+    void Drop()
+    {
+        PaintRemovePreview(previewTank, previewTankDef);
+        delete workingStack;
+        *this = PaintResizeCarry();
+    }
+};
+PaintResizeCarry g_paintResizeCarry;
+} // namespace paint_frame_detail
+
+void TankPaintingMenuFrame::RemovePreview() { PaintRemovePreview(previewTank, previewTankDef); }
+
+void TankPaintingMenuFrame::CarryOverForResize()
+{
+    PaintResizeCarry& carry = g_paintResizeCarry;
+    carry.Drop();
+    TankPaintingMenuFrame* frame = GetInstanceIfAny();
+    MenuManager* manager = MenuManager::GetInstanceIfAny();
+    if (!frame || !manager || manager->GetCurrentFrame() != frame)
+        return;
+    carry.noted = true;
+    carry.scheme.CopyFrom(frame->scheme);
+    for (const ColorSlot* slot : frame->colourSlots)
+        carry.slotColours.push_back(slot ? slot->colour : Color());
+    carry.selectedSlot = std::max(frame->SelectedSlotIndex(), 0);
+    for (int seed : frame->patternHistory)
+        carry.history.push_back(seed);
+    carry.historyPosition = frame->historyPosition;
+    carry.applied = frame->applied;
+    carry.changePending = frame->changePending;
+    carry.openedFromAssembly = frame->openedFromAssembly;
+    carry.backArmed = frame->IsBackConfirmationArmed();
+    carry.applyShown = frame->applyButton && frame->applyButton->visible;
+    // The tank stays in the hangar: the frame lets go of it so that its release does not delete it.
+    carry.workingStack = frame->workingStack;
+    carry.previewTank = frame->previewTank;
+    carry.previewTankDef = frame->previewTankDef;
+    frame->workingStack = nullptr;
+    frame->previewTank = nullptr;
+    frame->previewTankDef = nullptr;
+}
+
+void TankPaintingMenuFrame::RestoreAfterResize(int savedFrameType)
+{
+    PaintResizeCarry& carry = g_paintResizeCarry;
+    if (!carry.noted)
+        return;
+    if (savedFrameType != kType)
+    {
+        carry.Drop();
+        return;
+    }
+    TankPaintingMenuFrame* frame = GetInstance();
+    frame->RemovePreview();
+    delete frame->workingStack;
+    frame->workingStack = carry.workingStack;
+    frame->previewTank = carry.previewTank;
+    frame->previewTankDef = carry.previewTankDef;
+    carry.workingStack = nullptr;
+    carry.previewTank = nullptr;
+    carry.previewTankDef = nullptr;
+    frame->resumeAfterResize = true;
+}
+
+// The entry after a resize: the painting carried over, shown as it was left.
+void TankPaintingMenuFrame::ResumeAfterResize()
+{
+    PaintResizeCarry& carry = g_paintResizeCarry;
+    resumeAfterResize = false;
+    scheme.CopyFrom(carry.scheme);
+    for (int i = 0; i < colourSlots.Length() && i < int(carry.slotColours.size()); ++i)
+        if (colourSlots[i])
+            colourSlots[i]->colour = carry.slotColours[size_t(i)];
+    patternHistory.Clear();
+    for (int seed : carry.history)
+        patternHistory.Add(seed);
+    historyPosition = carry.historyPosition;
+    applied = carry.applied;
+    changePending = carry.changePending;
+    openedFromAssembly = carry.openedFromAssembly;
+    ArmBackConfirmation(carry.backArmed);
+    if (applyButton && carry.applyShown)
+        applyButton->Show();
+    const int selected = carry.selectedSlot;
+    carry.Drop();
+    if (!workingStack)
+        LoadSelectedStack();
+    ColorSlot::DeselectAllBut(nullptr);
+    if (GameModeMenu* hangar = PaintHangar())
+        hangar->SetAccessoryCamera(false);
+    CreatePreview();
+    if (previewTank)
+        PushSchemeToPreview(true);
+    if (ColorSlot* slot = GetSlot(selected))
+        slot->NotifyAndMark();
+    SetFocus(backButton, nullptr);
 }
 
 void TankPaintingMenuFrame::OnLeave()

@@ -128,6 +128,7 @@ public:
     ResizableButton* sellButton = nullptr;
     ResizableButton* viewButton = nullptr;
     bool protectFirst = false;
+    bool okLeftAtCentre = false; // a price caption on OK: its left edge at the panel's centre
     char16_t title[kTitleSize] = {};
     float gatherX = 0.0f, gatherY = 0.0f;
     float fadeTimer = 0.0f;

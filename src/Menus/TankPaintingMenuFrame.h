@@ -52,6 +52,11 @@ public:
 
     void OnReplaceCardsInObject() override;
 
+    // --- a window resize rebuilds every frame: the painting under way (the working paint, its history, the
+    // flags and the preview tank in the hangar) is taken from the frame before and handed to the new one after
+    static void CarryOverForResize();
+    static void RestoreAfterResize(int savedFrameType);
+
     // --- the actions
     void NextPattern();
     void PreviousPattern();
@@ -105,6 +110,8 @@ public:
     TopBarButton* randomizeButton = nullptr;
     bool openedFromAssembly = false;
     bool pointerHeld = false;
+    // Set by RestoreAfterResize: the next entry takes up the painting carried over instead of starting anew.
+    bool resumeAfterResize = false;
 
 private:
     friend class MenuFrameSingleton<TankPaintingMenuFrame>;
@@ -113,6 +120,7 @@ private:
     void LoadSelectedStack();
     void CreatePreview();
     void RemovePreview();
+    void ResumeAfterResize();
     void TakePatternEntry(int index);
     static void OnSlotSelected(void* frame, Color* colour);
     static void OnSliderCallback(void* frame, float value);

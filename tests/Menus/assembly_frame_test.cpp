@@ -834,6 +834,27 @@ TEST_F(SelectionPanelTest, SellingKeepsTheProtectedTileAndNeverAClassCard)
     TakeStubRequests();
 }
 
+TEST_F(SelectionPanelTest, APriceOnOkPutsItsLeftEdgeAtTheCentreWithSellRightAndCancelLeftOfIt)
+{
+    // Edit mode's list: Cancel, OK and the sell button in a row, then the change's price on OK. A press at OK's
+    // centre must land on OK, not on a sell button placed from where OK stood before.
+    SelectionMenuFrame* p = Panel({Card("T10_Body", 1, 0, 1, 331), Card("T10_Body", 1, 0, 2, 332)}, 1);
+    p->AddButtons(true, false, false);
+    p->AddSellButton(true);
+    for (const char* price : {"0$", "12345$"})
+    {
+        p->SetOkPriceCaption(1.0f, price, 0xFFFFFFFFu);
+        p->Update();
+        const MenuItem* ok = p->GetOkButton();
+        const MenuItem* sell = p->GetSellButton();
+        const MenuItem* cancel = p->GetCancelButton();
+        ASSERT_TRUE(ok && sell && cancel);
+        EXPECT_NEAR(ok->x, p->x + p->width / 2, 1) << price << ": OK's left edge at the centre";
+        EXPECT_GE(sell->x, ok->x + ok->width - 1) << price << ": sell right of OK";
+        EXPECT_LE(cancel->x + cancel->width, ok->x + 1) << price << ": Cancel left of OK";
+    }
+}
+
 TEST_F(SelectionPanelTest, OfflineASaleRemovesNothing)
 {
     Own("T10_Body", 1, 0, 2, 322);

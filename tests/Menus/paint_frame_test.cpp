@@ -503,4 +503,57 @@ TEST_F(PaintFrameTest, AnOfflinePaintIsStoredInTheInventoryCacheAndSurvivesARest
     ASSERT_NE(reread, nullptr) << id;
     EXPECT_TRUE(reread->GetPaint()->Equals(&painted)) << "the cache holds the new paint";
 }
+
+TEST_F(PaintFrameTest, AResizeKeepsThePaintingUnderWayAndAnotherFrameOnTopDropsIt)
+{
+    // As a window resize does: the frame on top noted, the stack cleared without leaving, every frame released,
+    // then the frame type on top put back and the stack shown again.
+    const auto resize = [&](int savedType) {
+        TankPaintingMenuFrame::CarryOverForResize();
+        manager->ClearStack(true);
+        TankPaintingMenuFrame::GetInstance()->ReleaseInstance();
+        TankPaintingMenuFrame::RestoreAfterResize(savedType);
+    };
+    TankPaintingMenuFrame* frame = Enter();
+    PaintScheme entered;
+    entered.CopyFrom(frame->GetScheme());
+    frame->openedFromAssembly = true;
+    frame->Randomize();
+    ColorSlot* material = frame->GetSlot(TankPaintingMenuFrame::kSlotCount - 1);
+    ASSERT_TRUE(material->IsMaterialSlot());
+    ColorSlot::DeselectAllBut(material);
+    material->NotifyAndMark();
+    Steps(0.2f);
+    PaintScheme working;
+    working.CopyFrom(frame->GetScheme());
+    ASSERT_FALSE(working.Equals(&stored));
+    std::vector<Color> slots;
+    for (int i = 0; i < TankPaintingMenuFrame::kSlotCount; ++i)
+        slots.push_back(frame->GetSlot(i)->colour);
+    const int historyLength = frame->patternHistory.Length();
+    const bool applyShown = frame->GetApplyButton()->visible;
+
+    resize(TankPaintingMenuFrame::kType);
+    manager->ShowFrame(BaseMenuFrameStub(), false);
+    frame = TankPaintingMenuFrame::GetInstance();
+    manager->ShowFrame(frame, true);
+    Steps(1.0f);
+    EXPECT_TRUE(frame->GetScheme().Equals(&working)) << "the working paint, not the stored one";
+    for (int i = 0; i < TankPaintingMenuFrame::kSlotCount; ++i)
+        EXPECT_TRUE(SameRgb(frame->GetSlot(i)->colour, slots[size_t(i)])) << i;
+    EXPECT_EQ(frame->SelectedSlotIndex(), TankPaintingMenuFrame::kSlotCount - 1) << "the material slot";
+    EXPECT_EQ(frame->patternHistory.Length(), historyLength);
+    EXPECT_TRUE(frame->IsBackConfirmationArmed()) << "the change still asks before leaving";
+    EXPECT_EQ(frame->GetApplyButton()->visible, applyShown);
+    EXPECT_TRUE(frame->openedFromAssembly);
+    EXPECT_TRUE(SelectedPaint().Equals(&stored)) << "a resize stores nothing";
+
+    // Another frame on top after the rebuild: nothing is made, and the next entry starts from the stored paint.
+    resize(BaseMenuFrame::kTypeGarage);
+    EXPECT_EQ(TankPaintingMenuFrame::GetInstanceIfAny(), nullptr);
+    frame = Enter();
+    EXPECT_TRUE(frame->GetScheme().Equals(&entered)) << "as the first entry";
+    EXPECT_FALSE(frame->IsBackConfirmationArmed());
+    EXPECT_FALSE(frame->openedFromAssembly);
+}
 } // namespace

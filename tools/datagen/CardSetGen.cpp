@@ -92,6 +92,12 @@ const SampleBuildSpec kSampleBuilds[] = {
     // The same tank with the mine thrower: its mines are hurled from the mine part.
     {"sample_mines_thrown",
      {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "Sec_MineThrower"}},
+    // The test garage's second test build: the hover tank armed with a mortar and carrying a visor and a tracks
+    // upgrade, so that its card column, like the heavy build's, shows a card of every type a tile is made for
+    // (body, turret, tracks, engine, gun, secondary weapon, accessory; the bonus cards come with the card sets).
+    {"sample_hover_armed",
+     {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Skirt", "Engine_Turbine", "Gun_Single", "Sec_Mortar",
+      "Acc_Visor", "Upg_Tracks"}},
 };
 } // namespace card_set_gen
 
@@ -155,9 +161,9 @@ bool WriteSampleBuilds(const DatagenContext& ctx)
         ok &= !text.empty() && DatagenWriteText(ctx.dataDir + "configs/samples/" + b.name + ".stack", text + "\n");
     }
     // A fresh inventory starts with the medium build (selected: it comes first) and the light one, and keeps
-    // the heavy and hover builds as test builds.
+    // the heavy build and the armed hover build as test builds.
     ok &= DatagenWriteText(ctx.dataDir + "configs/samples/inventory.lst",
-                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover\n");
+                           "stack sample_medium\nstack sample_light\ntest sample_heavy\ntest sample_hover_armed\n");
     FileSystem::Reset();
     return ok;
 }

@@ -7,6 +7,6 @@
 // sets below the current data root (the managers are loaded for the call when empty, and left as found).
 // Empty when a card is missing.
 std::string SampleTankBuildText();
-// A named sample build's full text form ("sample_light", "sample_medium", "sample_heavy", "sample_hover"),
+// A named sample build's full text form ("sample_light", "sample_medium", "sample_heavy", "sample_hover", ...),
 // made the same way; empty for another name or when a card is missing.
 std::string SampleBuildText(const char* buildName);

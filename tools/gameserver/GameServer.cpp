@@ -1670,6 +1670,16 @@ int GameServer::Run()
             test = m_test;
         }
         printf("command %d: %zu pairs in, %zu out\n", request.command, request.pairs.size(), reply.size());
+        // A card exchange with a build says how many cards it takes out and puts in: a client that sends the
+        // whole build, or its class card, shows here.
+        if (request.command == 54 || request.command == 61)
+        {
+            int out = 0, in = 0;
+            for (const auto& [key, value] : request.pairs)
+                if (key.size() > 2 && key.compare(0, 2, "to") == 0 && isdigit(static_cast<unsigned char>(key[2])))
+                    (value == "1" ? in : out) += 1;
+            printf("command %d cards: %d out, %d in\n", request.command, out, in);
+        }
         fflush(stdout);
         if (test.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(test.delayMs));

@@ -278,7 +278,7 @@ void SelectionMenuFrame::PlaceButtons()
     if (!okButton)
         return;
     const int rowY = okButton->height / 2;
-    okButton->baseX = width / 2;
+    okButton->baseX = okLeftAtCentre ? width / 2 + okButton->width / 2 : width / 2;
     okButton->baseY = rowY;
     const int okLeft = okButton->baseX - okButton->width / 2, okRight = okButton->baseX + okButton->width / 2;
     if (cancelButton)
@@ -355,11 +355,10 @@ void SelectionMenuFrame::SetOkPriceCaption(float alpha, const char* caption, uin
     const int a = int(std::lround(std::fmin(std::fmax(alpha, 0.0f), 1.0f) * 255.0f));
     okButton->color = (okButton->color & 0x00FFFFFFu) | (uint32_t(a) << 24);
     okButton->UpdateSize();
+    // OK's left edge at the panel's centre, and the buttons beside it placed from there: placed from OK's
+    // centred place, the sell button would lie under OK's right half and take a press meant for OK.
+    okLeftAtCentre = true;
     PlaceButtons();
-    // OK's left edge at the panel's centre.
-    okButton->baseX = width / 2 + okButton->width / 2;
-    PlaceButtons();
-    okButton->baseX = width / 2 + okButton->width / 2;
     SetPosition(0, 0);
 }
 
