@@ -13,7 +13,9 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,8 +125,29 @@ struct BlockScript
     LoopClock::time_point eventAt;
     LoopClock::time_point nextPassAt;
     std::thread sender;
+    // The first event of any kind queued after the block, and its type: the window's own late events (a
+    // focus or expose that a loaded machine delivers late) wake the loop as the sent one does.
+    std::atomic<bool> blocked{false};
+    std::atomic<bool> woken{false};
+    LoopClock::time_point firstEventAt;
+    Uint32 firstEventType = 0;
 };
 BlockScript g_block;
+
+// Called by SDL as each event is queued (on the thread that queues it). SDL's own marker of a pump
+// (SDL_POLLSENTINEL, 0x7F00) wakes no wait and does not count.
+int NoteFirstEventAfterBlock(void*, SDL_Event* event)
+{
+    BlockScript& b = g_block;
+    if (event->type == 0x7F00)
+        return 1;
+    if (b.blocked && !b.woken.exchange(true))
+    {
+        b.firstEventAt = LoopClock::now();
+        b.firstEventType = event->type;
+    }
+    return 1;
+}
 
 void BlockProbe()
 {
@@ -136,6 +159,7 @@ void BlockProbe()
     if (b.passes == 3)
     {
         b.blockedAt = LoopClock::now();
+        b.blocked = true;
         if (b.minimise)
             PostWindowMessage({WINDOW_MSG_SIZE, WINDOW_SIZE_MINIMIZED, 0, 0});
         else
@@ -387,15 +411,32 @@ TEST_F(WinMainRun, InactiveWindowBlocksUntilAnEventArrives)
         SCOPED_TRACE(minimise ? "minimised" : "application deactivated");
         g_block.minimise = minimise;
         g_block.passes = 0;
+        g_block.blocked = false;
+        g_block.woken = false;
+        g_block.firstEventType = 0;
         GetRestartPassHooks().mainLoopProbe = &BlockProbe;
         QuitGameOverlay::ResetInstance();
         RestartRequested = 1;
+        SDL_AddEventWatch(&NoteFirstEventAfterBlock, nullptr);
         EXPECT_EQ(Run({}), 0);
+        SDL_DelEventWatch(&NoteFirstEventAfterBlock, nullptr);
         if (g_block.sender.joinable())
             g_block.sender.join();
         EXPECT_EQ(g_block.passes, 6);
-        EXPECT_GE(g_block.nextPassAt, g_block.eventAt);
-        EXPECT_GE(g_block.nextPassAt - g_block.blockedAt, std::chrono::milliseconds(290));
+        ASSERT_TRUE(g_block.woken);
+        // No pass before an event came; when the first one was the sent event, the loop waited for it.
+        EXPECT_GE(g_block.nextPassAt, g_block.firstEventAt) << "first event type " << g_block.firstEventType;
+        if (g_block.firstEventType == SDL_USEREVENT)
+        {
+            EXPECT_GE(g_block.nextPassAt, g_block.eventAt);
+            EXPECT_GE(g_block.nextPassAt - g_block.blockedAt, std::chrono::milliseconds(290));
+        }
+        else
+            std::printf("the window's own event (type 0x%x) came %lld ms after the block and woke the loop\n",
+                        g_block.firstEventType,
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   g_block.firstEventAt - g_block.blockedAt)
+                                                   .count()));
         EXPECT_TRUE(AppActive);
     }
 }
