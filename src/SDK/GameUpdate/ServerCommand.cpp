@@ -800,6 +800,8 @@ void ServerCommand::ResetForTests()
         m_dailyResetTime = 0.0f;
         m_drawsAvailable = m_rewardNotice = m_marketChanged = false;
     }
+    // The previous player's tanks must not count as the next one's.
+    ClearObjects();
     for (char** text : {&m_userIdText, &m_deviceId, &m_gameCenterId, &m_googleGamesId, &m_facebookId, &m_email,
                         &m_password, &m_username, &m_loginToken, &m_gambleType, &m_buildPaint})
         ClientFreeText(*text);

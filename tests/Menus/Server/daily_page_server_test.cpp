@@ -246,6 +246,7 @@ TEST_F(DailyPageServerTest, AQuickTradeSwapsTheCardsAndTheNextGenericInfoBringsT
     auto* record = new DbItem();
     record->itemId = offered;
     std::tie(record->cardId, record->level, record->seed, record->quality) = starter[0];
+    const auto posted = std::chrono::steady_clock::now();
     PlayerRequests::AddTrade(record, "gun dmg");
     ASSERT_TRUE(Settled());
 
@@ -253,7 +254,10 @@ TEST_F(DailyPageServerTest, AQuickTradeSwapsTheCardsAndTheNextGenericInfoBringsT
     ASSERT_TRUE(FramesUntil([&] { return treats->offersList->GetChildCount() == 1; })) << server.Log();
     auto* row = dynamic_cast<TradeItem*>(treats->offersList->GetChild(0));
     ASSERT_NE(row, nullptr);
-    EXPECT_LE(row->time, 5.0f) << "just posted";
+    // The offer's age is the server's whole seconds since the post: never more than the time that has passed
+    // (a loaded machine takes seconds to get here), rounded up.
+    const float sincePost = std::chrono::duration<float>(std::chrono::steady_clock::now() - posted).count();
+    EXPECT_LE(row->time, std::ceil(sincePost) + 1.0f) << "just posted";
     row->Update();
     const std::u16string left = row->countdownLabel->GetText();
     EXPECT_TRUE(left == u"03:00:00" || left.rfind(u"02:59:", 0) == 0) << std::string(left.begin(), left.end());
