@@ -1009,6 +1009,19 @@ void TankAssembleMenuFrame::OnSelectionPreview(CardButton* tile)
     CardCfg* shown = CopyCard(chosen);
     MountCard(slot, shown);
     delete shown;
+    // Edit mode opens the list with OK hidden: only another card than the one the slot had when the list opened
+    // is a change to confirm. This holds for every card, with a model part or without (an engine has none and
+    // stays on the slot while previewed, so the slot's card is not the one to compare with).
+    if (editMode && selection->okButton)
+    {
+        const CardCfg* before = cardBeforeSelection ? cardBeforeSelection : previous;
+        if (chosen && !SameCard(before, chosen))
+            selection->okButton->Show();
+        else
+            selection->okButton->Hide();
+        selection->Relayout();
+        selection->LinkTileFocus();
+    }
     if (ComponentOf(GetSlotCard(slot)) || !GetSlotCard(slot))
     {
         RebuildWorkingStack();
