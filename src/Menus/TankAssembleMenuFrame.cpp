@@ -952,7 +952,12 @@ void TankAssembleMenuFrame::OpenCardSelection(CardButton* button, Array<CardCfg*
     if (editMode)
     {
         selection->AddViewButton();
-        if (selection->okButton)
+        // OK stays hidden until another card than the slot's is picked. The list's first pick was previewed
+        // while it filled, before OK existed: when that pick is already another card (the slot's own card is
+        // not on offer), OK shows at once.
+        const CardButton* picked = selection->GetSelectedTile();
+        const CardCfg* pickedCard = picked ? picked->GetCard() : nullptr;
+        if (selection->okButton && (!pickedCard || !cardBeforeSelection || SameCard(cardBeforeSelection, pickedCard)))
             selection->okButton->Hide();
     }
     selection->anchorMode = MENU_ANCHOR_OFFSET;

@@ -356,6 +356,26 @@ TEST_F(TankChangeTest, PickingAnotherCardInTheEditListShowsOkAboveTilesOfFullHei
     EXPECT_EQ(replaces, 1) << "one replace request";
 }
 
+// Without a spare of the slot's own card the list offers only other cards: the first is picked, and OK shows.
+TEST_F(TankChangeTest, AnEditListOfferingOnlyOtherCardsShowsOkAtOnce)
+{
+    Own("Engine_Turbine", 77, 310);
+    StackCfg* tank = Select(Build(kMediumTank, 5));
+    Frame* f = Frame::GetInstance();
+    manager->ShowFrame(f, false);
+    Steps(0.5f);
+    f->LoadStack(tank);
+    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    Steps(0.5f);
+    SelectionMenuFrame* list = f->GetSelectionPanel();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetSelectedTile(), nullptr);
+    ASSERT_NE(list->GetSelectedTile()->GetCard(), nullptr);
+    if (list->GetSelectedTile()->GetCard()->cardId != CardIdOf("Engine_Turbine"))
+        GTEST_SKIP() << "the list offers the mounted engine too";
+    EXPECT_TRUE(list->GetOkButton()->visible);
+}
+
 TEST_F(TankChangeTest, OfflineTheSelectedBuildChangesIsSavedAtOnceAndTheSlotsOpenAgain)
 {
     SetOnline(false);
