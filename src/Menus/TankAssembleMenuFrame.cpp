@@ -952,7 +952,12 @@ void TankAssembleMenuFrame::OpenCardSelection(CardButton* button, Array<CardCfg*
     if (editMode)
     {
         selection->AddViewButton();
-        if (selection->okButton)
+        // OK stays hidden until another card than the slot's is picked. The list's first pick was previewed
+        // while it filled, before OK existed: when that pick is already another card (the slot's own card is
+        // not on offer), OK shows at once.
+        const CardButton* picked = selection->GetSelectedTile();
+        const CardCfg* pickedCard = picked ? picked->GetCard() : nullptr;
+        if (selection->okButton && (!pickedCard || !cardBeforeSelection || SameCard(cardBeforeSelection, pickedCard)))
             selection->okButton->Hide();
     }
     selection->anchorMode = MENU_ANCHOR_OFFSET;
@@ -1009,6 +1014,19 @@ void TankAssembleMenuFrame::OnSelectionPreview(CardButton* tile)
     CardCfg* shown = CopyCard(chosen);
     MountCard(slot, shown);
     delete shown;
+    // Edit mode opens the list with OK hidden: only another card than the one the slot had when the list opened
+    // is a change to confirm. This holds for every card, with a model part or without (an engine has none and
+    // stays on the slot while previewed, so the slot's card is not the one to compare with).
+    if (editMode && selection->okButton)
+    {
+        const CardCfg* before = cardBeforeSelection ? cardBeforeSelection : previous;
+        if (chosen && !SameCard(before, chosen))
+            selection->okButton->Show();
+        else
+            selection->okButton->Hide();
+        selection->Relayout();
+        selection->LinkTileFocus();
+    }
     if (ComponentOf(GetSlotCard(slot)) || !GetSlotCard(slot))
     {
         RebuildWorkingStack();

@@ -298,6 +298,84 @@ TEST_F(TankChangeTest, MoneyShortForAChangeSendsNothing)
     EXPECT_EQ(f->GetSlotCard(Frame::kEngineSlot)->cardId, CardIdOf("Engine_Diesel"));
 }
 
+// The list of a filled slot opens with OK hidden; picking another card shows OK (with the change's price) over
+// tiles that keep their full height, picking the slot's own card again hides it, and OK then confirms the change.
+TEST_F(TankChangeTest, PickingAnotherCardInTheEditListShowsOkAboveTilesOfFullHeight)
+{
+    Own("Engine_Turbine", 77, 310);
+    Own("Engine_Diesel", 22, 202);
+    StackCfg* tank = Select(Build(kMediumTank, 5));
+    Frame* f = Frame::GetInstance();
+    manager->ShowFrame(f, false);
+    Steps(0.5f);
+    f->LoadStack(tank);
+    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    Steps(0.5f);
+    SelectionMenuFrame* list = f->GetSelectionPanel();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetOkButton(), nullptr);
+    EXPECT_FALSE(list->GetOkButton()->visible) << "the slot's own card is selected";
+    CardButton* turbine = nullptr;
+    CardButton* diesel = nullptr;
+    for (int i = 0; i < list->GetTileCount(); ++i)
+        if (const CardCfg* card = list->GetTile(i)->GetCard())
+        {
+            if (card->cardId == CardIdOf("Engine_Turbine"))
+                turbine = list->GetTile(i);
+            if (card->cardId == CardIdOf("Engine_Diesel"))
+                diesel = list->GetTile(i);
+        }
+    ASSERT_NE(turbine, nullptr);
+    ASSERT_NE(diesel, nullptr);
+    const int tileHeight = turbine->height;
+
+    list->OnCardClicked(turbine);
+    Steps(0.5f);
+    const SpriteButton* ok = list->GetOkButton();
+    EXPECT_TRUE(ok->visible) << "another card than the slot's";
+    EXPECT_GE(list->height, tileHeight + ok->height) << "the buttons' row above the tiles";
+    EXPECT_GE(list->list->height, tileHeight);
+    EXPECT_LE(ok->y + ok->height, turbine->y) << "OK above the tiles";
+    EXPECT_GE(ok->y, list->y);
+    EXPECT_LE(turbine->y + turbine->height, list->y + list->height) << "the tile inside the list";
+
+    list->OnCardClicked(diesel);
+    Steps(0.2f);
+    EXPECT_FALSE(list->GetOkButton()->visible) << "the slot's own card again";
+
+    list->OnCardClicked(turbine);
+    Steps(0.2f);
+    ASSERT_TRUE(list->GetOkButton()->visible);
+    TakeStubRequests();
+    list->GetOkButton()->onClick(list->GetOkButton()->userData);
+    EXPECT_EQ(f->GetSlotCard(Frame::kEngineSlot)->cardId, CardIdOf("Engine_Turbine"));
+    std::vector<StubRequest> requests = TakeStubRequests();
+    int replaces = 0;
+    for (const StubRequest& r : requests)
+        replaces += r.command == 61 ? 1 : 0;
+    EXPECT_EQ(replaces, 1) << "one replace request";
+}
+
+// Without a spare of the slot's own card the list offers only other cards: the first is picked, and OK shows.
+TEST_F(TankChangeTest, AnEditListOfferingOnlyOtherCardsShowsOkAtOnce)
+{
+    Own("Engine_Turbine", 77, 310);
+    StackCfg* tank = Select(Build(kMediumTank, 5));
+    Frame* f = Frame::GetInstance();
+    manager->ShowFrame(f, false);
+    Steps(0.5f);
+    f->LoadStack(tank);
+    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    Steps(0.5f);
+    SelectionMenuFrame* list = f->GetSelectionPanel();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetSelectedTile(), nullptr);
+    ASSERT_NE(list->GetSelectedTile()->GetCard(), nullptr);
+    if (list->GetSelectedTile()->GetCard()->cardId != CardIdOf("Engine_Turbine"))
+        GTEST_SKIP() << "the list offers the mounted engine too";
+    EXPECT_TRUE(list->GetOkButton()->visible);
+}
+
 TEST_F(TankChangeTest, OfflineTheSelectedBuildChangesIsSavedAtOnceAndTheSlotsOpenAgain)
 {
     SetOnline(false);

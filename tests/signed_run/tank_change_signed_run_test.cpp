@@ -277,10 +277,9 @@ std::vector<std::string> CardLines(const std::string& log, int command)
 }
 } // namespace
 
-// Off until edit mode's card list can confirm another card: the engine slot's list opens with its OK hidden (the
-// slot is filled) and choosing the turbine does not show it again, and the list is laid out 32 pixels high, so
-// its tiles are not seen. The edit-mode frame and its cards on the slots are reached; the change cannot be sent.
-TEST(TankChangeSignedRun, DISABLED_ASecondClickOnTheShownTankEditsItAndAnEngineChangeSendsOneReplaceOfOneCardEachWay)
+// A second click on the shown tank opens its assembly in edit mode with the build's cards on the slots; the engine
+// slot's list offers the spare turbine, OK shows once it is picked, and the change goes out as one replace.
+TEST(TankChangeSignedRun, ASecondClickOnTheShownTankEditsItAndAnEngineChangeSendsOneReplaceOfOneCardEachWay)
 {
     g_change = ChangeRun{};
     std::string why;

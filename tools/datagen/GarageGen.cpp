@@ -58,6 +58,9 @@ const DatagenSizedFrame kGarageMenuFrames[] = {
     {297, 24, 300, 0, 0}, {299, 24, 300, 0, 0}, {308, 24, 300, 0, 0}, {303, 40, 24, 0, 0},  {304, 40, 24, 0, 0},
     {309, 64, 64, 0, 0},  {310, 48, 48, 0, 0},  {311, 64, 64, 0, 0},  {312, 56, 56, 0, 0},  {313, 40, 40, 0, 0},
     {314, 40, 40, 0, 0},
+    // The card list's background (left end 225, right end 226, middle 227): the middle's height is the list's,
+    // so it holds a row of card tiles (frame 1 of the card sheet, 96 high) 22 below its top, and as much under.
+    {225, 16, 140, 0, 0}, {226, 16, 140, 0, 0}, {227, 24, 140, 0, 0},
     // The accessories frame: the slot strip's background (114) and the slot kinds' icons (radar 289, visor
     // 290, ram 291, the upgrades 423..426, antenna 436, secondary weapon 437).
     {114, 960, 120, 0, 0}, {289, 32, 32, 0, 0}, {290, 32, 32, 0, 0}, {291, 32, 32, 0, 0}, {423, 32, 32, 0, 0},
