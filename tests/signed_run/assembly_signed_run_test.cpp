@@ -63,12 +63,8 @@ enum AssemblyRunStep
     AR_DONE,
 };
 
-struct AssemblyRun
+struct AssemblyRun : GameRunSteps
 {
-    int passes = 0, step = AR_MENU, stepPasses = 0;
-    GameRunPress press;
-    GameRunSignIn signIn;
-    std::vector<std::string> journal;
     int classCardId = 0;
     // The garage before.
     std::vector<int32_t> tanksBefore;
@@ -90,31 +86,9 @@ struct AssemblyRun
     // The garage after.
     int32_t firstTank = -1, selectedTank = -1, hangarTank = -1;
     int tanksAfter = 0;
-    std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> classShot, previewShot, garageShot, stuckShot;
 };
 AssemblyRun g_assembly;
-
-void AssemblyRunNext(const char* what)
-{
-    g_assembly.journal.push_back(what);
-    ++g_assembly.step;
-    g_assembly.stepPasses = 0;
-}
-
-void AssemblyRunClick(const MenuItem* item)
-{
-    g_assembly.signIn.Click(g_assembly.press, item, g_assembly.passes, false);
-    g_assembly.stepPasses = 0;
-}
-
-bool AssemblyRunShot(std::vector<uint8_t>& into)
-{
-    if (!into.empty())
-        return true;
-    g_assembly.captureInto = &into;
-    return false;
-}
 
 int32_t StackIdOf(const TankButton* button)
 {
@@ -183,7 +157,7 @@ void AssemblyRunProbe()
                       m ? int(m->IsAlertOpen()) : -1, m ? m->lastAlertId : -1);
         if (s.stuckShot.empty() && !s.captureInto)
             s.journal.push_back(note);
-        if (!AssemblyRunShot(s.stuckShot))
+        if (!g_assembly.Shot(s.stuckShot))
             return;
         RequestQuit(params);
         return;
@@ -199,8 +173,8 @@ void AssemblyRunProbe()
     case AR_MENU:
         if (GameRunSettled(menu, s.press, s.stepPasses) && hangar && hangar->GetShownTank())
         {
-            AssemblyRunClick(menu->garageButton);
-            AssemblyRunNext("main menu");
+            g_assembly.Click(menu->garageButton);
+            g_assembly.Next("main menu");
         }
         break;
     case AR_GARAGE:
@@ -209,8 +183,8 @@ void AssemblyRunProbe()
             for (int i = 0; i < garage->buttons.Length(); ++i)
                 if (garage->buttons[i] && garage->buttons[i]->GetStack())
                     s.tanksBefore.push_back(StackIdOf(garage->buttons[i]));
-            AssemblyRunClick(garage->actions[0]);
-            AssemblyRunNext("garage");
+            g_assembly.Click(garage->actions[0]);
+            g_assembly.Next("garage");
         }
         break;
     case AR_CLASS_LIST:
@@ -218,14 +192,14 @@ void AssemblyRunProbe()
         SelectionMenuFrame* list = OpenList(assembly);
         if (!(idle && list && m->GetCurrentFrame() == assembly))
             break;
-        if (!AssemblyRunShot(s.classShot))
+        if (!g_assembly.Shot(s.classShot))
             break;
         s.classTiles = list->GetTileCount();
         for (int i = 0; i < list->GetTileCount(); ++i)
             if (list->GetTile(i)->GetCard() && list->GetTile(i)->GetCard()->cardId == s.classCardId)
             {
-                AssemblyRunClick(list->GetTile(i));
-                AssemblyRunNext("class list");
+                g_assembly.Click(list->GetTile(i));
+                g_assembly.Next("class list");
             }
         break;
     }
@@ -238,8 +212,8 @@ void AssemblyRunProbe()
         if (chosen && chosen->GetCard() && chosen->GetCard()->cardId == s.classCardId)
         {
             s.classPicked = true;
-            AssemblyRunClick(list->GetOkButton());
-            AssemblyRunNext("class picked");
+            g_assembly.Click(list->GetOkButton());
+            g_assembly.Next("class picked");
         }
         break;
     }
@@ -262,7 +236,7 @@ void AssemblyRunProbe()
                      s.stepPasses > 60)
             {
                 ++s.listsOpenedByClick;
-                AssemblyRunClick(holder->GetCardButton());
+                g_assembly.Click(holder->GetCardButton());
             }
             else if (!list && assembly->GetSlotCard(s.slot) && s.stepPasses > 60)
             {
@@ -270,12 +244,12 @@ void AssemblyRunProbe()
                 ++s.filledByItself;
                 s.partsAfter[s.slot] = PreviewParts(assembly);
                 if (++s.slot == Assembly::kMainSlotCount)
-                    AssemblyRunNext("slots");
+                    g_assembly.Next("slots");
             }
         }
         else if (s.slotPhase == 1 && listOfSlot)
         {
-            AssemblyRunClick(list->GetTile(0));
+            g_assembly.Click(list->GetTile(0));
             s.slotPhase = 2;
         }
         else if (s.slotPhase == 2 && listOfSlot)
@@ -283,11 +257,11 @@ void AssemblyRunProbe()
             // The tile previewed: on the last slot the frame is kept, the tank whole and the changes shown.
             if (s.slot == Assembly::kGunSlot)
             {
-                if (!AssemblyRunShot(s.previewShot))
+                if (!g_assembly.Shot(s.previewShot))
                     break;
                 CountChanges(assembly, s.greens, s.reds);
             }
-            AssemblyRunClick(list->GetOkButton());
+            g_assembly.Click(list->GetOkButton());
             s.slotPhase = 3;
         }
         else if (s.slotPhase == 3 && listOfSlot && s.stepPasses > 150)
@@ -300,7 +274,7 @@ void AssemblyRunProbe()
                             list->GetSelectedTile() ? list->IndexOfTile(list->GetSelectedTile()) : -1,
                             ok ? (ok->visible ? (ok->enabled ? "shown" : "disabled") : "hidden") : "none",
                             ok ? ok->x : -1, ok ? ok->y : -1, ok ? ok->width : -1, ok ? ok->height : -1);
-            if (s.clicksAgain == 0 && !AssemblyRunShot(s.stuckShot))
+            if (s.clicksAgain == 0 && !g_assembly.Shot(s.stuckShot))
                 break;
             ++s.clicksAgain;
             s.slotPhase = 1;
@@ -310,7 +284,7 @@ void AssemblyRunProbe()
             s.partsAfter[s.slot] = PreviewParts(assembly);
             s.slotPhase = 0;
             if (++s.slot == Assembly::kMainSlotCount)
-                AssemblyRunNext("slots");
+                g_assembly.Next("slots");
         }
         break;
     }
@@ -325,8 +299,8 @@ void AssemblyRunProbe()
             s.priceOnButton = caption && std::u16string(caption).find(std::u16string(digits.begin(), digits.end())) !=
                                              std::u16string::npos;
             s.moneyBefore = GetSettings().statistics.techPoints;
-            AssemblyRunClick(button);
-            AssemblyRunNext("build pressed");
+            g_assembly.Click(button);
+            g_assembly.Next("build pressed");
         }
         break;
     }
@@ -334,7 +308,7 @@ void AssemblyRunProbe()
         if (GameRunSettled(garage, s.press, s.stepPasses, 60) && hangar && hangar->GetShownTank() &&
             !assembly->buildPending)
         {
-            if (!AssemblyRunShot(s.garageShot))
+            if (!g_assembly.Shot(s.garageShot))
                 break;
             s.firstTank = garage->buttons.Length() > 0 ? StackIdOf(garage->buttons[0]) : -1;
             s.selectedTank = GetSettings().options.selectedTankUniqueID;
@@ -342,7 +316,7 @@ void AssemblyRunProbe()
             for (int i = 0; i < garage->buttons.Length(); ++i)
                 s.tanksAfter += garage->buttons[i] && garage->buttons[i]->GetStack() ? 1 : 0;
             s.moneyAfter = GetSettings().statistics.techPoints;
-            AssemblyRunNext("garage again");
+            g_assembly.Next("garage again");
         }
         break;
     default:
@@ -357,13 +331,7 @@ void AssemblyRunProbe()
     }
 }
 
-void AssemblyRunCapture()
-{
-    if (!g_assembly.captureInto)
-        return;
-    GameRunReadFrame(*g_assembly.captureInto, kAssemblyRunWidth, kAssemblyRunHeight);
-    g_assembly.captureInto = nullptr;
-}
+void AssemblyRunCapture() { g_assembly.Capture(kAssemblyRunWidth, kAssemblyRunHeight); }
 } // namespace
 
 TEST(AssemblySignedRun, ANewTankIsBuiltSlotBySlotAndTheGarageShowsItFirstAndSelected)
@@ -397,11 +365,7 @@ TEST(AssemblySignedRun, ANewTankIsBuiltSlotBySlotAndTheGarageShowsItFirstAndSele
     const GameRunResult run =
         RunGameForTest("424378", kAssemblyRunWidth, kAssemblyRunHeight, &AssemblyRunProbe, &AssemblyRunCapture);
     const AssemblyRun& s = g_assembly;
-    std::string journal;
-    for (const std::string& j : s.signIn.journal)
-        journal += j + "; ";
-    for (const std::string& j : s.journal)
-        journal += j + "; ";
+    const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
     GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_classes.png", s.classShot);
     GameRunSaveShot(run.buildDir, kAssemblyRunWidth, kAssemblyRunHeight, "assembly_signed_run_preview.png", s.previewShot);

@@ -68,12 +68,8 @@ enum InventoryRunStep
     IR_DONE,
 };
 
-struct InventoryRun
+struct InventoryRun : GameRunSteps
 {
-    int passes = 0, step = IR_MENU, stepPasses = 0;
-    GameRunPress press;
-    GameRunSignIn signIn;
-    std::vector<std::string> journal;
     bool waitSeen = false;
     int bodyTiles = -1, bodiesOfBodyType = 0, gunTiles = -1;
     int chips = -1;
@@ -84,31 +80,9 @@ struct InventoryRun
     bool backOnInventory = false;
     int gunTilesAfterPost = -1, gunTilesAfterRefresh = -1;
     bool tradedTileBack = false;
-    std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> bodiesShot, soldShot, tradeShot, stuckShot;
 };
 InventoryRun g_inventory;
-
-void InventoryRunNext(const char* what)
-{
-    g_inventory.journal.push_back(what);
-    ++g_inventory.step;
-    g_inventory.stepPasses = 0;
-}
-
-void InventoryRunClick(const MenuItem* item)
-{
-    g_inventory.signIn.Click(g_inventory.press, item, g_inventory.passes, false);
-    g_inventory.stepPasses = 0;
-}
-
-bool InventoryRunShot(std::vector<uint8_t>& into)
-{
-    if (!into.empty())
-        return true;
-    g_inventory.captureInto = &into;
-    return false;
-}
 
 int CardTypeOf(const CardButton* tile)
 {
@@ -151,7 +125,7 @@ void InventoryRunProbe()
                           m ? int(m->IsAlertOpen()) : -1, m ? m->lastAlertId : -1);
             s.journal.push_back(note);
         }
-        if (InventoryRunShot(s.stuckShot))
+        if (g_inventory.Shot(s.stuckShot))
             RequestQuit(params);
         return;
     }
@@ -168,30 +142,30 @@ void InventoryRunProbe()
     case IR_MENU:
         if (GameRunSettled(menu, s.press, s.stepPasses))
         {
-            InventoryRunClick(menu->menuButton);
-            InventoryRunNext("main menu");
+            g_inventory.Click(menu->menuButton);
+            g_inventory.Next("main menu");
         }
         break;
     case IR_SIDE_MENU:
         if (idle && menu && menu->IsSideMenuOnScreen() && menu->sideMenu->visible && s.stepPasses > 40)
         {
-            InventoryRunClick(menu->sideEntries[3]);
-            InventoryRunNext("side menu");
+            g_inventory.Click(menu->sideEntries[3]);
+            g_inventory.Next("side menu");
         }
         else if (idle && menu && m->GetCurrentFrame() == menu && !menu->IsSideMenuOnScreen() && s.stepPasses > 150)
-            InventoryRunClick(menu->menuButton); // the click went unseen
+            g_inventory.Click(menu->menuButton); // the click went unseen
         break;
     case IR_BODIES:
         if (GameRunSettled(inventory, s.press, s.stepPasses, 40) && !inventory->waitingForInventory && panel &&
             panel->GetTileCount() > 0)
         {
-            if (!InventoryRunShot(s.bodiesShot))
+            if (!g_inventory.Shot(s.bodiesShot))
                 break;
             s.bodyTiles = panel->GetTileCount();
             for (int i = 0; i < panel->GetTileCount(); ++i)
                 s.bodiesOfBodyType += CardTypeOf(panel->GetTile(i)) == CARD_BODY ? 1 : 0;
-            InventoryRunClick(inventory->categoryTabs[kGunCategory]);
-            InventoryRunNext("bodies");
+            g_inventory.Click(inventory->categoryTabs[kGunCategory]);
+            g_inventory.Next("bodies");
         }
         break;
     case IR_GUN_TAB:
@@ -199,11 +173,11 @@ void InventoryRunProbe()
             s.stepPasses > 40)
         {
             s.gunTiles = panel->GetTileCount();
-            InventoryRunClick(panel->GetTile(0));
-            InventoryRunNext("gun tab");
+            g_inventory.Click(panel->GetTile(0));
+            g_inventory.Next("gun tab");
         }
         else if (idle && inventory->currentCategory != kGunCategory && s.stepPasses > 150)
-            InventoryRunClick(inventory->categoryTabs[kGunCategory]);
+            g_inventory.Click(inventory->categoryTabs[kGunCategory]);
         break;
     case IR_TAP:
         if (idle && details && details->GetCard() && details->sellButton->visible && s.stepPasses > 30)
@@ -217,17 +191,17 @@ void InventoryRunProbe()
             CardDetailsPanel::ComputeCosts(*details->GetCard(), &price, &install, &remove);
             s.salePrice = price;
             s.moneyBefore = GetSettings().statistics.techPoints;
-            InventoryRunClick(details->sellButton);
-            InventoryRunNext("card tapped");
+            g_inventory.Click(details->sellButton);
+            g_inventory.Next("card tapped");
         }
         else if (idle && details && !details->GetCard() && s.stepPasses > 150 && panel && panel->GetTileCount() > 0)
-            InventoryRunClick(panel->GetTile(0));
+            g_inventory.Click(panel->GetTile(0));
         break;
     case IR_SELL:
         if (s.stepPasses > 20 && s.press.pendingRelease.empty() && m->IsAlertOpen() && m->GetAlert()->okButton)
         {
-            InventoryRunClick(m->GetAlert()->okButton);
-            InventoryRunNext("sell asked");
+            g_inventory.Click(m->GetAlert()->okButton);
+            g_inventory.Next("sell asked");
         }
         break;
     case IR_CONFIRM:
@@ -235,18 +209,18 @@ void InventoryRunProbe()
             GetSettings().statistics.techPoints != s.moneyBefore && !inventory->waitingForInventory &&
             s.stepPasses > 60)
         {
-            if (!InventoryRunShot(s.soldShot))
+            if (!g_inventory.Shot(s.soldShot))
                 break;
             s.moneyAfter = GetSettings().statistics.techPoints;
             s.gunTilesAfterSale = panel->GetTileCount();
-            InventoryRunNext("sold");
+            g_inventory.Next("sold");
         }
         break;
     case IR_SOLD:
         if (idle && panel && panel->GetTileCount() > 0)
         {
-            InventoryRunClick(panel->GetTile(0));
-            InventoryRunNext("after the sale");
+            g_inventory.Click(panel->GetTile(0));
+            g_inventory.Next("after the sale");
         }
         break;
     case IR_TAP_OTHER:
@@ -254,42 +228,42 @@ void InventoryRunProbe()
             s.stepPasses > 30)
         {
             s.tradedItem = details->GetCard()->itemId;
-            InventoryRunClick(details->tradeButton);
-            InventoryRunNext("other gun tapped");
+            g_inventory.Click(details->tradeButton);
+            g_inventory.Next("other gun tapped");
         }
         else if (idle && details && !details->GetCard() && s.stepPasses > 150 && panel && panel->GetTileCount() > 0)
-            InventoryRunClick(panel->GetTile(0));
+            g_inventory.Click(panel->GetTile(0));
         break;
     case IR_TRADE:
         if (GameRunSettled(trade, s.press, s.stepPasses, 40) && trade->partButtons.Length() >= 5)
         {
             s.offeredItem = trade->offeredTile && trade->offeredTile->GetCard() ? trade->offeredTile->GetCard()->itemId
                                                                                  : -1;
-            InventoryRunClick(trade->partButtons[0]);
-            InventoryRunNext("trade frame");
+            g_inventory.Click(trade->partButtons[0]);
+            g_inventory.Next("trade frame");
         }
         break;
     case IR_PART:
         if (idle && trade->wantedPart && s.stepPasses > 20 && trade->statButtons.Length() > 1)
         {
-            InventoryRunClick(trade->statButtons[1]);
-            InventoryRunNext("part chosen");
+            g_inventory.Click(trade->statButtons[1]);
+            g_inventory.Next("part chosen");
         }
         else if (idle && !trade->wantedPart && s.stepPasses > 150)
-            InventoryRunClick(trade->partButtons[0]);
+            g_inventory.Click(trade->partButtons[0]);
         break;
     case IR_STAT:
         if (idle && trade->wantedStat && trade->postButton->enabled && s.stepPasses > 20)
         {
-            if (!InventoryRunShot(s.tradeShot))
+            if (!g_inventory.Shot(s.tradeShot))
                 break;
             s.part = trade->wantedPart;
             s.stat = trade->wantedStat;
-            InventoryRunClick(trade->postButton);
-            InventoryRunNext("statistic chosen");
+            g_inventory.Click(trade->postButton);
+            g_inventory.Next("statistic chosen");
         }
         else if (idle && !trade->wantedStat && s.stepPasses > 150)
-            InventoryRunClick(trade->statButtons[1]);
+            g_inventory.Click(trade->statButtons[1]);
         break;
     case IR_POST:
         if (GameRunSettled(inventory, s.press, s.stepPasses, 20) && panel)
@@ -297,7 +271,7 @@ void InventoryRunProbe()
             s.backOnInventory = true;
             s.gunTilesAfterPost = panel->GetTileCount();
             s.tradedTileBack = TileOfItem(panel, s.tradedItem);
-            InventoryRunNext("posted");
+            g_inventory.Next("posted");
         }
         break;
     case IR_BACK:
@@ -306,7 +280,7 @@ void InventoryRunProbe()
         {
             s.gunTilesAfterRefresh = panel->GetTileCount();
             s.tradedTileBack = s.tradedTileBack || TileOfItem(panel, s.tradedItem);
-            InventoryRunNext("refreshed");
+            g_inventory.Next("refreshed");
         }
         break;
     default:
@@ -320,13 +294,7 @@ void InventoryRunProbe()
     }
 }
 
-void InventoryRunCapture()
-{
-    if (!g_inventory.captureInto)
-        return;
-    GameRunReadFrame(*g_inventory.captureInto, kInventoryRunWidth, kInventoryRunHeight);
-    g_inventory.captureInto = nullptr;
-}
+void InventoryRunCapture() { g_inventory.Capture(kInventoryRunWidth, kInventoryRunHeight); }
 } // namespace
 
 TEST(InventorySignedRun, CardsAreBrowsedSoldAndPutUpForTradeAgainstTheServer)
@@ -357,11 +325,7 @@ TEST(InventorySignedRun, CardsAreBrowsedSoldAndPutUpForTradeAgainstTheServer)
     const GameRunResult run = RunGameForTest("424379", kInventoryRunWidth, kInventoryRunHeight, &InventoryRunProbe,
                                              &InventoryRunCapture);
     const InventoryRun& s = g_inventory;
-    std::string journal;
-    for (const std::string& j : s.signIn.journal)
-        journal += j + "; ";
-    for (const std::string& j : s.journal)
-        journal += j + "; ";
+    const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
     GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_bodies.png", s.bodiesShot);
     GameRunSaveShot(run.buildDir, kInventoryRunWidth, kInventoryRunHeight, "inventory_signed_run_sold.png", s.soldShot);

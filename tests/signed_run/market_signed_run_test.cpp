@@ -52,12 +52,8 @@ enum MarketRunStep
     MR_DONE,
 };
 
-struct MarketRun
+struct MarketRun : GameRunSteps
 {
-    int passes = 0, step = MR_MENU, stepPasses = 0;
-    GameRunPress press;
-    GameRunSignIn signIn;
-    std::vector<std::string> journal;
     // The market at first sight.
     int chests = -1, specialChests = -1, cardOffers = -1;
     bool countdownShown = false;
@@ -73,31 +69,12 @@ struct MarketRun
     int dragAt = 0, dragX = 0, dragY = 0, dragWidth = 0;
     int actionClicks = 0;
     bool backOnMarket = false;
-    std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> marketShot, boughtShot, tankShot;
 };
 MarketRun g_market;
 
-void MarketRunNext(const char* what)
-{
-    g_market.journal.push_back(what);
-    ++g_market.step;
-    g_market.stepPasses = 0;
-}
-
-void MarketRunClick(const MenuItem* item)
-{
-    g_market.signIn.Click(g_market.press, item, g_market.passes, false);
-}
-
-// Takes a frame before the step goes on: true once it is taken.
-bool MarketRunShot(std::vector<uint8_t>& into)
-{
-    if (!into.empty())
-        return true;
-    g_market.captureInto = &into;
-    return false;
-}
+// The market's clicks leave the step's pass count running.
+void MarketRunClick(const MenuItem* item) { g_market.Click(item, false); }
 
 ChestHolder* ChestOfNumber(MarketMenuFrame* market, int number)
 {
@@ -133,7 +110,7 @@ void MarketRunProbe()
         if (GameRunSettled(menu, s.press, s.stepPasses))
         {
             MarketRunClick(menu->marketButton);
-            MarketRunNext("main menu");
+            g_market.Next("main menu");
         }
         break;
     case MR_MARKET:
@@ -148,7 +125,7 @@ void MarketRunProbe()
             }
             break;
         }
-        if (!MarketRunShot(s.marketShot))
+        if (!g_market.Shot(s.marketShot))
             break;
         s.chests = s.specialChests = 0;
         for (ChestHolder* tile : market->chestHolders)
@@ -160,7 +137,7 @@ void MarketRunProbe()
         s.cardOffers = market->cardOffers.Length();
         s.countdownShown = market->regenLabel && market->regenLabel->visible && market->regenTime > 0.0f;
         MarketRunClick(market->cardOffers[0]);
-        MarketRunNext("market");
+        g_market.Next("market");
         break;
     case MR_OFFER_PANEL:
         if (idle && market->confirmPanel->visible && market->selectedOffer && s.stepPasses > 30)
@@ -168,18 +145,18 @@ void MarketRunProbe()
             s.moneyBefore = MarketCurrency();
             s.offerPrice = market->selectedOffer->price;
             MarketRunClick(market->confirmPanel->confirmButton);
-            MarketRunNext("card offer");
+            g_market.Next("card offer");
         }
         break;
     case MR_CARD_BOUGHT:
         if (idle && !market->waitingForPurchase && market->message[0] && GetServerCommand()->IsSettled())
         {
-            if (!MarketRunShot(s.boughtShot))
+            if (!g_market.Shot(s.boughtShot))
                 break;
             s.message = market->message;
             s.moneyAfterCard = MarketCurrency();
             s.offersAfter = market->cardOffers.Length();
-            MarketRunNext("card bought");
+            g_market.Next("card bought");
         }
         break;
     case MR_CHEST_PANEL:
@@ -197,7 +174,7 @@ void MarketRunProbe()
             market->selectedOffer->chestNumber == 2)
         {
             MarketRunClick(market->confirmPanel->confirmButton);
-            MarketRunNext("chest confirmed");
+            g_market.Next("chest confirmed");
         }
         break;
     case MR_DISPLAY:
@@ -218,7 +195,7 @@ void MarketRunProbe()
         }
         if (display->tankVisible && display->zoom <= 0.0f && display->tanksDrawn > 0 && idle)
         {
-            if (!MarketRunShot(s.tankShot))
+            if (!g_market.Shot(s.tankShot))
                 break;
             s.tanksDrawn = display->tanksDrawn;
             s.moneyAfterChest = MarketCurrency();
@@ -232,7 +209,7 @@ void MarketRunProbe()
                            " mousedown 1",
                        true);
             s.dragAt = s.passes;
-            MarketRunNext("tank shown");
+            g_market.Next("tank shown");
         }
         break;
     case MR_DRAG:
@@ -245,7 +222,7 @@ void MarketRunProbe()
         if (k >= 6)
         {
             GameRunXdo("mouseup 1");
-            MarketRunNext("dragged");
+            g_market.Next("dragged");
         }
         break;
     }
@@ -255,7 +232,7 @@ void MarketRunProbe()
             s.yawAfter = display->yaw;
             MarketRunClick(display->actionButton);
             ++s.actionClicks;
-            MarketRunNext("turned");
+            g_market.Next("turned");
         }
         break;
     case MR_CLOSED:
@@ -264,7 +241,7 @@ void MarketRunProbe()
         if (m->GetOverlayFrame() == nullptr && m->overlayQueue.IsEmpty() && m->GetCurrentFrame() == market)
         {
             s.backOnMarket = true;
-            MarketRunNext("closed");
+            g_market.Next("closed");
         }
         else if (display && m->GetOverlayFrame() == display && display->actionButton->visible && s.stepPasses > 90)
         {
@@ -285,13 +262,7 @@ void MarketRunProbe()
     }
 }
 
-void MarketRunCapture()
-{
-    if (!g_market.captureInto)
-        return;
-    GameRunReadFrame(*g_market.captureInto, kMarketRunWidth, kMarketRunHeight);
-    g_market.captureInto = nullptr;
-}
+void MarketRunCapture() { g_market.Capture(kMarketRunWidth, kMarketRunHeight); }
 } // namespace
 
 TEST(MarketSignedRun, TheMarketSellsACardOfferAndTheBigChestWhoseTankTheDisplayShowsAndTurns)
@@ -326,11 +297,7 @@ TEST(MarketSignedRun, TheMarketSellsACardOfferAndTheBigChestWhoseTankTheDisplayS
     const GameRunResult run =
         RunGameForTest("424377", kMarketRunWidth, kMarketRunHeight, &MarketRunProbe, &MarketRunCapture);
     const MarketRun& s = g_market;
-    std::string journal;
-    for (const std::string& j : s.signIn.journal)
-        journal += j + "; ";
-    for (const std::string& j : s.journal)
-        journal += j + "; ";
+    const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
     GameRunSaveShot(run.buildDir, kMarketRunWidth, kMarketRunHeight, "market_signed_run.png", s.marketShot);
     GameRunSaveShot(run.buildDir, kMarketRunWidth, kMarketRunHeight, "market_signed_run_bought.png", s.boughtShot);

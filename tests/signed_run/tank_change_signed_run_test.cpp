@@ -54,12 +54,8 @@ enum ChangeRunStep
     CR_DONE,
 };
 
-struct ChangeRun
+struct ChangeRun : GameRunSteps
 {
-    int passes = 0, step = CR_MENU, stepPasses = 0;
-    GameRunPress press;
-    GameRunSignIn signIn;
-    std::vector<std::string> journal;
     int turbineId = 0, dieselId = 0;
     const GameRunServer* server = nullptr;
     // The garage.
@@ -75,31 +71,9 @@ struct ChangeRun
     // After OK.
     int engineAfter = 0;
     bool changesApplied = false;
-    std::vector<uint8_t>* captureInto = nullptr;
     std::vector<uint8_t> editShot, listShot, stuckShot;
 };
 ChangeRun g_change;
-
-void ChangeRunNext(const char* what)
-{
-    g_change.journal.push_back(what);
-    ++g_change.step;
-    g_change.stepPasses = 0;
-}
-
-void ChangeRunClick(const MenuItem* item)
-{
-    g_change.signIn.Click(g_change.press, item, g_change.passes, false);
-    g_change.stepPasses = 0;
-}
-
-bool ChangeRunShot(std::vector<uint8_t>& into)
-{
-    if (!into.empty())
-        return true;
-    g_change.captureInto = &into;
-    return false;
-}
 
 int SlotCardId(const Assembly* assembly, int slot)
 {
@@ -136,7 +110,7 @@ void ChangeRunProbe()
         if (s.stuckShot.empty() && !s.captureInto)
             s.journal.push_back(std::string("stuck on ") +
                                 (m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none"));
-        if (!ChangeRunShot(s.stuckShot))
+        if (!g_change.Shot(s.stuckShot))
             return;
         RequestQuit(params);
         return;
@@ -152,8 +126,8 @@ void ChangeRunProbe()
     case CR_MENU:
         if (GameRunSettled(menu, s.press, s.stepPasses) && hangar && hangar->GetShownTank())
         {
-            ChangeRunClick(menu->garageButton);
-            ChangeRunNext("main menu");
+            g_change.Click(menu->garageButton);
+            g_change.Next("main menu");
         }
         break;
     case CR_GARAGE:
@@ -168,8 +142,8 @@ void ChangeRunProbe()
                     const_cast<StackCfg*>(button->GetStack())->GetUniqueID() == s.shownTank)
                 {
                     s.shownButtonFound = true;
-                    ChangeRunClick(button);
-                    ChangeRunNext("garage");
+                    g_change.Click(button);
+                    g_change.Next("garage");
                     break;
                 }
             }
@@ -179,29 +153,29 @@ void ChangeRunProbe()
         if (!(idle && assembly && m->GetCurrentFrame() == assembly && s.stepPasses > 60 &&
               !assembly->GetSelectionPanel()))
             break;
-        if (!ChangeRunShot(s.editShot))
+        if (!g_change.Shot(s.editShot))
             break;
         s.editMode = assembly->editMode;
         for (int slot = 0; slot < Assembly::kMainSlotCount; ++slot)
             s.filledSlots += assembly->GetSlotCard(slot) ? 1 : 0;
         s.engineBefore = SlotCardId(assembly, Assembly::kEngineSlot);
-        ChangeRunClick(assembly->GetSlotHolder(Assembly::kEngineSlot)->GetCardButton());
-        ChangeRunNext("assembly in edit mode");
+        g_change.Click(assembly->GetSlotHolder(Assembly::kEngineSlot)->GetCardButton());
+        g_change.Next("assembly in edit mode");
         break;
     case CR_ENGINE_LIST:
     {
         SelectionMenuFrame* list = EngineList(assembly);
         if (!(idle && list))
             break;
-        if (!ChangeRunShot(s.listShot))
+        if (!g_change.Shot(s.listShot))
             break;
         s.engineTiles = list->GetTileCount();
         for (int i = 0; i < list->GetTileCount(); ++i)
             if (list->GetTile(i)->GetCard() && list->GetTile(i)->GetCard()->cardId == s.turbineId &&
                 !SelectionMenuFrame::TileLocked(list->GetTile(i)))
             {
-                ChangeRunClick(list->GetTile(i));
-                ChangeRunNext("engine list");
+                g_change.Click(list->GetTile(i));
+                g_change.Next("engine list");
                 break;
             }
         break;
@@ -215,8 +189,8 @@ void ChangeRunProbe()
         if (chosen && chosen->GetCard() && chosen->GetCard()->cardId == s.turbineId)
         {
             s.turbinePicked = true;
-            ChangeRunClick(list->GetOkButton());
-            ChangeRunNext("turbine picked");
+            g_change.Click(list->GetOkButton());
+            g_change.Next("turbine picked");
         }
         break;
     }
@@ -242,7 +216,7 @@ void ChangeRunProbe()
         {
             s.engineAfter = SlotCardId(assembly, Assembly::kEngineSlot);
             s.changesApplied = assembly->changesApplied;
-            ChangeRunNext("change sent");
+            g_change.Next("change sent");
         }
         break;
     default:
@@ -256,13 +230,7 @@ void ChangeRunProbe()
     }
 }
 
-void ChangeRunCapture()
-{
-    if (!g_change.captureInto)
-        return;
-    GameRunReadFrame(*g_change.captureInto, kChangeRunWidth, kChangeRunHeight);
-    g_change.captureInto = nullptr;
-}
+void ChangeRunCapture() { g_change.Capture(kChangeRunWidth, kChangeRunHeight); }
 
 // The server's count lines of its card exchanges ("command 61 cards: N out, M in").
 std::vector<std::string> CardLines(const std::string& log, int command)
@@ -307,11 +275,7 @@ TEST(TankChangeSignedRun, ASecondClickOnTheShownTankEditsItAndAnEngineChangeSend
     const GameRunResult run =
         RunGameForTest("424380", kChangeRunWidth, kChangeRunHeight, &ChangeRunProbe, &ChangeRunCapture);
     const ChangeRun& s = g_change;
-    std::string journal;
-    for (const std::string& j : s.signIn.journal)
-        journal += j + "; ";
-    for (const std::string& j : s.journal)
-        journal += j + "; ";
+    const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
     GameRunSaveShot(run.buildDir, kChangeRunWidth, kChangeRunHeight, "tank_change_signed_run_edit.png", s.editShot);
     GameRunSaveShot(run.buildDir, kChangeRunWidth, kChangeRunHeight, "tank_change_signed_run_engines.png",

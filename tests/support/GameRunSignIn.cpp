@@ -291,3 +291,43 @@ bool GameRunSignIn::Step(GameRunPress& press, int pass)
     }
     return step != kDone;
 }
+
+void GameRunSteps::Next(const char* what)
+{
+    journal.push_back(what);
+    ++step;
+    stepPasses = 0;
+}
+
+void GameRunSteps::Click(const MenuItem* item, bool restartsStep, bool leavesFrame)
+{
+    signIn.Click(press, item, passes, leavesFrame);
+    if (restartsStep)
+        stepPasses = 0;
+}
+
+bool GameRunSteps::Shot(std::vector<uint8_t>& into)
+{
+    if (!into.empty())
+        return true;
+    captureInto = &into;
+    return false;
+}
+
+void GameRunSteps::Capture(int width, int height)
+{
+    if (!captureInto)
+        return;
+    GameRunReadFrame(*captureInto, width, height);
+    captureInto = nullptr;
+}
+
+std::string GameRunSteps::Journal() const
+{
+    std::string text;
+    for (const std::string& j : signIn.journal)
+        text += j + "; ";
+    for (const std::string& j : journal)
+        text += j + "; ";
+    return text;
+}

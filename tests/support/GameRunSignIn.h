@@ -95,6 +95,29 @@ private:
     int m_retryAt = 0;
 };
 
+// The bookkeeping every signed-in run keeps: its passes, the step it is on and the passes spent there, the
+// pointer and keys, the sign-in, the steps reached and the frame wanted at the next capture.
+struct GameRunSteps
+{
+    int passes = 0, step = 0, stepPasses = 0;
+    GameRunPress press;
+    GameRunSignIn signIn;
+    std::vector<std::string> journal;
+    std::vector<uint8_t>* captureInto = nullptr;
+
+    // The next step, noted in the journal.
+    void Next(const char* what);
+    // A click at the item's centre (made again while its frame stays current with leavesFrame); with
+    // restartsStep the step's pass count starts again.
+    void Click(const MenuItem* item, bool restartsStep = true, bool leavesFrame = false);
+    // Takes a frame before the step goes on: true once it is taken.
+    bool Shot(std::vector<uint8_t>& into);
+    // The run's capture hook: reads the frame into the shot asked for, if any.
+    void Capture(int width, int height);
+    // The sign-in's steps, then the run's, for a failure message.
+    std::string Journal() const;
+};
+
 // Whether the frame is the current one with nothing moving or pending: no transition, no alert, no press
 // waiting for its release, the client settled, and at least `passes` passes on the step.
 bool GameRunSettled(const MenuFrame* frame, const GameRunPress& press, int stepPasses, int passes = 20);
