@@ -13,7 +13,10 @@
 #include <filesystem>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace server_test;
 
@@ -175,6 +178,40 @@ TEST(HttpTransfer, PlainHttpGoesOnlyToThisMachine)
         EXPECT_EQ(request.GetResult(), HTTP_RESULT_REFUSED) << url;
         EXPECT_EQ(outcome.failed, 1) << url;
     }
+}
+
+// A worker still inside a transfer when the program ends: exit's TLS clean-up used to run under it and crash
+// the process after all its work was done. Closing at exit aborts the transfer (42, aborted by the progress
+// call, rather than its 20 s time-out) and waits for the request to go before the clean-up.
+void EndWhileATransferWaits()
+{
+    // Left alive at exit: its sockets must stay open while the transfer is aborted.
+    LoopbackHttpServer& server = *new LoopbackHttpServer;
+    if (!server.Start())
+        std::_Exit(3);
+    server.SetMode(LoopbackHttpServer::MODE_SILENT);
+    static const std::string url = Url(server);
+    InitHttpTransfers();
+    std::thread([] {
+        HttpRequest request;
+        request.SetFormMode();
+        request.AddFormString("a", "b");
+        request.SetUrl(url.c_str());
+        request.SetTimeouts(20, 20, 20);
+        request.Perform();
+        fprintf(stderr, "transfer ended %d\n", request.GetResult());
+    }).detach();
+    for (int i = 0; i < 2000 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (server.Requests().empty())
+        std::_Exit(4);
+    exit(0);
+}
+
+TEST(HttpTransferDeathTest, ExitDuringATransferAbortsItAndEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWhileATransferWaits(), testing::ExitedWithCode(0), "transfer ended 42");
 }
 
 TEST_F(ServerClientTest, SendRequestPostsTheByteFormAndReadsTheReply)

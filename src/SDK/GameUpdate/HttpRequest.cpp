@@ -7,11 +7,14 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -93,10 +96,36 @@ bool HttpAppendChunk(uint8_t*& data, int& length, int& capacity, const char* chu
 }
 }
 
+namespace
+{
+// Request objects alive on any thread, and whether the process has closed transfers for good.
+std::atomic<int> g_liveRequests{0};
+std::atomic<bool> g_transfersClosed{false};
+
+constexpr int kExitWaitMs = 3000;
+void CloseHttpTransfersAtExit() { CloseHttpTransfers(kExitWaitMs); }
+}
+
 bool InitHttpTransfers()
 {
-    std::call_once(g_curlInit, [] { g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return g_curlReady;
+    std::call_once(g_curlInit, [] {
+        g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        // Registered after the TLS library registered its own clean-up (during curl's initialisation), so it
+        // runs before it.
+        if (g_curlReady)
+            atexit(&CloseHttpTransfersAtExit);
+    });
+    return g_curlReady && !g_transfersClosed.load();
+}
+
+void CloseHttpTransfers(int waitMs)
+{
+    g_transfersClosed.store(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    while (g_liveRequests.load() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (g_liveRequests.load() > 0)
+        DebugLog("\nhttp transfers closed with %d request(s) still alive", g_liveRequests.load());
 }
 
 bool IsLoopbackUrl(const char* url)
@@ -114,7 +143,7 @@ bool IsLoopbackUrl(const char* url)
     return false;
 }
 
-HttpRequest::HttpRequest() = default;
+HttpRequest::HttpRequest() { g_liveRequests.fetch_add(1); }
 
 HttpRequest::~HttpRequest()
 {
@@ -125,6 +154,7 @@ HttpRequest::~HttpRequest()
         curl_mime_free(static_cast<curl_mime*>(m_mime));
     free(m_bodyData);
     free(m_headerData);
+    g_liveRequests.fetch_sub(1);
 }
 
 void HttpRequest::SetBodyBuffer(uint8_t* target, int size)
@@ -260,6 +290,8 @@ int HttpRequest::Progress(void* self, int64_t downloadTotal, int64_t downloaded,
     request->m_downloaded = static_cast<double>(downloaded);
     request->m_uploadTotal = static_cast<double>(uploadTotal);
     request->m_uploaded = static_cast<double>(uploaded);
+    if (g_transfersClosed.load())
+        return 1;
     return request->m_listener ? request->m_listener->OnProgress(request) : 0;
 }
 
@@ -277,6 +309,8 @@ int HttpRequest::Perform()
         DebugLog("\nrequest refused: not an http or https URL");
     else if (http && !IsLoopbackUrl(m_url))
         DebugLog("\nrequest refused: plain http to %s is allowed only to this machine", m_url);
+    else if (g_transfersClosed.load())
+        DebugLog("\nrequest refused: transfers are closed (the program is ending)");
     else if (!InitHttpTransfers())
         DebugLog("\nrequest refused: the HTTP library did not start");
     else

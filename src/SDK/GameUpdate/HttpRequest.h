@@ -40,8 +40,14 @@ protected:
     ~RHttpRequestListener() = default;
 };
 
-// libcurl's global initialisation, once per process; call on the main thread before any worker starts.
+// libcurl's global initialisation, once per process; call on the main thread before any worker starts. It
+// also arranges for CloseHttpTransfers to run at exit, before the TLS library's own clean-up.
 bool InitHttpTransfers();
+// Ends transfers for the rest of the process: a transfer under way is aborted at its next progress call, new
+// forms and transfers are refused, and the call waits (at most waitMs) until no request object is left alive.
+// Run at exit: a worker still inside a transfer while exit tears the TLS library down would crash the program
+// after its work was done.
+void CloseHttpTransfers(int waitMs);
 // True when the URL's host is 127.0.0.1 (any 127.x), ::1 or "localhost".
 bool IsLoopbackUrl(const char* url);
 
