@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
+#include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -19,6 +20,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/math/MathUtils.h"
 #include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -473,5 +475,66 @@ TEST_F(AiSkirmish, SentToTheNextSpawnMostTanksLeaveAndArrive)
     RecordProperty("arrived_within_90s", std::to_string(arrived));
     EXPECT_GT(leftBy20, kAiSkirmishTanks / 2) << "most tanks leave their spawn area within 20 s";
     EXPECT_GT(arrived, kAiSkirmishTanks / 2) << "most tanks reach their goals within 90 s";
+    EXPECT_EQ(g_aiSkirmishReports, 0);
+}
+
+
+// The same sixteen builds, their drivers off, each held at full steer and then at three quarters (a computer
+// tank's steer at the usual skill) with no throttle: in the third second of each the hull turns on the spot
+// near its tracks' rating at full steer (the heavier builds somewhat below it), and at three quarters steer
+// about three quarters as fast: the steering is not capped or halved on its way to the tracks. Measured (the
+// table is printed): 40 to 61 degrees a second at full steer for tracks rated 50 and 60 and builds of 30.7 to
+// 36.3 t, 30 to 46 at three quarters.
+TEST_F(AiSkirmish, EveryBuildTurnsOnTheSpotNearItsTracksRating)
+{
+    std::vector<TankObject*> tanks = Tanks();
+    ASSERT_EQ(int(tanks.size()), kAiSkirmishTanks);
+    TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    ASSERT_NE(player, nullptr);
+    player->SetupAI();
+    for (TankObject* tank : tanks)
+    {
+        ASSERT_NE(tank->physicsTank, nullptr);
+        ASSERT_NE(tank->params, nullptr);
+        ASSERT_TRUE(tank->GetActor() && tank->GetActor()->GetAI());
+        tank->GetActor()->GetAI()->SetEnabled(false);
+    }
+    constexpr float kSteers[] = {1.0f, 0.75f};
+    std::map<TankObject*, float> rate[2]; // degrees a second in the third second
+    for (int k = 0; k < 2; ++k)
+    {
+        std::map<TankObject*, float> before;
+        // Three seconds held, one let go (the hull comes to rest before the next steer).
+        for (int step = 0; step < 24 * 4; ++step)
+        {
+            for (TankObject* tank : tanks)
+            {
+                tank->steerInput = step < 24 * 3 ? kSteers[k] : 0.0f;
+                tank->throttleInput = 0.0f;
+            }
+            Step();
+            for (TankObject* tank : tanks)
+            {
+                if (step == 24 * 2 - 1)
+                    before[tank] = tank->physicsTank->GetHullHeading();
+                if (step == 24 * 3 - 1)
+                    rate[k][tank] = std::fabs(WrapAngle(tank->physicsTank->GetHullHeading() - before[tank])) * 180.0f / MathPi;
+            }
+        }
+    }
+    std::printf("team  mass t  tracks deg/s  full steer deg/s  three quarters deg/s\n");
+    for (TankObject* tank : tanks)
+    {
+        const float rating = tank->params->rotSpeed_degpersec();
+        const float full = rate[0][tank], usual = rate[1][tank];
+        std::printf("%4d  %6.1f  %12.0f  %16.1f  %20.1f\n", int(tank->GetTeamId()), double(tank->params->mass_t()),
+                    double(rating), double(full), double(usual));
+        SCOPED_TRACE("team " + std::to_string(tank->GetTeamId()));
+        ASSERT_GT(rating, 0.0f);
+        EXPECT_GT(full, 0.7f * rating);
+        EXPECT_LT(full, 1.25f * rating);
+        EXPECT_GT(usual, 0.65f * full);
+        EXPECT_LT(usual, 0.85f * full);
+    }
     EXPECT_EQ(g_aiSkirmishReports, 0);
 }
