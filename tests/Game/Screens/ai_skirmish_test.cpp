@@ -12,6 +12,7 @@
 #include "Game/GameModes/GameModeLMS.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
+#include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -19,6 +20,7 @@
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
+#include "SDK/math/MathUtils.h"
 #include "SkirmishMatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ struct AiSkirmishResult
     float nearestSpawns = -1.0f; // metres between the nearest two tanks at the start
     std::vector<int> notLeftSpawn; // teams of tanks still within 30 of their spawn after 20 s
     std::string stayed;
+    // Tanks whose first target lay more than 2 rad off their hull when taken, among those by their spawn at
+    // 20 s and those gone from it.
+    int stayedFirstTargetBehind = 0, leftFirstTargetBehind = 0;
     std::vector<int> neverFired;   // teams of tanks alive at 60 s that had not fired
     // Tank-steps spent circling a target and backing off after a close shot (the combat manoeuvres).
     int circlingSteps = 0;
@@ -138,6 +143,11 @@ protected:
             int halted = 0, sleeping = 0, backing = 0, standing = 0, driving = 0;
             int turningOnTheSpot = 0; // asked to drive on, the throttle cut by the heading error
             int toldToStand = 0;      // the navigator asks for no distance, steering
+            int rollingWhileTurning = 0; // of the turning on the spot: still rolling faster than 1 m/s
+            float turnedOnTheSpot = 0.0f; // radians the hull turned while turning on the spot
+            int targets = 0;             // targets taken
+            float firstBearing = 0.0f;   // the first target's bearing off the hull when taken (radians)
+            GameObject* target = nullptr;
         };
         std::map<TankObject*, FirstSteps> first;
         for (TankObject* tank : tanks)
@@ -178,6 +188,14 @@ protected:
                 {
                     FirstSteps& f = first[tank];
                     GameObject* target = controller->GetTarget();
+                    if (target && target != f.target)
+                    {
+                        const Vector3 ahead = tank->GetDirection();
+                        const Vector3 to = target->GetPosition() - tank->GetPosition();
+                        if (f.targets++ == 0)
+                            f.firstBearing = WrapAngle(std::atan2(-to.x, -to.z) - std::atan2(-ahead.x, -ahead.z));
+                    }
+                    f.target = target;
                     if (controller->IsBackingUp())
                         ++f.backing;
                     else if (controller->IsHaltWhenShootingEnabled() && target && controller->GetFiringFlag() &&
@@ -193,6 +211,12 @@ protected:
                             ++f.standing;
                         else
                             ++(std::fabs(d) < 0.01f ? f.toldToStand : f.turningOnTheSpot);
+                        if (std::fabs(d) >= 0.01f && std::fabs(tank->steerInput) > 0.2f && tank->physicsTank)
+                        {
+                            f.turnedOnTheSpot += std::fabs(tank->physicsTank->GetHeadingRate()) / 24.0f;
+                            if (std::fabs(tank->physicsTank->GetForwardSpeed()) > 1.0f)
+                                ++f.rollingWhileTurning;
+                        }
                     }
                     else
                         ++f.driving;
@@ -216,6 +240,10 @@ protected:
                 }
             if (steps == 24 * 20)
                 for (TankObject* tank : tanks)
+                    if (first[tank].targets > 0 && std::fabs(first[tank].firstBearing) > 2.0f)
+                        ++(leftSpawn[tank] ? result.leftFirstTargetBehind : result.stayedFirstTargetBehind);
+            if (steps == 24 * 20)
+                for (TankObject* tank : tanks)
                     if (tank->IsEnabledAndAlive() && !leftSpawn[tank])
                     {
                         result.notLeftSpawn.push_back(tank->GetTeamId());
@@ -228,17 +256,19 @@ protected:
                                 const Vector3 o = spawn[other] - spawn[tank];
                                 nearest = std::min(nearest, std::sqrt(o.x * o.x + o.z * o.z));
                             }
-                        char line[420];
+                        char line[640];
                         std::snprintf(line, sizeof(line),
                                       " team %d (turning coefficient %.3f) at %.1f m from its spawn (%.0f, %.0f;"
                                       " the nearest other %.0f off), its 20 s: halted to fire %.1f, holding its"
                                       " circle point %.1f, backing %.1f, turning on the spot %.1f (told to stand"
-                                      " %.1f), standing %.1f, driving %.1f;",
+                                      " %.1f; %.1f of it still rolling, %.2f rad/s on average), standing %.1f,"
+                                      " driving %.1f; %d targets, the first %.2f rad off its hull;",
                                       int(tank->GetTeamId()), tank->params ? double(tank->params->rotationCoef) : 0.0,
                                       std::sqrt(d.x * d.x + d.z * d.z), double(spawn[tank].x), double(spawn[tank].z),
                                       double(nearest), f.halted / 24.0, f.sleeping / 24.0, f.backing / 24.0,
-                                      f.turningOnTheSpot / 24.0, f.toldToStand / 24.0, f.standing / 24.0,
-                                      f.driving / 24.0);
+                                      f.turningOnTheSpot / 24.0, f.toldToStand / 24.0, f.rollingWhileTurning / 24.0,
+                                      f.turningOnTheSpot > 0 ? double(f.turnedOnTheSpot) * 24.0 / f.turningOnTheSpot : 0.0,
+                                      f.standing / 24.0, f.driving / 24.0, f.targets, double(f.firstBearing));
                         result.stayed += line;
                     }
             if (steps == 24 * 60)
@@ -366,6 +396,21 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // with a coefficient below 0), on average 9.5 s of their 20 turning on the spot (hull some 0.45 rad/s,
         // 2.5 to 3 rad to turn for each new target's first point), 6 driving, 1.8 holding a circle point, 1.8
         // backing.
+        // The hull's pace on the spot is its tracks' (see EveryBuildTurnsOnTheSpotNearItsTracksRating): 40 to 61
+        // degrees a second at full steer, three quarters of it at a computer tank's steer at the usual skill (0.5,
+        // so steering at (0.5 + 1) / 2 of the rule's). The 0.45 rad/s of a match is that pace less the heavier
+        // builds (33.8 to 36.3 t turn at 0.52 to 0.69 rad/s, the 30.7 t ones at 0.80) and less the first second
+        // of each turn: a tank told to turn on the spot is mostly still rolling (some 3 m/s), and the drive's
+        // response force towards standstill (throttle 0 against the speed ratio) takes both tracks to the brake
+        // limit, so that only the turn fade steers it: measured on this seed, 0.09 rad/s in the first quarter
+        // second, 0.21 to the half, 0.33 to the second, 0.48 in the next and 0.58 after two seconds. Each tank
+        // by its spawn prints how much of its turning on the spot it was still rolling, its average turn rate
+        // there, how many targets it took and how far off its hull the first lay: on this seed and seeds 1 to 4
+        // the ones by their spawn turned on the spot 9 to 16 s at 0.27 to 0.61 rad/s on average (1 to 3 s of it
+        // still rolling), took 1 to 6 targets in their 20 s (a think every 3 s or more; an enemy whose shots
+        // land near takes over from a target up to twice as costly), and 19 of the 35 had taken a first target
+        // more than 2 rad off their hull (the nearest enemy, whichever way the hull faces), against 13 of the
+        // 45 that left.
         // With every build at the lowest gain (0.5) and the rule taken whole (one gain for steering and
         // throttle, no turn first, the grip loosened from the first touch of steering): 2, 2, 0, 1 and 5 stay,
         // on average 11.3 s driving (round a near target; one pushed 6 off its target's hull for 10 s, its
@@ -375,8 +420,10 @@ TEST_F(AiSkirmish, SixteenComputerTanksFightItOutByTheRule)
         // two drive-rule cases written for the top steering gain).
         RecordProperty(run == 0 ? "nearest_spawns" : "nearest_spawns_again", std::to_string(r.nearestSpawns));
         RecordProperty(run == 0 ? "by_spawn_at_20s" : "by_spawn_at_20s_again", std::to_string(r.notLeftSpawn.size()));
-        std::printf("nearest spawns %.1f m apart; tanks within 30 of their spawn at 20 s: %zu;%s\n",
-                    double(r.nearestSpawns), r.notLeftSpawn.size(), r.stayed.c_str());
+        std::printf("nearest spawns %.1f m apart; tanks within 30 of their spawn at 20 s: %zu (%d of them, and %d of"
+                    " the others, took a first target more than 2 rad off the hull);%s\n",
+                    double(r.nearestSpawns), r.notLeftSpawn.size(), r.stayedFirstTargetBehind,
+                    r.leftFirstTargetBehind, r.stayed.c_str());
         // A known fault, checked only with KORVANE_RUN_KNOWN_FAULTS=1: every tank leaves its spawn by 30 within
         // its first 20 s.
         if (std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
@@ -473,5 +520,66 @@ TEST_F(AiSkirmish, SentToTheNextSpawnMostTanksLeaveAndArrive)
     RecordProperty("arrived_within_90s", std::to_string(arrived));
     EXPECT_GT(leftBy20, kAiSkirmishTanks / 2) << "most tanks leave their spawn area within 20 s";
     EXPECT_GT(arrived, kAiSkirmishTanks / 2) << "most tanks reach their goals within 90 s";
+    EXPECT_EQ(g_aiSkirmishReports, 0);
+}
+
+
+// The same sixteen builds, their drivers off, each held at full steer and then at three quarters (a computer
+// tank's steer at the usual skill) with no throttle: in the third second of each the hull turns on the spot
+// near its tracks' rating at full steer (the heavier builds somewhat below it), and at three quarters steer
+// about three quarters as fast: the steering is not capped or halved on its way to the tracks. Measured (the
+// table is printed): 40 to 61 degrees a second at full steer for tracks rated 50 and 60 and builds of 30.7 to
+// 36.3 t, 30 to 46 at three quarters.
+TEST_F(AiSkirmish, EveryBuildTurnsOnTheSpotNearItsTracksRating)
+{
+    std::vector<TankObject*> tanks = Tanks();
+    ASSERT_EQ(int(tanks.size()), kAiSkirmishTanks);
+    TankObject* player = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    ASSERT_NE(player, nullptr);
+    player->SetupAI();
+    for (TankObject* tank : tanks)
+    {
+        ASSERT_NE(tank->physicsTank, nullptr);
+        ASSERT_NE(tank->params, nullptr);
+        ASSERT_TRUE(tank->GetActor() && tank->GetActor()->GetAI());
+        tank->GetActor()->GetAI()->SetEnabled(false);
+    }
+    constexpr float kSteers[] = {1.0f, 0.75f};
+    std::map<TankObject*, float> rate[2]; // degrees a second in the third second
+    for (int k = 0; k < 2; ++k)
+    {
+        std::map<TankObject*, float> before;
+        // Three seconds held, one let go (the hull comes to rest before the next steer).
+        for (int step = 0; step < 24 * 4; ++step)
+        {
+            for (TankObject* tank : tanks)
+            {
+                tank->steerInput = step < 24 * 3 ? kSteers[k] : 0.0f;
+                tank->throttleInput = 0.0f;
+            }
+            Step();
+            for (TankObject* tank : tanks)
+            {
+                if (step == 24 * 2 - 1)
+                    before[tank] = tank->physicsTank->GetHullHeading();
+                if (step == 24 * 3 - 1)
+                    rate[k][tank] = std::fabs(WrapAngle(tank->physicsTank->GetHullHeading() - before[tank])) * 180.0f / MathPi;
+            }
+        }
+    }
+    std::printf("team  mass t  tracks deg/s  full steer deg/s  three quarters deg/s\n");
+    for (TankObject* tank : tanks)
+    {
+        const float rating = tank->params->rotSpeed_degpersec();
+        const float full = rate[0][tank], usual = rate[1][tank];
+        std::printf("%4d  %6.1f  %12.0f  %16.1f  %20.1f\n", int(tank->GetTeamId()), double(tank->params->mass_t()),
+                    double(rating), double(full), double(usual));
+        SCOPED_TRACE("team " + std::to_string(tank->GetTeamId()));
+        ASSERT_GT(rating, 0.0f);
+        EXPECT_GT(full, 0.7f * rating);
+        EXPECT_LT(full, 1.25f * rating);
+        EXPECT_GT(usual, 0.65f * full);
+        EXPECT_LT(usual, 0.85f * full);
+    }
     EXPECT_EQ(g_aiSkirmishReports, 0);
 }
