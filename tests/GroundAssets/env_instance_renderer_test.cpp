@@ -281,6 +281,26 @@ TEST_F(EnvViews, AViewKeepsNothingOfADeletedManager)
     EXPECT_EQ(view.GetNearBatches()[0].model, env->models[0]);
 }
 
+TEST_F(EnvViews, RemovingAModelLeavesNoViewNamingIt)
+{
+    EnvModelGeneric* gone = Model(2.0f);
+    EnvModelGeneric* kept = Model(1.0f);
+    Place(gone, Vector3(0, 0, 0));
+    Place(kept, Vector3(5, 0, 0));
+    BuildAndView();
+    env->UpdateView(View());
+    EnvInstanceRenderer other(env.get());
+    other.Update(View(), EnvFilterMainView);
+    ASSERT_EQ(other.GetNearBatches().Length(), 2);
+    env->RemoveModel(gone);
+    // The main view forgets its batches at once (a draw before the next update draws nothing).
+    EXPECT_TRUE(env->instanceRenderer->GetNearBatches().IsEmpty());
+    // Another view writes again at its next update, even from the same place.
+    EXPECT_TRUE(other.Update(View(), EnvFilterMainView));
+    ASSERT_EQ(other.GetNearBatches().Length(), 1);
+    EXPECT_EQ(other.GetNearBatches()[0].model, kept);
+}
+
 namespace
 {
 constexpr int kWidth = 320, kHeight = 240;

@@ -386,6 +386,10 @@ void EnvObjects::RemoveModel(EnvModelGeneric* model)
     if (at < 0)
         return;
     models.RemoveAt(at);
+    // The views' batches may name the model: the main view forgets them now, the others at their next update.
+    ++revision;
+    if (instanceRenderer)
+        instanceRenderer->Reset();
     delete model;
 }
 
