@@ -17,7 +17,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
-  env_build_bench inventory_pages_bench ground_units_bench)
+  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench)
 build_them=1
 all=0
 for arg in "$@"; do
@@ -74,6 +74,7 @@ run ground_units_bench "${pin[@]}" bin/ground_units_bench
 run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
+run env_objects_bench "${pin[@]}" bin/env_objects_bench
 LIBGL_ALWAYS_SOFTWARE=1 run garage_bench "${gl[@]}" bin/garage_bench
 # The others under the display too (some draw), the simulation ones unpinned: their figures are for information.
 for name in "${others[@]}"; do
@@ -299,6 +300,16 @@ row("env_build_bench", "7 sample props assembled and packed", ms(b) if b else No
 b = pick(eb, "BM_ConvertVerticesWithMask")
 row("env_build_bench", "vertices converted with a mask, per second", b.get("items_per_second") / 1e6 if b else None,
     "{:.1f} M")
+
+# Environment views: 10,000 props culled and written for a frame's five views under 2 ms; a frame whose views
+# keep their records at least twice as fast.
+ev = load("env_objects_bench")
+rebuilt = pick(ev, "BM_FiveViewsRebuilt")
+kept = pick(ev, "BM_FiveViewsKept")
+row("env_objects_bench", "10,000 props, five views written", ms(rebuilt) if rebuilt else None, "{:.3f} ms", "< 2 ms",
+    lambda v: v < 2.0)
+row("env_objects_bench", "five views kept, speed-up over written",
+    ms(rebuilt) / ms(kept) if rebuilt and kept and ms(kept) > 0 else None, "{:.1f} x", ">= 2 x", lambda v: v >= 2.0)
 
 widths = [max(len(str(r[i])) for r in rows + [("benchmark", "figure", "value", "goal", "result")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))

@@ -50,3 +50,38 @@ TEST(EnvPropsAddInstanceTest, AddsByModelNameWithDestroyKindZero)
     layer.Clear();
     EXPECT_EQ(layer.AddInstance("data/models/car.POD", 0, 0, 0, 0, 0, 0), nullptr);
 }
+
+// An added instance turns about z, then x, then y, each turn rotating two rows of its matrix: where the local
+// axes land for single turns and for a pair whose order shows.
+TEST(EnvPropsAddInstanceTest, AddedInstancesTurnAboutZThenXThenY)
+{
+    EnvPropsLayer layer;
+    AddKind(layer, "data/models/wall.POD");
+    constexpr float q = 1.5707964f;
+    struct Case
+    {
+        const char* what;
+        float ax, ay, az;
+        Vector3 x, y, z; // where the local axes land
+    } cases[] = {
+        {"none", 0, 0, 0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"a quarter about z", 0, 0, q, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        {"a quarter about x", q, 0, 0, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"a quarter about y", 0, q, 0, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {"z, then x", q, 0, q, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        EnvObjectDef* instance = layer.AddInstance("data/models/wall.POD", 5, 6, 7, c.ax, c.ay, c.az);
+        ASSERT_NE(instance, nullptr);
+        const Matrix& t = instance->transform;
+        const Vector3 axes[3] = {c.x, c.y, c.z};
+        for (int a = 0; a < 3; ++a)
+        {
+            const Vector3 p = t.TransformPoint(Vector3(a == 0, a == 1, a == 2)) - Vector3(5, 6, 7);
+            EXPECT_NEAR(p.x, axes[a].x, 1e-5f) << c.what << " axis " << a;
+            EXPECT_NEAR(p.y, axes[a].y, 1e-5f) << c.what << " axis " << a;
+            EXPECT_NEAR(p.z, axes[a].z, 1e-5f) << c.what << " axis " << a;
+        }
+    }
+}

@@ -119,6 +119,8 @@ protected:
         object->SetPlacement(placement);
         object->SetModel(kind);
         props->AddObject(object);
+        // As the map factory leaves it: built into cells, which the views cull.
+        props->Build();
         auto* mode = new GameMode();
         mode->SetEnvModel(props);
         SetCurrentGameMode(mode);

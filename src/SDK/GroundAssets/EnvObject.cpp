@@ -74,6 +74,13 @@ Matrix EnvObject::GetPlacementTransform() const
 
 void EnvObject::OnSplash(const Vector3& point, Weapon* weapon) { ApplyHit(nullptr, weapon, point, nullptr); }
 
+void EnvObject::SetRemoved(bool removed)
+{
+    if (removed != m_removed && m_owner)
+        ++m_owner->revision;
+    m_removed = removed;
+}
+
 void EnvObject::ComputeBounds()
 {
     Vector3 hi(-1e37f, -1e37f, -1e37f), lo(1e37f, 1e37f, 1e37f);

@@ -98,7 +98,8 @@ public:
     // A prop that was broken, replaced by its holed stand-in or taken out of the manager is neither drawn
     // nor hit any more.
     bool IsRemoved() const { return m_removed; }
-    void SetRemoved(bool removed) { m_removed = removed; }
+    // A change tells the owner's views to write their instances again.
+    void SetRemoved(bool removed);
     // 0 while the prop is intact; the prop kinds set another value once a shot or a vehicle struck it
     // (a struck prop stops less of a shell).
     int32_t GetHitState() const { return m_hitState; }

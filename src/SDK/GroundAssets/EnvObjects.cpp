@@ -25,10 +25,13 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/Frustum.h"
+#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <cmath>
 
@@ -141,10 +144,20 @@ bool TextureBucketList::Push(EnvModelPart* part, const void* batch)
     return true;
 }
 
-EnvObjects::EnvObjects() = default;
+namespace envobjects_detail
+{
+uint32_t g_buildSerial = 0;
+} // namespace envobjects_detail
+
+EnvObjects::EnvObjects() : buildSerial(++envobjects_detail::g_buildSerial)
+{
+    instanceRenderer = new EnvInstanceRenderer(this);
+}
 
 EnvObjects::~EnvObjects()
 {
+    delete instanceRenderer;
+    instanceRenderer = nullptr;
     // Records first: each leaves its debris, and none may outlive its object.
     while (!falls.IsEmpty())
         DeleteFall(falls.Length() - 1);
@@ -177,6 +190,10 @@ EnvObjects::~EnvObjects()
     for (Texture2D* texture : textures)
         delete texture;
     textures.Clear();
+    for (BufferObject* buffer : sharedBuffers)
+        delete buffer;
+    sharedBuffers.Clear();
+    vertexBuffer = indexBuffer = nullptr;
 }
 
 int EnvObjects::BuildFromProps(EnvPropsLayer* props)
@@ -369,6 +386,10 @@ void EnvObjects::RemoveModel(EnvModelGeneric* model)
     if (at < 0)
         return;
     models.RemoveAt(at);
+    // The views' batches may name the model: the main view forgets them now, the others at their next update.
+    ++revision;
+    if (instanceRenderer)
+        instanceRenderer->Reset();
     delete model;
 }
 
@@ -388,6 +409,10 @@ void EnvObjects::Build(const GeoTerrain* terrain)
     animatedParts.Clear();
     for (EnvObject* object : objects)
         object->SetCell(nullptr);
+    // The views' batches name cells and models of the build that ends here.
+    buildSerial = ++g_buildSerial;
+    if (instanceRenderer)
+        instanceRenderer->Reset();
     if (terrain && terrain->GetPatchCount() > 0)
         SetGrid(terrain->GetOrigin().x, terrain->GetOrigin().z, terrain->GetPatchSize(),
                 terrain->GetPatchesPerSide());
@@ -431,7 +456,8 @@ void EnvObjects::Build(const GeoTerrain* terrain)
                 part->textureBucket = bucket;
                 continue;
             }
-            if (part->commercialSlot >= 0 || !part->textureA)
+            // An untextured part draws too, from a bucket of its own with no texture.
+            if (part->commercialSlot >= 0)
                 continue;
             TextureBucket* found = nullptr;
             for (TextureBucket* bucket : buckets)
@@ -489,12 +515,114 @@ void EnvObjects::Build(const GeoTerrain* terrain)
     // 9.
     for (EnvObjectCell* cell : cells)
         cell->Finalise();
+    // 10. and 11.
+    PackSharedBuffers();
+}
+
+void EnvObjects::PackSharedBuffers()
+{
+    if (!Graphics::GetInstance())
+        return;
+    // Region 0: slots 0 to 3 (24-byte vertices); region 1: slot 4 (24); region 2: slot 5 (20). Only what is
+    // still in memory: geometry packed by an earlier build stays in the pair it went to.
+    uint64_t vertexBytes[3] = {}, indexCount[3] = {};
+    auto count = [&](const auto& sub, int region, uint64_t vertexSize) {
+        if (!sub.vertices || sub.vertexCount <= 0)
+            return;
+        vertexBytes[region] += uint64_t(sub.vertexCount) * vertexSize;
+        indexCount[region] += uint64_t(sub.indexCount) + (sub.indexCount & 1 ? 3u : 0u);
+    };
+    for (EnvModelGeneric* model : models)
+    {
+        for (int k = 0; k < 4; ++k)
+            for (EnvModelPart* part : model->slotParts[k])
+                count(part->subMeshes.packed[k], 0, 24);
+        for (const EnvPartList* list : {&model->slot4NoLamp, &model->slot4Lamp})
+            for (EnvModelPart* part : *list)
+                count(part->subMeshes.packed[4], 1, 24);
+        for (const EnvPartList* list : {&model->slot5NoLamp, &model->slot5Lamp})
+            for (EnvModelPart* part : *list)
+                count(part->subMeshes.slot5, 2, 20);
+    }
+    const uint64_t totalVertexBytes = vertexBytes[0] + vertexBytes[1] + vertexBytes[2];
+    const uint64_t totalIndices = indexCount[0] + indexCount[1] + indexCount[2];
+    if (totalVertexBytes == 0 || totalIndices == 0)
+        return;
+    if (totalVertexBytes > 0x7FFFFFFFu || totalIndices * 2 > 0x7FFFFFFFu)
+    {
+        KV_ASSERT_MSG(false, "Expression: shared environment buffers within 2 GB");
+        return;
+    }
+    std::vector<uint8_t> vertexData(static_cast<size_t>(totalVertexBytes));
+    std::vector<uint16_t> indexData(static_cast<size_t>(totalIndices));
+    EnvSharedCursor cursors[3];
+    uint64_t vertexStart = 0, indexStart = 0;
+    for (int r = 0; r < 3; ++r)
+    {
+        EnvSharedCursor& c = cursors[r];
+        c.vertexCursor = vertexData.data() + vertexStart;
+        c.vertexEnd = c.vertexCursor + vertexBytes[r];
+        c.indexCursor = indexData.data() + indexStart;
+        c.indexEnd = c.indexCursor + indexCount[r];
+        c.windowByteOffset = uint32_t(vertexStart);
+        c.indexByteOffset = uint32_t(indexStart * 2);
+        vertexStart += vertexBytes[r];
+        indexStart += indexCount[r];
+    }
+    Array<EnvModelGeneric*> packed;
+    auto append = [&](auto& sub, EnvDrawRange& range, EnvModelGeneric* model, int region) {
+        if (!sub.vertices || sub.vertexCount <= 0)
+            return;
+        if (sub.AppendToSharedBuffers(range, cursors[region]) && !packed.Contains(model))
+            packed.Add(model);
+    };
+    for (int k = 0; k < 4; ++k)
+        for (EnvModelGeneric* model : models)
+            for (EnvModelPart* part : model->slotParts[k])
+                append(part->subMeshes.packed[k], part->ranges[k], model, 0);
+    for (EnvModelGeneric* model : models)
+        for (const EnvPartList* list : {&model->slot4NoLamp, &model->slot4Lamp})
+            for (EnvModelPart* part : *list)
+                append(part->subMeshes.packed[4], part->ranges[4], model, 1);
+    for (EnvModelGeneric* model : models)
+        for (const EnvPartList* list : {&model->slot5NoLamp, &model->slot5Lamp})
+            for (EnvModelPart* part : *list)
+                append(part->subMeshes.slot5, part->ranges[5], model, 2);
+    BufferObject* vb = CreateBufferObject(BUFFER_TARGET_VERTEX, "EnvObjects", vertexData.data(),
+                                          uint32_t(totalVertexBytes), false);
+    BufferObject* ib = CreateBufferObject(BUFFER_TARGET_INDEX, "EnvObjects", indexData.data(),
+                                          uint32_t(totalIndices * 2), false);
+    if (!vb || !ib)
+    {
+        delete vb;
+        delete ib;
+        return;
+    }
+    sharedBuffers.Add(vb);
+    sharedBuffers.Add(ib);
+    vertexBuffer = vb;
+    indexBuffer = ib;
+    for (EnvModelGeneric* model : packed)
+    {
+        model->vertexBuffer = vb;
+        model->indexBuffer = ib;
+    }
 }
 
 void EnvObjects::Update()
 {
     Scene* scene = GetScene();
     Update(FrameTime, scene ? scene->sceneTime : 0.0f, envobjects_detail::CameraPosition(), 1.0f);
+    if (scene)
+        UpdateView(scene->frustum);
+}
+
+void EnvObjects::UpdateView(const Frustum& frustum)
+{
+    if (!instanceRenderer)
+        return;
+    instanceRenderer->manager = this;
+    instanceRenderer->Update(frustum, EnvFilterMainView);
 }
 
 void EnvObjects::UpdateTables(float dt, float sceneTime)
@@ -664,7 +792,41 @@ bool EnvPropPlacement(EnvObject* object, const Frustum* frustum, Model*& model, 
 }
 } // namespace
 
-void EnvObjects::Render() { RenderVisible(nullptr); }
+void EnvObjects::Render()
+{
+    if (!instanceRenderer)
+        return;
+    instanceRenderer->DrawMain();
+    instanceRenderer->DrawEmissive();
+    instanceRenderer->DrawSecondary();
+}
+
+void EnvObjects::RenderFromSources() { RenderVisible(nullptr); }
+
+bool EnvDrawSourceModel(EnvObject* object, bool depthOnly)
+{
+    Model* model = nullptr;
+    Matrix placement;
+    Graphics* device = Graphics::GetInstance();
+    if (!device || !object || !EnvPropPlacement(object, nullptr, model, placement))
+        return false;
+    for (uint32_t i = 0; i < model->meshCount; ++i)
+    {
+        const Mesh& mesh = model->meshes[i];
+        if (mesh.hidden)
+            continue;
+        Matrix local;
+        mesh.GetModelMatrix(local);
+        if (depthOnly)
+            mesh.RenderFlat(Matrix::Multiply(placement, local));
+        else
+        {
+            device->BindTexture(mesh.GetTexture(), 0);
+            mesh.RenderPass(Matrix::Multiply(placement, local), 0);
+        }
+    }
+    return true;
+}
 
 int EnvObjects::RenderVisible(const Frustum* frustum)
 {
@@ -760,6 +922,13 @@ bool EnvObjects::RegisterInCell(EnvObject* object, int patch)
     }
     cell->objects.Add(object);
     object->SetCell(cell);
+    // The cell's box again over all its objects: culling and the level of detail read it before any build.
+    object->ComputeBounds();
+    cell->centre = Vector3(-1e37f, -1e37f, -1e37f);
+    cell->half = Vector3(1e37f, 1e37f, 1e37f);
+    for (EnvObject* o : cell->objects)
+        cell->Grow(o->GetBoundsCentre(), o->GetBoundsHalf());
+    cell->Finalise();
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+class BufferObject;
+class EnvInstanceRenderer;
 class EnvLODModelProperties;
 class EnvModelGeneric;
 class EnvModelPart;
@@ -64,6 +66,10 @@ struct EnvCommercialSlot
 constexpr int kEnvCommercialSlots = 4;
 // The slot that advances on the next update, shared by every manager.
 extern int EnvCommercialCursor;
+// Draws one prop from its source model (props whose model has no parts), lit or depth only; false when it
+// does not stand or has nothing to draw.
+bool EnvDrawSourceModel(EnvObject* object, bool depthOnly);
+
 // How many billboard image folders "data/commercials/<n>/0" exist, counting from 0 to the first gap.
 int CountCommercialFolders();
 
@@ -118,6 +124,8 @@ public:
     // explicitly; the first reads them from the scene.
     void Update();
     void Update(float dt, float sceneTime, const Vector3& cameraPosition, float lodFactor = 1.0f);
+    // The main view's renderer culls and writes its instances for the view (the first form's last step).
+    void UpdateView(const Frustum& frustum);
 
     // The grid of terrain patches: count x count patches of cellSize world units from the origin (x, z),
     // row by row. False (grid unchanged) for no patches or a size that is not positive.
@@ -150,8 +158,11 @@ public:
     // image at all without a folder.
     void UpdateCommercials();
 
-    // The standing props' models through the material passes (the opaque pass).
+    // The main view through the instanced renderer: the textured pass, lamps, then the alpha-tested slots.
+    // Update (or UpdateView) must have run for this frame's view.
     void Render();
+    // The props one by one from their source models (the instanced draws' reference in tests).
+    void RenderFromSources();
     // The same for the props whose model's bounding sphere meets the frustum (all of them without one), with
     // the current view (the sea's mirrored one in its reflection). Returns how many props were drawn.
     int RenderVisible(const Frustum* frustum);
@@ -183,9 +194,24 @@ public:
     // The rotation table's speeds and angles and the billboards' folders draw from here, not from the
     // global generator: a map's decorations must not move the seeded sequence a match's outcome rests on.
     Random random{0x59EEC5Au};
+    // The shared geometry buffers ("EnvObjects"): every Build with a device packs the sub-meshes not yet
+    // packed into a new pair, and the models name the pair their geometry lies in. Owned, in pairs (vertex,
+    // index); vertexBuffer and indexBuffer are the latest pair.
+    Array<BufferObject*> sharedBuffers;
+    BufferObject* vertexBuffer = nullptr;
+    BufferObject* indexBuffer = nullptr;
+    EnvInstanceRenderer* instanceRenderer = nullptr; // owned: the main view's
+    // Distinct for every Build of every manager: views keep their instances only for the build they made
+    // them from.
+    uint32_t buildSerial = 0;
+    // Advances whenever a prop stops being drawn without leaving the object list (broken, holed).
+    uint32_t revision = 0;
 
 private:
     void DeleteFall(int index);
+    // Copies every sub-mesh still in memory into a new pair of shared buffers (slots 0-3, slot 4 and slot 5
+    // in three regions); nothing without a device.
+    void PackSharedBuffers();
     // Shows the slot's next image; false when the frame does not exist (the sequence ended).
     bool AdvanceCommercialSlot(EnvCommercialSlot& slot);
     void ReleaseCommercialSlots();

@@ -1,5 +1,7 @@
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 
+#include <cmath>
+
 #include "SDK/GFX/BooleanDamage.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -282,7 +284,24 @@ EnvObjectDef* EnvPropsLayer::AddInstance(const char* modelName, float x, float y
     instance->destroyKind = 0;
     instance->layer = this;
     instance->listIndex = instances.Length();
-    instance->RebuildTransform();
+    // Added props turn in an order of their own (about z, then x, then y, each turning two rows of the
+    // translation matrix in place), which the race mission's placements are given in; a layer read from a
+    // file rebuilds its transforms the reader's way.
+    Matrix t;
+    t.InitTranslationV(instance->position);
+    auto turn = [&t](int a, int b, float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float ra = t.m[a * 4 + k], rb = t.m[b * 4 + k];
+            t.m[a * 4 + k] = ra * c + rb * s;
+            t.m[b * 4 + k] = rb * c - ra * s;
+        }
+    };
+    turn(0, 1, az);
+    turn(1, 2, ax);
+    turn(0, 2, -ay);
+    instance->transform = t;
     instances.Add(instance);
     kind->instanceCount++;
     return instance;

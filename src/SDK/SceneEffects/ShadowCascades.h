@@ -118,5 +118,7 @@ void BindShadowMaps();
 // Once per frame before the opaque passes: fits the cascades to the camera, uploads the light matrices and
 // redraws the near map (and the far one when due). Leaves the camera's matrices current.
 void RenderShadowMaps();
+// Drops the cascades' environment views (with ReleaseShadowMaps, before the device goes).
+void ReleaseShadowPropViews();
 // One cascade's depth pass: holed props, the game mode's objects, the gibs (near cascade only).
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum);

@@ -5,6 +5,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
 #include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
@@ -28,6 +29,7 @@ ShadowMapState& GetShadowMapState()
 
 void ReleaseShadowMaps()
 {
+    ReleaseShadowPropViews();
     ShadowMapState& s = GetShadowMapState();
     for (RenderBuffer*& map : s.maps)
     {
@@ -70,11 +72,35 @@ void BindShadowMaps()
             d->BindTexture(s.maps[i]->depthTexture, 9 + i);
 }
 
+namespace
+{
+// One environment view per cascade: each keeps its instances while its cascade stands still.
+EnvInstanceRenderer* g_shadowProps[3] = {};
+} // namespace
+
+void ReleaseShadowPropViews()
+{
+    for (EnvInstanceRenderer*& view : g_shadowProps)
+    {
+        delete view;
+        view = nullptr;
+    }
+}
+
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
 {
     GameMode* gm = GetCurrentGameMode();
     if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr)
-        props->RenderDepth(frustum);
+    {
+        const int32_t slot = std::clamp<int32_t>(cascade, 0, 2);
+        if (!g_shadowProps[slot])
+            g_shadowProps[slot] = new EnvInstanceRenderer();
+        EnvInstanceRenderer* view = g_shadowProps[slot];
+        view->manager = props;
+        view->Update(frustum, EnvFilterShadow);
+        view->DrawShadow();
+        view->DrawShadowSecondary();
+    }
     RenderBooleanDamagesShadow(frustum);
     if (gm)
         gm->RenderObjectsFor(frustum);

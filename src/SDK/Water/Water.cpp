@@ -1,4 +1,5 @@
 #include "SDK/Water/Water.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
 
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
@@ -29,6 +30,7 @@ Water::Water()
 
 Water::~Water()
 {
+    delete reflectionProps;
     delete reflectionTarget;
     delete model;
     // Made by the technique for this water alone; nothing else reads it once the water is gone.

@@ -15,6 +15,8 @@ class OcclusionQuery;
 class RenderBuffer;
 class Texture2D;
 
+class EnvInstanceRenderer;
+
 class Water
 {
 public:
@@ -63,6 +65,7 @@ public:
     void SetExtraTexture(Texture2D* texture);
 
     int reflectedProps = 0; // props drawn by the last reflection pass
+    EnvInstanceRenderer* reflectionProps = nullptr; // owned: the mirror's environment view, made on first use
     float scaleValue = 0.0f;
     float waveAmplitude = 1.0f; // world units; the techniques fade it with the camera's speed
     float waveTime = 0.0f;      // the shader time T the wave runs on

@@ -3,6 +3,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/GraphicsExtensions.h"
@@ -212,7 +213,13 @@ void Water::RenderReflection()
         const float fov = scene ? scene->fov : SCENE_DEFAULT_FOV;
         Frustum frustum;
         frustum.Update(Matrix::MakePerspective(fov, RenderAspect > 0.0f ? RenderAspect : 1.0f, 1.5f, 1000.0f), stretched);
-        reflectedProps = props->RenderVisible(&frustum);
+        if (!reflectionProps)
+            reflectionProps = new EnvInstanceRenderer();
+        reflectionProps->manager = props;
+        reflectionProps->Update(frustum, EnvFilterWaterA);
+        reflectionProps->DrawMain();
+        reflectionProps->DrawSecondary();
+        reflectedProps = reflectionProps->GetWrittenCount();
     }
     else
         reflectedProps = 0;

@@ -53,7 +53,8 @@ GpuProgram* EnvEntryProgram(int entry)
     return program;
 }
 
-bool EnvIssue(GpuProgram* program, const EnvInstancedDraw& draw, const Matrix* transform)
+bool EnvIssue(GpuProgram* program, const EnvInstancedDraw& draw, const Matrix* transform,
+              VertexBufferType layout = VertexBufferType::PosNormalByteTex)
 {
     Graphics* device = Graphics::GetInstance();
     if (!program || !device || !device->renderer || draw.indexCount <= 0 || draw.instanceCount <= 0)
@@ -61,7 +62,7 @@ bool EnvIssue(GpuProgram* program, const EnvInstancedDraw& draw, const Matrix* t
     device->renderer->UseProgram(program);
     if (transform)
         device->SetObjectMatrix(*transform, program);
-    device->SetVertices(VertexBufferType::PosNormalByteTex, reinterpret_cast<const void*>(draw.vertexSource));
+    device->SetVertices(layout, reinterpret_cast<const void*>(draw.vertexSource));
     device->SetVertices(VertexBufferType::InstMatrix3x4Vec3, reinterpret_cast<const void*>(draw.instanceSource));
     device->DrawIndexed16Instanced(DRAW_TRIANGLES, reinterpret_cast<const void*>(draw.indexSource),
                                    draw.indexCount, draw.instanceCount);
@@ -103,4 +104,9 @@ bool DrawEnvInstancedTinted(const EnvInstancedDraw& draw, const Vector4* tint)
     if (UniformData<Vector4>* params = program->GetParams())
         params->Set(0, tint ? *tint : kWhite); // rewritten only when it changed
     return EnvIssue(program, draw, nullptr);
+}
+
+bool DrawEnvInstancedLow(const EnvInstancedDraw& draw)
+{
+    return EnvIssue(EnvEntryProgram(EnvProgramTable::kLowEntry), draw, nullptr, VertexBufferType::PosTex);
 }

@@ -30,6 +30,7 @@ struct EnvProgramTable
 {
     static constexpr int kSlotOffset = 5;
     static constexpr int kTintedEntry = 24;
+    static constexpr int kLowEntry = 26;
     // Variants: 0 plain, 1 object transform, 2 alternate, 3 alternate with object transform.
     static int EntryFor(int kind, int variant);
     // The program of the entry with its instanced attribute set selected; null without a renderer.
@@ -58,3 +59,5 @@ bool DrawEnvInstancedTransformed(const EnvInstancedDraw& draw, const Matrix* tra
 bool DrawEnvInstancedByKind(const EnvInstancedDraw& draw, const Matrix* transform, int kind, bool alternate);
 // Table entry 24 with the tint as its first uniform vector (white without one).
 bool DrawEnvInstancedTinted(const EnvInstancedDraw& draw, const Vector4* tint);
+// Table entry 26 over a slot-5 sub-mesh (VertexPosTex): the far alpha-tested geometry.
+bool DrawEnvInstancedLow(const EnvInstancedDraw& draw);
