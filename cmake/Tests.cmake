@@ -85,7 +85,7 @@ foreach(dir ${KV_TEST_DIRS})
   if(area STREQUAL "start_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 2400)
   endif()
-  # The signed-in runs start the game three times against our game server, each from a new process's client
+  # The signed-in runs start the game five times against our game server, each from a new process's client
   # (a run after an offline one in the same process stalls at the login choice), so they have a binary of their own.
   if(area STREQUAL "signed_run")
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)

@@ -1048,12 +1048,9 @@ void QuickTradePanel::FillSelection(const Array<CardCfg*>& cards)
 {
     if (cards.IsEmpty())
     {
-        auto* hint = dd::CentredLabel(1, kTextNoCards, selection->list ? selection->list->width / 2 : 0,
-                                  selection->list ? selection->list->height / 2 : 0);
-        if (selection->list)
-            selection->list->AddItem(hint);
-        else
-            selection->AddItem(hint);
+        // The candidates went before the count came: the text 1753 and the empty button, which closes.
+        selection->emptyNotification = &QuickTradePanel::OnSelectionEmpty;
+        selection->ShowNoCards();
         return;
     }
     selection->cancelNotification = &QuickTradePanel::OnSelectionCancel;
@@ -1104,8 +1101,12 @@ void QuickTradePanel::OnTradeItem(int32_t count)
     for (CardCfg* card : cards)
         delete card;
     if (auto* frame = dynamic_cast<MenuFrame*>(host))
+    {
         if (selection->GetOkButton())
             frame->SetFocus(selection->GetOkButton(), nullptr);
+        else if (selection->GetEmptyButton())
+            frame->SetFocus(selection->GetEmptyButton(), nullptr);
+    }
 }
 
 void QuickTradePanel::OnCardFocused(CardButton* tile)
@@ -1176,12 +1177,16 @@ void QuickTradePanel::OnTradeList(int32_t completed)
     TakeCandidates(cards);
     FillSelection(cards);
     selection->targetTile = cardTile;
+    if (cards.IsEmpty())
+        if (auto* frame = dynamic_cast<MenuFrame*>(parent); frame && selection->GetEmptyButton())
+            frame->SetFocus(selection->GetEmptyButton(), nullptr);
     for (CardCfg* card : cards)
         delete card;
 }
 
 void QuickTradePanel::OnSelectionOk(void* panel) { static_cast<QuickTradePanel*>(panel)->OnTradeChosen(); }
 void QuickTradePanel::OnSelectionCancel(void* panel) { static_cast<QuickTradePanel*>(panel)->Close(); }
+void QuickTradePanel::OnSelectionEmpty(void* panel) { static_cast<QuickTradePanel*>(panel)->Close(); }
 void QuickTradePanel::OnSelectionFocus(void* panel, CardButton* tile)
 {
     static_cast<QuickTradePanel*>(panel)->OnCardFocused(tile);

@@ -205,6 +205,7 @@ private:
     void FillSelection(const Array<CardCfg*>& cards);
     static void OnSelectionOk(void* panel);
     static void OnSelectionCancel(void* panel);
+    static void OnSelectionEmpty(void* panel);
     static void OnSelectionFocus(void* panel, CardButton* tile);
 };
 

@@ -95,6 +95,11 @@ public:
     void OnOk();
     void OnCancel();
     void OnExtra();
+    // The no-cards text 1753 centred in the list, in place of tiles: nothing can be taken, so OK and Cancel
+    // step aside and the empty button (the OK look) is the way out; it tells the owner (empty notification)
+    // and closes. A later fill with cards takes the text away and brings OK and Cancel back.
+    void ShowNoCards();
+    void OnEmpty();
     void OnSell();
     void OnSellConfirmed();
     bool IsClosing() const { return !fadeIn; }
@@ -109,6 +114,8 @@ public:
     SpriteButton* GetSellButton() const { return sellButton; }
     SpriteButton* GetThirdButton() const { return sellButton; }
     SpriteButton* GetRemoveButton() const { return removeButton; }
+    SpriteButton* GetEmptyButton() const { return emptyButton; }
+    SpriteLabel* GetNoCardsLabel() const { return noCardsLabel; }
     CardButton* GetSelectedTile() const { return selectedTile; }
     void AddRemoveButton(MenuCallback onRemove);
     // True when nothing can be chosen: every tile locked (or none), and no selectable entry of the older form.
@@ -127,6 +134,8 @@ public:
     ResizableButton* extraButton = nullptr;
     ResizableButton* sellButton = nullptr;
     ResizableButton* viewButton = nullptr;
+    ResizableButton* emptyButton = nullptr; // the way out of an empty list
+    SpriteLabel* noCardsLabel = nullptr;    // text 1753 in the list, while it is empty
     bool protectFirst = false;
     bool okLeftAtCentre = false; // a price caption on OK: its left edge at the panel's centre
     char16_t title[kTitleSize] = {};
@@ -141,7 +150,7 @@ public:
     MenuCallback okNotification = nullptr;
     MenuCallback cancelNotification = nullptr;
     MenuCallback extraNotification = nullptr;
-    MenuCallback fourthNotification = nullptr;
+    MenuCallback emptyNotification = nullptr;
     SelectNotification selectNotification = nullptr;
     void* owner = nullptr;
     char sellCaption[32] = {};
@@ -159,6 +168,7 @@ private:
     static void OnSellClicked(void* panel);
     static void OnSellConfirmedCallback(void* panel);
     static void OnViewClicked(void* panel);
+    static void OnEmptyClicked(void* panel);
     void PlaceButtons();
     void PlaceTiles();
 };

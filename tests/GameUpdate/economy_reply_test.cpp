@@ -657,6 +657,28 @@ TEST_F(EconomyReply, MessagesAreReadByTypeWordAndAnErrorKeepsThem)
     EXPECT_EQ(client->GetSysMessages().Length(), 3) << "an error keeps the messages";
 }
 
+// A reply without its count is no answer to the request: it is reported as the missing reply, the messages stay
+// and the inbox is not told (it would show "no messages"); a count of 0 is an answer and empties the cache.
+TEST_F(EconomyReply, AMessagesReplyWithoutItsCountIsAFailureAndKeepsTheMessages)
+{
+    ServerCommand* client = GetServerCommand();
+    ASSERT_EQ(Run({"count", "2", "id0", "1", "type0", "type_card", "id1", "2", "type1", "type_cash"},
+                  &PlayerRequests::GetSysMessages),
+              std::vector<std::string>{"2:6:0"});
+    ASSERT_EQ(client->GetSysMessages().Length(), 2);
+    const std::vector<std::vector<std::string>> failures = {{}, {"ok", "1"}, {"id0", "3", "type0", "type_card"}};
+    for (const std::vector<std::string>& reply : failures)
+    {
+        EXPECT_EQ(Run(reply, &PlayerRequests::GetSysMessages), std::vector<std::string>{})
+            << reply.size() << " values: no listener call";
+        EXPECT_EQ(client->GetSysMessages().Length(), 2) << "the messages stay";
+        EXPECT_TRUE(client->HasLastError()) << "reported";
+        EXPECT_EQ(client->GetLastError(nullptr).errorCode, SERVER_ERROR_NO_REPLY);
+    }
+    EXPECT_EQ(Run({"count", "0"}, &PlayerRequests::GetSysMessages), std::vector<std::string>{"2:6:0"});
+    EXPECT_EQ(client->GetSysMessages().Length(), 0) << "an empty inbox is an answer";
+}
+
 TEST_F(EconomyReply, ReadingMessagesSendsTheIdsAndHandsTheRewards)
 {
     Array<int> ids;

@@ -714,6 +714,69 @@ TEST_F(DailyPageTest, QuickTradeCancelSendsNothingAndNoCandidateShowsTheAlertAnd
     EXPECT_EQ(treats->quickTrade, nullptr);
 }
 
+// Candidates gone from the trade cache before their count arrives (or a new list that comes empty): the
+// selection shows text 1753 with no OK or Cancel, and its own button (focused, and reached by a press through the
+// page) closes the panel; a list with cards again brings OK and Cancel back.
+TEST_F(DailyPageTest, QuickTradeWithNoCandidateLeftShowsTheNoCardsTextAndItsButtonClosesThePanel)
+{
+    if (IsSkipped())
+        return;
+    TreatMenuFrame* treats = Enter();
+    Offers(treats, {100.0f});
+    auto* row = static_cast<TradeItem*>(treats->offersList->GetChild(0));
+    row->tradeButton->onClickSender(row->tradeButton->userData, row->tradeButton);
+    TakeStubRequestsUndelivered();
+    // The count as the listener hears it, the cache emptied before the panel reads it.
+    TradeCandidates(0);
+    QuickTradePanel* panel = treats->quickTrade;
+    ASSERT_NE(panel, nullptr);
+    panel->OnTradeItem(2);
+    SelectionMenuFrame* selection = panel->selection;
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetTileCount(), 0);
+    EXPECT_EQ(selection->GetOkButton(), nullptr);
+    EXPECT_EQ(selection->GetCancelButton(), nullptr);
+    ASSERT_NE(selection->GetNoCardsLabel(), nullptr);
+    EXPECT_EQ(Text(selection->GetNoCardsLabel()), TextOf(QuickTradePanel::kTextNoCards));
+    SpriteButton* way = selection->GetEmptyButton();
+    ASSERT_NE(way, nullptr);
+    EXPECT_TRUE(way->visible);
+    EXPECT_EQ(treats->focusedItem, way) << "a pad reaches it at once";
+    treats->Update();
+    const int px = way->x + way->width / 2, py = way->y + way->height / 2;
+    treats->OnPointerDown(px, py);
+    treats->OnPointerUp(px, py);
+    EXPECT_TRUE(TakeStubRequestsUndelivered().empty()) << "nothing is traded";
+    EXPECT_EQ(treats->closePending, 1);
+    treats->Update();
+    EXPECT_EQ(treats->quickTrade, nullptr);
+
+    // Cards first, then a new list without any: OK and Cancel step aside for the button; cards bring them back.
+    row->tradeButton->onClickSender(row->tradeButton->userData, row->tradeButton);
+    TakeStubRequestsUndelivered();
+    TradeCandidates(2);
+    GetProfile()->OnTradeItem(0, 2);
+    panel = treats->quickTrade;
+    ASSERT_NE(panel->selection, nullptr);
+    selection = panel->selection;
+    ASSERT_NE(selection->GetOkButton(), nullptr);
+    TradeCandidates(0);
+    panel->OnTradeList(0);
+    EXPECT_EQ(selection->GetTileCount(), 0);
+    EXPECT_FALSE(selection->GetOkButton()->visible);
+    EXPECT_FALSE(selection->GetCancelButton()->visible);
+    ASSERT_NE(selection->GetEmptyButton(), nullptr);
+    EXPECT_TRUE(selection->GetEmptyButton()->visible);
+    EXPECT_EQ(treats->focusedItem, selection->GetEmptyButton());
+    TradeCandidates(1);
+    panel->OnTradeList(0);
+    EXPECT_EQ(selection->GetTileCount(), 1);
+    EXPECT_EQ(selection->GetNoCardsLabel(), nullptr);
+    EXPECT_TRUE(selection->GetOkButton()->visible);
+    EXPECT_TRUE(selection->GetCancelButton()->visible);
+    EXPECT_FALSE(selection->GetEmptyButton()->visible);
+}
+
 // While the candidates are awaited the screen is greyed.
 TEST_F(DailyPageTest, QuickTradeDrawsTheBusyOverlayWhileWaiting)
 {

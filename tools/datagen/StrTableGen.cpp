@@ -80,6 +80,7 @@ const StrGenKnownText g_strGenKnown[] = {
     {1502, u"New card data was downloaded. The menus load again.", u"De nouvelles cartes ont \u00E9t\u00E9 t\u00E9l\u00E9charg\u00E9es. Les menus se rechargent."},
     {1503, u"Daily tasks", u"T\u00E2ches du jour"},
     {1504, u"No daily tasks today.", u"Pas de t\u00E2che aujourd'hui."},
+    // A done daily task, and a done drill level: one text for both.
     {1505, u"Done", u"Fait"},
     {1781, u"This account is banned: the game goes offline.", u"Ce compte est banni : le jeu passe hors ligne."},
     // The e-mail login and registration forms.
@@ -241,7 +242,6 @@ const StrGenKnownText g_strGenKnown[] = {
     {1362, u"Team last man standing", u"Dernier survivant par \u00E9quipe"},
     {1343, u"Defend", u"D\u00E9fense"},
     {1346, u"Destroy", u"Destruction"},
-    {1505, u"Level done", u"Niveau termin\u00E9"},
     {1578, u"Level reward:", u"R\u00E9compense du niveau :"},
     {1656, u"Level %d", u"Niveau %d"},
     {466, u"Showcase", u"Vitrine"},
@@ -438,6 +438,29 @@ bool GenerateStringTables(const DatagenContext& ctx)
             en[i] = name;
             fr[i] = name;
         }
+    // Each id is defined once: a second definition would silently replace the first one's text for every
+    // page that uses the id.
+    std::vector<bool> defined(STRGEN_TEXT_COUNT, false);
+    const auto defineOnce = [&defined](int index) {
+        if (index < 0 || index >= STRGEN_TEXT_COUNT)
+        {
+            fprintf(stderr, "datagen: string id %d is outside the table\n", index);
+            return false;
+        }
+        if (defined[size_t(index)])
+        {
+            fprintf(stderr, "datagen: string id %d is defined twice\n", index);
+            return false;
+        }
+        defined[size_t(index)] = true;
+        return true;
+    };
+    for (const StrGenKnownText& known : g_strGenKnown)
+        if (!defineOnce(known.index))
+            return false;
+    for (const StrGenServerText& text : g_strGenServerTexts)
+        if (!defineOnce(text.index))
+            return false;
     for (const StrGenKnownText& known : g_strGenKnown)
     {
         en[known.index] = known.en;

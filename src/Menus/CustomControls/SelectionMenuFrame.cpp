@@ -15,12 +15,14 @@
 #include "SDK/Menus/menu_controls/MenuText.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
+#include "SDK/Menus/menu_controls/SpriteLabel.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Strings/WString.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -197,9 +199,12 @@ bool SelectionMenuFrame::HasNoSelectableCard() const { return AllCardsLocked() &
 
 void SelectionMenuFrame::ForgetItem(MenuItem* item)
 {
-    for (ResizableButton** b : {&okButton, &cancelButton, &extraButton, &sellButton, &viewButton, &removeButton})
+    for (ResizableButton** b :
+         {&okButton, &cancelButton, &extraButton, &sellButton, &viewButton, &removeButton, &emptyButton})
         if (*b == item)
             *b = nullptr;
+    if (item == noCardsLabel)
+        noCardsLabel = nullptr;
     if (item == list)
         list = nullptr;
     for (int i = 0; i < tiles.Length(); ++i)
@@ -275,6 +280,11 @@ void SelectionMenuFrame::AddButtons(bool addCancel, bool check, bool okDetached)
 
 void SelectionMenuFrame::PlaceButtons()
 {
+    if (emptyButton)
+    {
+        emptyButton->baseX = width / 2;
+        emptyButton->baseY = emptyButton->height / 2;
+    }
     if (!okButton)
         return;
     const int rowY = okButton->height / 2;
@@ -422,6 +432,21 @@ void SelectionMenuFrame::SetCards(const Array<CardCfg*>& cards, int selectedInde
         return;
     // Tiles of an earlier fill stay in the list: a refilling caller removes them first.
     tiles.Clear();
+    if (noCardsLabel)
+    {
+        SpriteLabel* label = noCardsLabel;
+        if (label->parent)
+            label->parent->RemoveChild(label);
+        noCardsLabel = nullptr;
+        delete label;
+    }
+    if (emptyButton)
+    {
+        emptyButton->Hide();
+        for (ResizableButton* b : {okButton, cancelButton})
+            if (b && b->parent == this)
+                b->Show();
+    }
     int tileW = 0, tileH = 0;
     TileSize(tileW, tileH);
     const int level = PanelPlayerLevel();
@@ -604,6 +629,49 @@ void SelectionMenuFrame::OnExtra()
     fadeTimer = 0.0f;
 }
 
+void SelectionMenuFrame::OnEmptyClicked(void* panel) { static_cast<SelectionMenuFrame*>(panel)->OnEmpty(); }
+
+void SelectionMenuFrame::ShowNoCards()
+{
+    if (!list)
+        return;
+    if (!noCardsLabel)
+    {
+        noCardsLabel = new SpriteLabel(1, kTextEmptyHint, nullptr, 0);
+        noCardsLabel->anchorMode = MENU_ANCHOR_OFFSET;
+        noCardsLabel->flags = MENU_ALIGN_HCENTER | MENU_ALIGN_VCENTER;
+        noCardsLabel->baseX = list->width / 2;
+        noCardsLabel->baseY = list->height / 2;
+        list->AddItem(noCardsLabel);
+    }
+    // Without a card OK has nothing to take and would leave the panel open; the empty button closes it.
+    for (ResizableButton* b : {okButton, cancelButton})
+        if (b)
+            b->Hide();
+    if (!emptyButton)
+    {
+        emptyButton = MakeButton(kOkIcon, "SelectionEmptyButton", &OnEmptyClicked, this);
+        emptyButton->customTextColor = 1;
+        AddItem(emptyButton);
+    }
+    emptyButton->Show();
+    // The button stands in the row above the list, as OK does.
+    const int row = std::max(emptyButton->height, okButton ? okButton->height : 0);
+    height = listHeight + row;
+    list->baseY = row;
+    PlaceButtons();
+    SetPosition(0, 0);
+}
+
+void SelectionMenuFrame::OnEmpty()
+{
+    if (emptyNotification && owner)
+        emptyNotification(owner);
+    PrepareTileSlide();
+    fadeIn = false;
+    fadeTimer = 0.0f;
+}
+
 // --- selling -------------------------------------------------------------------------------------------------
 
 void SelectionMenuFrame::UpdateSellPrice(const CardCfg* card)
@@ -705,9 +773,10 @@ void SelectionMenuFrame::Draw()
     const float t = std::fmin(fadeTimer / kFadeTime, 1.0f);
     const float alpha = std::fmin(std::fmax(fadeIn ? t : 1.0f - t, 0.0f), 1.0f);
     CLib2D* lib = CLib2D::GetInstance();
-    if (lib && okButton)
+    const bool fades = okButton || emptyButton;
+    if (lib && fades)
         lib->SetColorMulAll(alpha);
     MenuPanel::Draw();
-    if (lib && okButton)
+    if (lib && fades)
         lib->SetColorMulAll(1.0f);
 }

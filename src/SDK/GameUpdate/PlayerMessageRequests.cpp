@@ -121,6 +121,13 @@ void GetMessagesJob(void*)
         client->ReportError(ReplyCode(reply), "get_sysMessage");
         return;
     }
+    // The server names its count with every answer, 0 included: a reply without it (empty, or pairs that are
+    // not this answer) is no reply. Read as "no messages" it would empty the inbox the player sees.
+    if (!reply.Find("count"))
+    {
+        client->ReportError(SERVER_ERROR_NO_REPLY, "get_sysMessage");
+        return;
+    }
     const int count = ClampedCount(reply, "count");
     {
         CriticalSectionLock lock(client->GetDataLock());
