@@ -897,51 +897,11 @@ void AccessoriesMenuFrame::OnViewTank()
 
 // --- the 3D preview -------------------------------------------------------------------------------------------
 
-void AccessoriesMenuFrame::ShowTank()
-{
-    if (!previewStack)
-        return;
-    GameModeMenu* hangar = acc::Hangar();
-    if (previewTank)
-        previewTank->SetStack(previewStack);
-    else
-    {
-        // A build without a hull makes no tank: the hangar shows nothing for it.
-        if (!hangar || previewStack->WhyNoTank())
-            return;
-        delete previewDef;
-        previewDef = NewHangarPreviewDef(hangar, previewStack);
-        previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewDef, nullptr));
-        if (!previewTank)
-        {
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewDef);
-            delete previewDef;
-            previewDef = nullptr;
-            return;
-        }
-    }
-    if (hangar)
-        hangar->SetMenuTarget(previewTank);
-}
+void AccessoriesMenuFrame::ShowTank() { ShowHangarPreview(acc::Hangar(), previewStack, previewTank, previewDef); }
 
 void AccessoriesMenuFrame::HideTank()
 {
-    if (previewTank)
-    {
-        if (GameModeMenu* hangar = acc::Hangar())
-        {
-            hangar->RemoveObject(previewTank);
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewDef);
-            if (hangar->GetMenuTarget() == previewTank)
-                hangar->SetMenuTarget(nullptr);
-        }
-        delete previewTank;
-        previewTank = nullptr;
-    }
-    delete previewDef;
-    previewDef = nullptr;
+    RemoveHangarPreview(acc::Hangar(), previewTank, previewDef);
     delete previewStack;
     previewStack = nullptr;
     SetLastPreviewCard(nullptr);
