@@ -390,6 +390,8 @@ AccessoriesMenuFrame::AccessoriesMenuFrame() : BaseMenuFrame("AccessoriesMenuFra
 
     topButtonPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(topButtonPanel->name, sizeof(topButtonPanel->name), "%s", "AccessoryButtons");
+    // The row takes its buttons' width, so that aligned right it ends at the edge instead of starting there.
+    topButtonPanel->sizeMode = MENU_SIZE_GROW;
     topButtonPanel->anchorMode = MENU_ANCHOR_OFFSET;
     topButtonPanel->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
     topButtonPanel->baseX = width - (menuButton ? menuButton->width : 0);

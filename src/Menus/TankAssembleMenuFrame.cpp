@@ -154,6 +154,9 @@ TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenu
 
     buttonGroup = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(buttonGroup->name, sizeof(buttonGroup->name), "%s", "AssemblyButtons");
+    // The row takes its buttons' width: a row of no width, aligned right at the frame's edge, leaves them all
+    // beyond the screen.
+    buttonGroup->sizeMode = MENU_SIZE_GROW;
     buttonGroup->anchorMode = MENU_ANCHOR_OFFSET;
     buttonGroup->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
     buttonGroup->baseX = width;
