@@ -70,7 +70,7 @@ struct AccRun : GameRunSteps
     int visorTiles = 0;
     bool visorPicked = false;
     int okAgain = 0;
-    int moneyBefore = 0, moneyAfter = 0;
+    int moneyBefore = 0, moneyAfter = 0, price = -1;
     bool changed = false;
     bool tankCarriesVisor = false;   // the game's stored build after the answer
     bool serverCarriesVisor = false; // the server's build text, fetched again
@@ -225,6 +225,7 @@ void AccRunProbe()
         if (chosen && chosen->GetCard() && chosen->GetCard()->cardId == s.visorId && list->GetOkButton())
         {
             s.visorPicked = true;
+            s.price = int(acc->ComputeCost());
             s.Click(list->GetOkButton());
             s.Next("visor picked");
         }
@@ -336,8 +337,10 @@ TEST(AccessoriesSignedRun, TheAssemblysAccessoriesFitAVisorWithOneRequestAndTheS
     EXPECT_GE(s.visorTiles, 1);
     EXPECT_TRUE(s.visorPicked);
     EXPECT_TRUE(s.changed);
-    std::printf("The accessories run took %d passes, %d OK presses made again; money %d -> %d\n", s.passes, s.okAgain,
-                s.moneyBefore, s.moneyAfter);
+    std::printf("The accessories run took %d passes, %d OK presses made again; money %d -> %d at price %d\n", s.passes,
+                s.okAgain, s.moneyBefore, s.moneyAfter, s.price);
+    EXPECT_GT(s.price, 0) << "fitting is paid";
+    EXPECT_EQ(s.moneyAfter, s.moneyBefore - s.price) << "the server's purse after the fit reaches the top bar";
     const std::string log = server.server.Log();
     EXPECT_EQ(server.CountCommand(kAddAccessoriesCommand), 1) << "one add-accessories request\n" << log;
     EXPECT_TRUE(s.tankCarriesVisor) << "the game's tank carries the visor";

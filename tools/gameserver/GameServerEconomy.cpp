@@ -1516,7 +1516,8 @@ Pairs GameServer::BuildCards(const GameRequest& request)
     store.BindText(2, EcoWriteBuild(cards, trailer));
     if (store.Step() != 0)
         return EcoError(kEcoErrorServer);
-    return {{"ok", "1"}};
+    // A paid change answers the purse it left, which the game shows.
+    return command == 57 ? Purse({{"ok", "1"}}) : Pairs{{"ok", "1"}};
 }
 
 // --- Trading one card for another ---

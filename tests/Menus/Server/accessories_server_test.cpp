@@ -26,6 +26,8 @@
 
 namespace
 {
+int g_answeredPurse = -1;
+
 class AccessoriesServerTest : public ServerTankTest
 {
 protected:
@@ -54,6 +56,9 @@ TEST_F(AccessoriesServerTest, FittingARadarGoesToTheServerAndTheAnswerReachesThe
     ASSERT_NE(radarSlot, nullptr) << "the server lists a radar slot";
     EXPECT_GE(frame->GetHolderCount(), 9);
 
+    // The purse a reply answers ("curr"), which the game hands to the top bar.
+    g_answeredPurse = -1;
+    client->SetCurrencyHandler([](int32_t value) { g_answeredPurse = value; });
     frame->OnSlotClicked(radarSlot);
     SelectionMenuFrame* panel = frame->GetSelectionPanel();
     ASSERT_NE(panel, nullptr);
@@ -72,8 +77,9 @@ TEST_F(AccessoriesServerTest, FittingARadarGoesToTheServerAndTheAnswerReachesThe
     ASSERT_TRUE(FramesUntil([&] { return client->IsSettled() && frame->ready; })) << "the inventory came again";
     EXPECT_EQ(frame->requestItems.Length(), 0);
     EXPECT_NE(server.Log().find("command 57:"), std::string::npos) << "the server took the add-accessories request";
-    (void)price;
-    (void)moneyBefore;
+    EXPECT_GT(int(price), 0);
+    EXPECT_EQ(g_answeredPurse, moneyBefore - int(price)) << "the server charged the price and answered its purse";
+    client->SetCurrencyHandler(nullptr);
 
     // The server's own state: its build carries the radar, the refreshed tank too, and the radar is no free card
     // any more.
