@@ -513,13 +513,21 @@ TEST_F(AccessoriesTest, LeavingAndEnteringRebuildsTheStripFromANewReply)
     EXPECT_EQ(Kinds(frame), (std::vector<int>{10}));
 }
 
-// The market opened from here (return mode 2) comes back here through the history, leaving the assembly's own
-// returns alone; the frame asks for its slots again and builds the strip from the new reply.
-TEST_F(AccessoriesTest, TheMarketOpenedHereComesBackHereAndTheStripIsBuiltAgain)
+// The top bar: its buttons (show tank, assembly, painting) lie inside the screen, and the market opened from here
+// (return mode 2) comes back here through the history, leaving the assembly's own returns alone; the frame asks
+// for its slots again and builds the strip from the new reply.
+TEST_F(AccessoriesTest, TheTopBarsButtonsShowAndTheMarketOpenedHereComesBackHere)
 {
     Select(kMedium);
     Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
     ASSERT_EQ(frame->GetHolderCount(), 2);
+    ASSERT_NE(frame->topButtonPanel, nullptr);
+    ASSERT_EQ(frame->topButtonPanel->children.Length(), 3);
+    for (const MenuItem* b : frame->topButtonPanel->children)
+    {
+        EXPECT_GE(b->x, 0);
+        EXPECT_LE(b->x + b->width, frame->width) << "a button beyond the right edge";
+    }
     frame->OpenMarket();
     Steps(1.0f);
     MarketMenuFrame* market = MarketMenuFrame::GetInstance();
@@ -544,20 +552,6 @@ TEST_F(AccessoriesTest, TheMarketOpenedHereComesBackHereAndTheStripIsBuiltAgain)
     EXPECT_EQ(Kinds(frame), (std::vector<int>{10}));
     EXPECT_FALSE(frame->waitingForSlots);
     market->ReleaseInstance();
-}
-
-// The top bar's buttons (show tank, assembly, painting) lie inside the screen.
-TEST_F(AccessoriesTest, TheTopBarButtonsLieInsideTheScreen)
-{
-    Select(kMedium);
-    Frame* frame = Enter({{0, 13, 1}});
-    ASSERT_NE(frame->topButtonPanel, nullptr);
-    ASSERT_EQ(frame->topButtonPanel->children.Length(), 3);
-    for (const MenuItem* b : frame->topButtonPanel->children)
-    {
-        EXPECT_GE(b->x, 0);
-        EXPECT_LE(b->x + b->width, frame->width) << "a button beyond the right edge";
-    }
 }
 
 // --- the slot panel -------------------------------------------------------------------------------------------
