@@ -390,6 +390,8 @@ AccessoriesMenuFrame::AccessoriesMenuFrame() : BaseMenuFrame("AccessoriesMenuFra
 
     topButtonPanel = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(topButtonPanel->name, sizeof(topButtonPanel->name), "%s", "AccessoryButtons");
+    // The row takes its buttons' width, so that aligned right it ends at the edge instead of starting there.
+    topButtonPanel->sizeMode = MENU_SIZE_GROW;
     topButtonPanel->anchorMode = MENU_ANCHOR_OFFSET;
     topButtonPanel->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
     topButtonPanel->baseX = width - (menuButton ? menuButton->width : 0);
@@ -897,51 +899,11 @@ void AccessoriesMenuFrame::OnViewTank()
 
 // --- the 3D preview -------------------------------------------------------------------------------------------
 
-void AccessoriesMenuFrame::ShowTank()
-{
-    if (!previewStack)
-        return;
-    GameModeMenu* hangar = acc::Hangar();
-    if (previewTank)
-        previewTank->SetStack(previewStack);
-    else
-    {
-        // A build without a hull makes no tank: the hangar shows nothing for it.
-        if (!hangar || previewStack->WhyNoTank())
-            return;
-        delete previewDef;
-        previewDef = NewHangarPreviewDef(hangar, previewStack);
-        previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewDef, nullptr));
-        if (!previewTank)
-        {
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewDef);
-            delete previewDef;
-            previewDef = nullptr;
-            return;
-        }
-    }
-    if (hangar)
-        hangar->SetMenuTarget(previewTank);
-}
+void AccessoriesMenuFrame::ShowTank() { ShowHangarPreview(acc::Hangar(), previewStack, previewTank, previewDef); }
 
 void AccessoriesMenuFrame::HideTank()
 {
-    if (previewTank)
-    {
-        if (GameModeMenu* hangar = acc::Hangar())
-        {
-            hangar->RemoveObject(previewTank);
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewDef);
-            if (hangar->GetMenuTarget() == previewTank)
-                hangar->SetMenuTarget(nullptr);
-        }
-        delete previewTank;
-        previewTank = nullptr;
-    }
-    delete previewDef;
-    previewDef = nullptr;
+    RemoveHangarPreview(acc::Hangar(), previewTank, previewDef);
     delete previewStack;
     previewStack = nullptr;
     SetLastPreviewCard(nullptr);

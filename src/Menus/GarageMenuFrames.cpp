@@ -1654,46 +1654,15 @@ void TankPaintingMenuFrame::CreatePreview()
     previewTankDef = nullptr;
     if (!hangar || workingStack->WhyNoTank())
         return;
-    previewTankDef = NewHangarPreviewDef(hangar, workingStack);
-    MapEditor* map = hangar->GetMapEditor();
-    previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewTankDef, nullptr));
-    if (!previewTank)
-    {
-        if (map)
-            map->RemoveDef(previewTankDef);
-        delete previewTankDef;
-        previewTankDef = nullptr;
-        return;
-    }
-    hangar->SetMenuTarget(previewTank);
+    previewTank = PlaceHangarPreview(hangar, workingStack, previewTankDef);
+    if (previewTank)
+        hangar->SetMenuTarget(previewTank);
 }
 
 namespace paint_frame_detail
 {
 // The preview tank out of the hangar and its definition out of the hangar's map, both deleted.
-void PaintRemovePreview(SimpleTankObject*& tank, SimpleTankDef*& def)
-{
-    GameModeMenu* hangar = PaintHangar();
-    if (tank && !hangar)
-    {
-        // The hangar went first (the game is closing): it took its objects and the map its definitions.
-        tank = nullptr;
-        def = nullptr;
-        return;
-    }
-    if (tank)
-    {
-        hangar->RemoveObject(tank);
-        if (MapEditor* map = hangar->GetMapEditor())
-            map->RemoveDef(def);
-        if (hangar->GetMenuTarget() == tank)
-            hangar->SetMenuTarget(nullptr);
-        delete tank;
-        tank = nullptr;
-    }
-    delete def;
-    def = nullptr;
-}
+void PaintRemovePreview(SimpleTankObject*& tank, SimpleTankDef*& def) { RemoveHangarPreview(PaintHangar(), tank, def); }
 
 // What a window resize carries from the painting frame on top to the one built after it.
 struct PaintResizeCarry

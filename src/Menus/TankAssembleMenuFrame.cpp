@@ -154,6 +154,9 @@ TankAssembleMenuFrame::TankAssembleMenuFrame() : BaseMenuFrame("TankAssembleMenu
 
     buttonGroup = new MenuPanel(nullptr, MENU_LAYOUT_ROW);
     std::snprintf(buttonGroup->name, sizeof(buttonGroup->name), "%s", "AssemblyButtons");
+    // The row takes its buttons' width: a row of no width, aligned right at the frame's edge, leaves them all
+    // beyond the screen.
+    buttonGroup->sizeMode = MENU_SIZE_GROW;
     buttonGroup->anchorMode = MENU_ANCHOR_OFFSET;
     buttonGroup->flags = MENU_ALIGN_RIGHT | MENU_ALIGN_TOP;
     buttonGroup->baseX = width;
@@ -1292,32 +1295,8 @@ bool TankAssembleMenuFrame::RebuildWorkingStack()
 
 void TankAssembleMenuFrame::UpdateTankPreview()
 {
-    if (!workingStack)
-        return;
-    GameModeMenu* hangar = Hangar();
-    if (previewTank)
-    {
-        previewTank->SetStack(workingStack);
-    }
-    else
-    {
-        // A tank needs a hull: without one nothing stands in the hangar.
-        if (!hangar || workingStack->WhyNoTank())
-            return;
-        delete previewTankDef;
-        previewTankDef = NewHangarPreviewDef(hangar, workingStack);
-        MapEditor* map = hangar->GetMapEditor();
-        previewTank = static_cast<SimpleTankObject*>(hangar->CreateObject(previewTankDef, nullptr));
-        if (!previewTank && map)
-        {
-            map->RemoveDef(previewTankDef);
-            delete previewTankDef;
-            previewTankDef = nullptr;
-            return;
-        }
-    }
-    if (hangar)
-        hangar->SetMenuTarget(previewTank);
+    if (workingStack)
+        ShowHangarPreview(Hangar(), workingStack, previewTank, previewTankDef);
 }
 
 void TankAssembleMenuFrame::GroundPreviewTank()
@@ -1333,30 +1312,7 @@ void TankAssembleMenuFrame::RemoveTankPreview()
     workingStack = nullptr;
 }
 
-void TankAssembleMenuFrame::DropTankPreview()
-{
-    if (previewTank)
-    {
-        GameModeMenu* hangar = Hangar();
-        if (hangar)
-        {
-            hangar->RemoveObject(previewTank);
-            if (MapEditor* map = hangar->GetMapEditor())
-                map->RemoveDef(previewTankDef);
-            if (hangar->GetMenuTarget() == previewTank)
-                hangar->SetMenuTarget(nullptr);
-        }
-        delete previewTank;
-        delete previewTankDef;
-        previewTank = nullptr;
-        previewTankDef = nullptr;
-    }
-    else if (previewTankDef)
-    {
-        delete previewTankDef;
-        previewTankDef = nullptr;
-    }
-}
+void TankAssembleMenuFrame::DropTankPreview() { RemoveHangarPreview(Hangar(), previewTank, previewTankDef); }
 
 float TankAssembleMenuFrame::InstallSum() const
 {
@@ -2303,4 +2259,60 @@ SimpleTankDef* NewHangarPreviewDef(GameModeMenu* hangar, StackCfg* stack)
     if (map)
         map->AddDef(def);
     return def;
+}
+
+SimpleTankObject* PlaceHangarPreview(GameModeMenu* hangar, StackCfg* stack, SimpleTankDef*& def)
+{
+    delete def;
+    def = NewHangarPreviewDef(hangar, stack);
+    auto* tank = static_cast<SimpleTankObject*>(hangar->CreateObject(def, nullptr));
+    if (!tank)
+    {
+        if (MapEditor* map = hangar->GetMapEditor())
+            map->RemoveDef(def);
+        delete def;
+        def = nullptr;
+    }
+    return tank;
+}
+
+void ShowHangarPreview(GameModeMenu* hangar, StackCfg* stack, SimpleTankObject*& tank, SimpleTankDef*& def)
+{
+    if (!stack)
+        return;
+    if (tank)
+        tank->SetStack(stack);
+    else
+    {
+        // A build without a hull makes no tank: the hangar shows nothing for it.
+        if (!hangar || stack->WhyNoTank())
+            return;
+        tank = PlaceHangarPreview(hangar, stack, def);
+        if (!tank)
+            return;
+    }
+    if (hangar)
+        hangar->SetMenuTarget(tank);
+}
+
+void RemoveHangarPreview(GameModeMenu* hangar, SimpleTankObject*& tank, SimpleTankDef*& def)
+{
+    if (tank && !hangar)
+    {
+        tank = nullptr;
+        def = nullptr;
+        return;
+    }
+    if (tank)
+    {
+        hangar->RemoveObject(tank);
+        if (MapEditor* map = hangar->GetMapEditor())
+            map->RemoveDef(def);
+        if (hangar->GetMenuTarget() == tank)
+            hangar->SetMenuTarget(nullptr);
+        delete tank;
+        tank = nullptr;
+    }
+    delete def;
+    def = nullptr;
 }

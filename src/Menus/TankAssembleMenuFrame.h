@@ -32,6 +32,20 @@ class GameModeMenu;
 // front of the hangar's camera) and added to the hangar's map; the caller creates its object and owns it.
 SimpleTankDef* NewHangarPreviewDef(GameModeMenu* hangar, StackCfg* stack);
 
+// The preview of a build placed in the hangar: its object, or nullptr when the hangar made none (the definition
+// is then out of the map and deleted, `def` null). The caller owns both and takes them out with
+// RemoveHangarPreview.
+SimpleTankObject* PlaceHangarPreview(GameModeMenu* hangar, StackCfg* stack, SimpleTankDef*& def);
+
+// The frames' preview brought up to `stack`: the tank there takes the build, else a new one is placed (nothing
+// without a hangar or for a build that makes no tank); the hangar's camera is handed the tank.
+void ShowHangarPreview(GameModeMenu* hangar, StackCfg* stack, SimpleTankObject*& tank, SimpleTankDef*& def);
+
+// The preview out of the hangar and its definition out of the map, both deleted and nulled; the camera no
+// longer aims at it. Without a hangar (it went first, taking its objects and its map's definitions) they are
+// only forgotten.
+void RemoveHangarPreview(GameModeMenu* hangar, SimpleTankObject*& tank, SimpleTankDef*& def);
+
 class TankAssembleMenuFrame : public BaseMenuFrame, public InvListener
 {
 public:

@@ -16,8 +16,11 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 class ServerTankTest : public ServerMenuTest
 {
@@ -52,7 +55,11 @@ protected:
             for (const char* name : {"T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", Spare()})
                 out << "card " << FindCardData(name)->id << " 1 " << seed++ << " 0\n";
         }
-        StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt"});
+        // The card definitions tell the server which cards are accessories (the add-accessories list replaces
+        // those).
+        const char* build = std::getenv("KORVANE_BUILD_DIR");
+        StartServerAndMenus({"--test", "--seed", dir.Folder() + "starter.txt", "--card-data",
+                             std::string(build ? build : ".") + "/data/configs/cards"});
     }
     void TearDown() override
     {
@@ -118,6 +125,38 @@ protected:
             if (card->cardId == cardId)
                 return true;
         return false;
+    }
+    // The one build the inventory holds now (after a refresh the records are new ones).
+    static const StackCfg* OnlyTank()
+    {
+        KelvoInventory& inventory = KelvoInventory::Get();
+        return inventory.GetStackCount() == 1 ? inventory.GetStack(0) : nullptr;
+    }
+    // The server's own word on the build: its builds fetched again (and the cards after them), then the card ids
+    // of the first build's stored text "N:card level seed quality:..." as the reply brought it.
+    std::vector<int> ServerBuildCards()
+    {
+        std::vector<int> ids;
+        InventoryRequests::RequestObjects();
+        if (!Settle())
+            return ids;
+        GetProfile()->RequestInventory();
+        if (!Settle())
+            return ids;
+        ServerCommand* client = GetServerCommand();
+        CriticalSectionLock lock(client->GetDataLock());
+        if (client->GetDbObjects().Length() < 1 || !client->GetDbObjects()[0]->blob)
+            return ids;
+        std::string blob = client->GetDbObjects()[0]->blob;
+        const int count = std::atoi(blob.c_str());
+        size_t at = blob.find(':');
+        for (int i = 0; i < count && at != std::string::npos; ++i, at = blob.find(':', at + 1))
+            ids.push_back(std::atoi(blob.c_str() + at + 1));
+        return ids;
+    }
+    static bool HoldsId(const std::vector<int>& ids, int cardId)
+    {
+        return std::find(ids.begin(), ids.end(), cardId) != ids.end();
     }
     static bool InventoryHolds(int cardId)
     {

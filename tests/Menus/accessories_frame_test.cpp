@@ -20,6 +20,8 @@
 #include "Menus/CategoryCardPanel.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/MarketMenuFrame.h"
+#include "Menus/TankAssembleMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
@@ -509,6 +511,47 @@ TEST_F(AccessoriesTest, LeavingAndEnteringRebuildsTheStripFromANewReply)
     EXPECT_TRUE(frame->waitingForSlots);
     frame = Enter({{0, 10, 1}});
     EXPECT_EQ(Kinds(frame), (std::vector<int>{10}));
+}
+
+// The top bar: its buttons (show tank, assembly, painting) lie inside the screen, and the market opened from here
+// (return mode 2) comes back here through the history, leaving the assembly's own returns alone; the frame asks
+// for its slots again and builds the strip from the new reply.
+TEST_F(AccessoriesTest, TheTopBarsButtonsShowAndTheMarketOpenedHereComesBackHere)
+{
+    Select(kMedium);
+    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
+    ASSERT_EQ(frame->GetHolderCount(), 2);
+    ASSERT_NE(frame->topButtonPanel, nullptr);
+    ASSERT_EQ(frame->topButtonPanel->children.Length(), 3);
+    for (const MenuItem* b : frame->topButtonPanel->children)
+    {
+        EXPECT_GE(b->x, 0);
+        EXPECT_LE(b->x + b->width, frame->width) << "a button beyond the right edge";
+    }
+    frame->OpenMarket();
+    Steps(1.0f);
+    MarketMenuFrame* market = MarketMenuFrame::GetInstance();
+    ASSERT_EQ(manager->GetCurrentFrame(), market);
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAccessories);
+    EXPECT_EQ(frame->GetHolderCount(), 0) << "the strip goes with the frame";
+    TakeStubRequests();
+
+    market->Back();
+    Steps(1.0f);
+    ASSERT_EQ(manager->GetCurrentFrame(), frame);
+    EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
+    if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
+        EXPECT_FALSE(assembly->restorePending) << "return mode 2 is none of the assembly's returns";
+    EXPECT_TRUE(frame->waitingForSlots);
+    bool askedForSlots = false;
+    for (const StubRequest& r : TakeStubRequests())
+        askedForSlots = askedForSlots || r.command == 51;
+    EXPECT_TRUE(askedForSlots) << "the slot list is asked for again";
+    SetSlots({{0, 10, 1}});
+    frame->OnGenericInfo();
+    EXPECT_EQ(Kinds(frame), (std::vector<int>{10}));
+    EXPECT_FALSE(frame->waitingForSlots);
+    market->ReleaseInstance();
 }
 
 // --- the slot panel -------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/GarageMenuFrames.h"
 #include "Menus/TankAssembleMenuFrame.h"
+#include "Menus/CustomControls/TopBarButton.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/CardButton.h"
@@ -143,6 +144,31 @@ protected:
 };
 
 // --- the slot tree -------------------------------------------------------------------------------------------------
+
+// The edit mode's top-bar buttons (show tank, accessories, painting) lie inside the screen, next to each other,
+// ending at the right edge: a row that does not take its buttons' width leaves them beyond the edge.
+TEST_F(AssemblyFrameTest, TheEditModesTopBarButtonsLieInsideTheScreen)
+{
+    Frame* f = NewFrame();
+    f->SetEditMode(true);
+    MenuManager::GetInstance()->ShowFrame(f, false);
+    Steps(0.5f);
+    const MenuItem* accessories = f->GetAccessoriesButton();
+    ASSERT_NE(accessories, nullptr);
+    ASSERT_NE(accessories->parent, nullptr);
+    const MenuContainer* row = accessories->parent;
+    ASSERT_EQ(row->children.Length(), 3);
+    int right = 0;
+    for (const MenuItem* b : row->children)
+    {
+        EXPECT_TRUE(b->visible);
+        EXPECT_GE(b->x, 0);
+        EXPECT_LE(b->x + b->width, f->width) << "a button beyond the right edge";
+        right = std::max(right, b->x + b->width);
+    }
+    EXPECT_GE(right, f->width - row->children[0]->width) << "the row ends near the right edge";
+    f->ReleaseInstance();
+}
 
 TEST_F(AssemblyFrameTest, SlotsOpenInAssemblyOrder)
 {

@@ -43,7 +43,7 @@ GameRunServer::~GameRunServer()
     server.Stop();
 }
 
-bool GameRunServer::Start(const std::string& catalogue, std::string* why)
+bool GameRunServer::Start(const std::string& catalogue, std::string* why, const std::vector<std::string>& more)
 {
     const char* build = std::getenv("KORVANE_BUILD_DIR");
     if (!build)
@@ -53,8 +53,9 @@ bool GameRunServer::Start(const std::string& catalogue, std::string* why)
     }
     m_buildDir = build;
     std::ofstream(dir.Folder() + "catalogue.txt") << catalogue;
-    if (!server.Start(m_buildDir, dir.Folder() + "game.db", dir.Folder() + "server.log", 0,
-                      {"--test", "--seed", dir.Folder() + "catalogue.txt"}))
+    std::vector<std::string> arguments = {"--test", "--seed", dir.Folder() + "catalogue.txt"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    if (!server.Start(m_buildDir, dir.Folder() + "game.db", dir.Folder() + "server.log", 0, arguments))
     {
         *why = "the game server did not start: " + server.Log();
         return false;

@@ -27,8 +27,9 @@ public:
     GameRunServer& operator=(const GameRunServer&) = delete;
 
     // Starts korvane-gameserver --test with the catalogue's lines (the starter set every new account gets) and
-    // points the game at it. False, with the reason, when the build folder or the server does not come.
-    bool Start(const std::string& catalogue, std::string* why);
+    // the further arguments, and points the game at it. False, with the reason, when the build folder or the
+    // server does not come.
+    bool Start(const std::string& catalogue, std::string* why, const std::vector<std::string>& more = {});
     // How many requests of the command the server answered (its "command N:" log lines).
     int CountCommand(int command) const;
     std::string BuildDir() const { return m_buildDir; }

@@ -147,7 +147,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
             ++i;
         }
         else if (arg == "--db" || arg == "--tls-cert" || arg == "--tls-key" || arg == "--seed" || arg == "--cards-dir" ||
-                 arg == "--live-dir")
+                 arg == "--live-dir" || arg == "--card-data")
         {
             if (!value || !*value)
             {
@@ -159,6 +159,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error)
              : arg == "--seed"      ? out.seed
              : arg == "--cards-dir" ? out.cardsDir
              : arg == "--live-dir"  ? out.liveDir
+             : arg == "--card-data" ? out.cardData
                                     : out.tlsKey) = value;
             ++i;
         }
@@ -395,7 +396,7 @@ const GameServer::CommandRow GameServer::kCommands[] = {
     {76, "TOKEN", true, false, &GameServer::Token},
 };
 
-GameServer::GameServer(const Options& options) : m_options(options) {}
+GameServer::GameServer(const Options& options) : m_options(options) { LoadAccessoryCards(); }
 
 long long GameServer::SessionOwner(const GameRequest& request)
 {

@@ -6,6 +6,7 @@
 #include "tools/gameserver/GameServerWire.h"
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ struct Options
     std::string seed;              // the catalogue a new account starts from (see README.md)
     std::string cardsDir;          // the card files the card-data update compares and sends; empty: none
     std::string liveDir;           // the live data update's manifest and files; empty: none
+    std::string cardData;          // the game's card definitions, read for the cards' types; empty: none
 };
 
 // The card-data archive for the digests the game sent ("hash"): every card file of the folder that differs
@@ -238,12 +240,18 @@ private:
     Pairs Purse(Pairs reply);
     Pairs GetStatus(const GameRequest& request);
     Pairs SyncTankStats(const GameRequest& request);
-    // 52, 53, 54, 57 and 61: the player's cards taken out of or put into the player's build.
+    // 52, 53, 54, 57 and 61: the player's cards taken out of or put into the player's build. The build's stored
+    // text is rewritten: a card put in leaves the player's cards, a card taken out joins them again.
     Pairs BuildCards(const GameRequest& request);
+    // The card ids whose definition in --card-data is an accessory or a secondary weapon (type ACC or SECWPN):
+    // the cards the add-accessories list stands for. Empty without a cards folder.
+    void LoadAccessoryCards();
+    bool IsAccessoryCard(int cardId) const { return m_accessoryCards.count(cardId) != 0; }
     Pairs TradeOptions(const GameRequest& request);
     Pairs TradeCards(const GameRequest& request);
 
     StarterCatalogue m_catalogue;
+    std::set<int> m_accessoryCards;
     long long m_owner = 0; // the session owner of the command being handled (under m_dbLock)
 
     Options m_options;

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace gameserver
 {
@@ -86,9 +89,7 @@ const char* const kEconomySchema[] = {
     "CREATE TABLE IF NOT EXISTS eco_trade_offers (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
     "item_id INTEGER NOT NULL, card_id INTEGER NOT NULL, level INTEGER NOT NULL, seed INTEGER NOT NULL, "
     "quality INTEGER NOT NULL, ce TEXT NOT NULL, cex TEXT, created INTEGER NOT NULL)",
-    // The cards put into a stored build (by the player's card ids) and a build's paint text.
-    "CREATE TABLE IF NOT EXISTS eco_build_cards (build_id INTEGER NOT NULL, item_id INTEGER NOT NULL, "
-    "PRIMARY KEY (build_id, item_id))",
+    // A build's paint text, as the replace request last sent it.
     "CREATE TABLE IF NOT EXISTS eco_build_paint (build_id INTEGER PRIMARY KEY, paint TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS eco_messages (id INTEGER PRIMARY KEY AUTOINCREMENT, owner_id INTEGER NOT NULL, "
     "type TEXT NOT NULL, string_id TEXT, text TEXT, info TEXT, reward INTEGER NOT NULL DEFAULT 0, "
@@ -1295,31 +1296,136 @@ Pairs GameServer::SyncTankStats(const GameRequest& request)
 
 // --- The cards inside a build ---
 
+namespace
+{
+// One card of a build's stored text ("card level seed quality", maybe a further field kept as it stands).
+struct EcoBuildCard
+{
+    int values[4] = {};
+    std::string text;
+    bool Same(const int other[4]) const
+    {
+        return std::equal(values, values + 4, other);
+    }
+};
+
+// A build's text form "N:card:card...[:trailer]" split into its cards and what follows them (the paint entry).
+// False when the text is not of that form.
+bool EcoReadBuild(const std::string& blob, std::vector<EcoBuildCard>& cards, std::string& trailer)
+{
+    cards.clear();
+    trailer.clear();
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (;;)
+    {
+        const size_t at = blob.find(':', from);
+        pieces.push_back(blob.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+    }
+    char* end = nullptr;
+    const long count = std::strtol(pieces[0].c_str(), &end, 10);
+    if (pieces[0].empty() || *end || count < 0 || count > kEcoBuildCardsMost)
+        return false;
+    size_t next = 1;
+    for (long i = 0; i < count && next < pieces.size(); ++i, ++next)
+    {
+        EcoBuildCard card;
+        card.text = pieces[next];
+        std::istringstream fields(card.text);
+        for (int& value : card.values)
+            if (!(fields >> value))
+                return false;
+        cards.push_back(card);
+    }
+    for (; next < pieces.size(); ++next)
+        trailer += ":" + pieces[next];
+    return true;
+}
+
+std::string EcoWriteBuild(const std::vector<EcoBuildCard>& cards, const std::string& trailer)
+{
+    std::string blob = std::to_string(cards.size());
+    for (const EcoBuildCard& card : cards)
+        blob += ":" + card.text;
+    return blob + trailer;
+}
+
+EcoBuildCard EcoCardOf(const int values[4])
+{
+    EcoBuildCard card;
+    std::copy(values, values + 4, card.values);
+    card.text = std::to_string(values[0]) + " " + std::to_string(values[1]) + " " + std::to_string(values[2]) + " " +
+                std::to_string(values[3]);
+    return card;
+}
+} // namespace
+
+void GameServer::LoadAccessoryCards()
+{
+    namespace fs = std::filesystem;
+    m_accessoryCards.clear();
+    if (m_options.cardData.empty())
+        return;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_options.cardData, ec))
+    {
+        if (entry.path().extension() != ".cfg")
+            continue;
+        std::ifstream in(entry.path());
+        int id = 0;
+        bool accessory = false;
+        for (std::string line; std::getline(in, line);)
+        {
+            std::istringstream words(line);
+            std::string key, value;
+            if (!(words >> key >> value))
+                continue;
+            if (key == "id")
+                id = std::atoi(value.c_str());
+            else if (key == "type")
+                accessory = value == "ACC" || value == "SECWPN";
+        }
+        if (id > 0 && accessory)
+            m_accessoryCards.insert(id);
+    }
+}
+
 Pairs GameServer::BuildCards(const GameRequest& request)
 {
     int build = 0, count = 0, price = 0;
     if (!OwnerMatches(request) || !EcoInt(request.Find("tankId"), 1, 2147483647L, build))
         return EcoError(kEcoErrorNotYours);
-    if (!EcoInt(request.Find("count"), 0, 1000, count))
+    if (!EcoInt(request.Find("count"), 0, kEcoBuildCardsMost, count))
         return EcoError(kEcoErrorBadValue);
     sqlite3* db = m_db.Handle();
-    Statement owns(db, "SELECT 1 FROM builds WHERE id = ?1 AND owner_id = ?2 AND sold = 0");
+    Statement owns(db, "SELECT blob FROM builds WHERE id = ?1 AND owner_id = ?2 AND sold = 0");
     owns.BindInt(1, build);
     owns.BindInt(2, m_owner);
     if (owns.Step() != 1)
         return EcoError(kEcoErrorNotYours);
+    // The build's stored text is what the inventory hands back: the cards change there, else the refreshed tank
+    // would come back as it was.
+    std::vector<EcoBuildCard> cards;
+    std::string trailer;
+    if (!EcoReadBuild(owns.ColumnText(0), cards, trailer))
+        return EcoError(kEcoErrorServer);
     const int command = request.command;
+    // The add-accessories list is the build's whole set of accessories: the ones it holds now are set aside and
+    // come back onto it only when listed (with id -1, as the inventory gave them); the rest return to the cards.
+    std::vector<EcoBuildCard> setAside;
     if (command == 57)
     {
-        // The accessories are the list sent: the build's cards are replaced by it, at the price of the change.
         if (!EcoInt(request.Find("price"), 0, kEcoFigureCap, price))
             return EcoError(kEcoErrorBadValue);
-        Statement clear(db, "DELETE FROM eco_build_cards WHERE build_id = ?1");
-        clear.BindInt(1, build);
-        if (clear.Step() != 0)
-            return EcoError(kEcoErrorServer);
         if (!Charge(price))
             return EcoError(kEcoErrorNotEnough);
+        std::vector<EcoBuildCard> kept;
+        for (const EcoBuildCard& card : cards)
+            (IsAccessoryCard(card.values[0]) ? setAside : kept).push_back(card);
+        cards.swap(kept);
     }
     if (command == 61)
         if (const std::string* paint = request.Find("tankSeed"))
@@ -1335,48 +1441,83 @@ Pairs GameServer::BuildCards(const GameRequest& request)
         }
     for (int i = 0; i < count; ++i)
     {
-        int item = 0;
-        // A card taken out of a build by a replace may be one the build was made of: those left the player's
-        // cards when it was built and carry no item id (-1). The build's own record stands for them.
-        // The add-accessories list names the build's own accessories as they came back with the build, without
-        // an item id: they stay where the build's record keeps them.
-        if (command == 57)
-        {
-            int listed = 0;
-            if (EcoInt(request.Find("id" + std::to_string(i)), -1, -1, listed))
-                continue;
-        }
-        if (command == 61)
-        {
-            int to = 0, listed = 0;
-            if (EcoInt(request.Find("to" + std::to_string(i)), 0, 1, to) && to == 0 &&
-                EcoInt(request.Find("id" + std::to_string(i)), -1, -1, listed))
-                continue;
-        }
-        if (!EcoInt(request.Find("id" + std::to_string(i)), 1, 2147483647L, item))
-            return EcoError(kEcoErrorBadValue);
-        Statement mine(db, "SELECT 1 FROM cards WHERE id = ?1 AND owner_id = ?2");
-        mine.BindInt(1, item);
-        mine.BindInt(2, m_owner);
-        if (mine.Step() != 1 || CardOnOffer(item))
-            return EcoError(kEcoErrorNotYours);
+        const std::string n = std::to_string(i);
         // 52 takes out, 53 and 57 put in; the replace requests say per card ("to": 0 out, 1 in).
         bool putIn = command == 53 || command == 57;
         if (command == 54 || command == 61)
         {
             int to = 0;
-            if (!EcoInt(request.Find("to" + std::to_string(i)), 0, 1, to))
+            if (!EcoInt(request.Find("to" + n), 0, 1, to))
                 return EcoError(kEcoErrorBadValue);
             putIn = to == 1;
         }
-        Statement change(db, putIn ? "INSERT OR IGNORE INTO eco_build_cards (build_id, item_id) VALUES (?1, ?2)"
-                                   : "DELETE FROM eco_build_cards WHERE build_id = ?1 AND item_id = ?2");
-        change.BindInt(1, build);
-        change.BindInt(2, item);
-        if (change.Step() != 0)
+        int item = 0;
+        if (!EcoInt(request.Find("id" + n), -1, 2147483647L, item) || item == 0)
+            return EcoError(kEcoErrorBadValue);
+        int values[4] = {};
+        const char* keys[4] = {"ci", "cl", "cs", "cq"};
+        bool valued = true;
+        for (int f = 0; f < 4; ++f)
+            valued = valued && EcoInt(request.Find(keys[f] + n), -2147483648L, 2147483647L, values[f]);
+        if (putIn && item == -1)
+        {
+            // A card without an item id is one the build was made of: only the add-accessories list names those,
+            // and it brings back one of the build's own, never a card the build did not hold.
+            if (command != 57 || !valued)
+                return EcoError(kEcoErrorBadValue);
+            for (size_t k = 0; k < setAside.size(); ++k)
+                if (setAside[k].Same(values))
+                {
+                    cards.push_back(setAside[k]);
+                    setAside.erase(setAside.begin() + long(k));
+                    break;
+                }
+            continue;
+        }
+        if (putIn)
+        {
+            // The card as the server keeps it, whatever the request says of it; it leaves the player's cards.
+            Statement find(db, "SELECT card_id, level, seed, quality FROM cards WHERE id = ?1 AND owner_id = ?2");
+            find.BindInt(1, item);
+            find.BindInt(2, m_owner);
+            if (find.Step() != 1 || CardOnOffer(item))
+                return EcoError(kEcoErrorNotYours);
+            int own[4];
+            for (int f = 0; f < 4; ++f)
+                own[f] = static_cast<int>(find.ColumnInt(f));
+            Statement take(db, "DELETE FROM cards WHERE id = ?1 AND owner_id = ?2");
+            take.BindInt(1, item);
+            take.BindInt(2, m_owner);
+            if (take.Step() != 0 || sqlite3_changes(db) != 1)
+                return EcoError(kEcoErrorNotYours);
+            if (cards.size() >= size_t(kEcoBuildCardsMost))
+                return EcoError(kEcoErrorBadValue);
+            cards.push_back(EcoCardOf(own));
+            continue;
+        }
+        // Out: a card of the build, named by its values (cards inside a build carry no item id); it joins the
+        // player's cards again.
+        if (!valued)
+            return EcoError(kEcoErrorBadValue);
+        size_t k = 0;
+        while (k < cards.size() && !cards[k].Same(values))
+            ++k;
+        if (k == cards.size())
+            return EcoError(kEcoErrorNotYours);
+        cards.erase(cards.begin() + long(k));
+        if (!InsertCard(m_owner, values[0], values[1], values[2], values[3]))
             return EcoError(kEcoErrorServer);
     }
-    return {{"ok", "1"}};
+    for (const EcoBuildCard& card : setAside)
+        if (!InsertCard(m_owner, card.values[0], card.values[1], card.values[2], card.values[3]))
+            return EcoError(kEcoErrorServer);
+    Statement store(db, "UPDATE builds SET blob = ?2 WHERE id = ?1");
+    store.BindInt(1, build);
+    store.BindText(2, EcoWriteBuild(cards, trailer));
+    if (store.Step() != 0)
+        return EcoError(kEcoErrorServer);
+    // A paid change answers the purse it left, which the game shows.
+    return command == 57 ? Purse({{"ok", "1"}}) : Pairs{{"ok", "1"}};
 }
 
 // --- Trading one card for another ---

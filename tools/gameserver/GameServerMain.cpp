@@ -1,4 +1,4 @@
-// korvane-gameserver [--port N] [--db PATH] [--test] [--seed CATALOGUE] [--cards-dir DIR] [--live-dir DIR] [--tls-cert PEM --tls-key PEM]
+// korvane-gameserver [--port N] [--db PATH] [--test] [--seed CATALOGUE] [--cards-dir DIR] [--live-dir DIR] [--card-data DIR] [--tls-cert PEM --tls-key PEM]
 #include "tools/gameserver/GameServer.h"
 
 #include <csignal>

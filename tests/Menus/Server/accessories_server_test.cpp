@@ -20,10 +20,14 @@
 #include "SDK/Menus/menu_controls/CardButton.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+int g_answeredPurse = -1;
+
 class AccessoriesServerTest : public ServerTankTest
 {
 protected:
@@ -52,6 +56,9 @@ TEST_F(AccessoriesServerTest, FittingARadarGoesToTheServerAndTheAnswerReachesThe
     ASSERT_NE(radarSlot, nullptr) << "the server lists a radar slot";
     EXPECT_GE(frame->GetHolderCount(), 9);
 
+    // The purse a reply answers ("curr"), which the game hands to the top bar.
+    g_answeredPurse = -1;
+    client->SetCurrencyHandler([](int32_t value) { g_answeredPurse = value; });
     frame->OnSlotClicked(radarSlot);
     SelectionMenuFrame* panel = frame->GetSelectionPanel();
     ASSERT_NE(panel, nullptr);
@@ -70,7 +77,63 @@ TEST_F(AccessoriesServerTest, FittingARadarGoesToTheServerAndTheAnswerReachesThe
     ASSERT_TRUE(FramesUntil([&] { return client->IsSettled() && frame->ready; })) << "the inventory came again";
     EXPECT_EQ(frame->requestItems.Length(), 0);
     EXPECT_NE(server.Log().find("command 57:"), std::string::npos) << "the server took the add-accessories request";
-    (void)price;
-    (void)moneyBefore;
+    EXPECT_GT(int(price), 0);
+    EXPECT_EQ(g_answeredPurse, moneyBefore - int(price)) << "the server charged the price and answered its purse";
+    client->SetCurrencyHandler(nullptr);
+
+    // The server's own state: its build carries the radar, the refreshed tank too, and the radar is no free card
+    // any more.
+    const std::vector<int> stored = ServerBuildCards();
+    EXPECT_TRUE(HoldsId(stored, Id("Acc_Radar"))) << "the server's build carries the radar\n" << server.Log();
+    EXPECT_TRUE(HoldsId(stored, Id("Engine_Diesel"))) << "the build's other cards stay";
+    const StackCfg* refreshed = OnlyTank();
+    ASSERT_NE(refreshed, nullptr) << server.Log();
+    EXPECT_TRUE(Holds(refreshed, Id("Acc_Radar"))) << "the refreshed tank carries the radar";
+    EXPECT_FALSE(InventoryHolds(Id("Acc_Radar")));
+}
+
+// The add-accessories list is the build's whole set: the fitted radar listed again as the build gave it (no item
+// id) stays, and a list without it takes it off the build and gives it back as a free card. A card the build
+// does not hold, listed without an item id, is not made out of nothing.
+TEST_F(AccessoriesServerTest, TheListSentIsTheBuildsWholeSetOfAccessories)
+{
+    StackCfg* tank = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SignInAndBuild("lister@korvane.test", 100000, tank));
+    const uint32_t buildId = tank->m_dbId;
+    auto send = [&](std::vector<DbItem> list) {
+        Array<DbItem*> items;
+        for (DbItem& item : list)
+            items.Add(&item);
+        EXPECT_EQ(InventoryRequests::RequestAddAccessories(nullptr, int32_t(buildId), &items, 0), 0);
+        EXPECT_TRUE(Settle());
+        EXPECT_FALSE(GetServerCommand()->HasLastError()) << server.Log();
+        return ServerBuildCards();
+    };
+    const CardCfg* freeRadar = nullptr;
+    for (int i = 0; i < KelvoInventory::Get().GetCardCount(); ++i)
+        if (KelvoInventory::Get().GetCard(i)->cardId == Id("Acc_Radar"))
+            freeRadar = KelvoInventory::Get().GetCard(i);
+    ASSERT_NE(freeRadar, nullptr);
+    DbItem radar = *std::unique_ptr<DbItem>(DbItem::FromCardCfg(*freeRadar));
+    ASSERT_GT(radar.itemId, 0);
+    ASSERT_TRUE(HoldsId(send({radar}), Id("Acc_Radar"))) << server.Log();
+    EXPECT_FALSE(InventoryHolds(Id("Acc_Radar")));
+
+    // Listed again as the build's own (no item id), with a card the build never held beside it.
+    DbItem own = radar;
+    own.itemId = -1;
+    DbItem stranger = radar;
+    stranger.itemId = -1;
+    stranger.seed = radar.seed + 1000;
+    const std::vector<int> kept = send({own, stranger});
+    const long radars = std::count(kept.begin(), kept.end(), Id("Acc_Radar"));
+    EXPECT_EQ(radars, 1) << "the own radar stays, the stranger is not minted";
+    EXPECT_FALSE(InventoryHolds(Id("Acc_Radar")));
+
+    // An empty list: the radar comes off and is a free card again; the tank keeps its other cards.
+    const std::vector<int> bare = send({});
+    EXPECT_FALSE(HoldsId(bare, Id("Acc_Radar")));
+    EXPECT_TRUE(HoldsId(bare, Id("T28_Turret")));
+    EXPECT_TRUE(InventoryHolds(Id("Acc_Radar"))) << server.Log();
 }
 } // namespace

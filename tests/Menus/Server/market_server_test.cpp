@@ -1,6 +1,7 @@
 // The market against our own game server (build/bin/korvane-gameserver on 127.0.0.1): its bands hold the
 // server's offers; a card purchase charges the offer's price, adds the card in the server's database and ends
-// in message 1520 for two seconds; the big chest adds its cards at its price.
+// in message 1520 for two seconds; the big chest adds its cards at its price. An online draw's pick and extra
+// draws change the database as the card-pack frame shows them.
 #include "Menus/ServerMenus.h"
 
 #include "Game/Configs/CardCfg.h"
@@ -12,7 +13,9 @@
 #include "Game/PlayerData/Settings.h"
 #include "GameUpdate/ServerTestSupport.h"
 #include "Menus/BaseMenuFrame.h"
+#include "Menus/AccountMenuFrames.h"
 #include "Menus/MarketMenuFrame.h"
+#include "SDK/Menus/MenuAlert.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
@@ -27,6 +30,7 @@
 #include "support/ServerStub.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -211,4 +215,83 @@ TEST_F(MarketServerTest, TheBandsHoldTheServersOffersAndPurchasesAddTheirCardsAt
         << server.Log();
     EXPECT_EQ(Money(), purseNow - chestPrice) << server.Log();
     EXPECT_EQ(ServerCards().size(), after.size() + size_t(big->GetEntry()->cardCount));
+}
+
+// An online draw of five cards with one pick: the frame deals the server's draw; the card turned over and two
+// cards then bought as extra draws, each after a confirmation naming its price, join the player's cards in the
+// server's database with the keys the frame showed, and the money there falls by the two prices the frame
+// named, as the top bar's money does.
+TEST_F(MarketServerTest, AnOnlineDrawsPickAndExtraDrawsChangeTheDatabaseAsTheFrameShows)
+{
+    SignIn();
+    Earn();
+    const int purse = Money();
+    ASSERT_GT(purse, 500) << server.Log();
+    GetSettings().statistics.techPoints = purse;
+    const std::map<int, CardKeys> before = ServerCards();
+    ServerCommand* client = GetServerCommand();
+
+    GambleMenuFrame* pack = GambleMenuFrame::GetInstance();
+    pack->overlay = 1;
+    pack->requestedGambleId = 5;
+    manager->QueueOverlayFrame(pack);
+    ASSERT_TRUE(FramesUntil([&] { return pack->dealt && client->IsSettled(); })) << server.Log();
+    ASSERT_EQ(pack->cardButtons.Length(), 5);
+    EXPECT_EQ(pack->picksAllowed, 1);
+    ASSERT_TRUE(FramesUntil([&] { return bool(pack->shuffleDone); }));
+    Steps(0.2f);
+
+    const auto keysOf = [](const CardButton* card) {
+        const CardCfg* c = card->GetCard();
+        return CardKeys(c->cardId, c->level, c->seed, c->quality);
+    };
+    std::vector<CardKeys> turned;
+    CardButton* first = pack->cardButtons[pack->slotOrder[0]];
+    first->Click();
+    ASSERT_TRUE(first->revealed);
+    turned.push_back(keysOf(first));
+    EXPECT_EQ(pack->grants, 1);
+    ASSERT_TRUE(FramesUntil([&] { return client->IsSettled(); }));
+    EXPECT_FALSE(client->HasLastError()) << server.Log();
+
+    int shownPrices = 0;
+    for (int bought = 0; bought < 2; ++bought)
+    {
+        CardButton* card = nullptr;
+        for (CardButton* b : pack->cardButtons)
+            if (!b->revealed && !card)
+                card = b;
+        ASSERT_NE(card, nullptr);
+        const int price = pack->ExtraDrawPrice();
+        ASSERT_GT(price, 0) << "extra draw " << bought + 1;
+        card->Click();
+        ASSERT_TRUE(manager->IsAlertOpen());
+        MenuAlert* alert = manager->GetAlert();
+        const std::u16string shown = alert->message && alert->message->GetText() ? alert->message->GetText() : u"";
+        const std::string digits = std::to_string(price);
+        EXPECT_NE(shown.find(std::u16string(digits.begin(), digits.end())), std::u16string::npos)
+            << "the confirmation names the price";
+        ASSERT_NE(alert->onOk, nullptr);
+        alert->onOk(alert->context);
+        manager->DeleteAlert();
+        ASSERT_TRUE(card->revealed);
+        turned.push_back(keysOf(card));
+        shownPrices += price;
+        EXPECT_EQ(GetSettings().statistics.techPoints, purse - shownPrices) << "the top bar's money";
+        ASSERT_TRUE(FramesUntil([&] { return client->IsSettled(); }));
+        EXPECT_FALSE(client->HasLastError()) << server.Log();
+    }
+    pack->Close();
+    ASSERT_TRUE(FramesUntil([&] { return manager->GetOverlayFrame() == nullptr && client->IsSettled(); }));
+
+    EXPECT_EQ(Money(), purse - shownPrices) << "the server charged the prices the frame named";
+    EXPECT_EQ(GetSettings().statistics.techPoints, purse - shownPrices);
+    const std::map<int, CardKeys> after = ServerCards();
+    std::vector<CardKeys> added;
+    for (const auto& [itemId, keys] : after)
+        if (!before.count(itemId))
+            added.push_back(keys);
+    std::sort(added.begin(), added.end());
+    std::sort(turned.begin(), turned.end());
+    EXPECT_EQ(added, turned) << "the three turned cards, and only they, joined the player's cards";
 }

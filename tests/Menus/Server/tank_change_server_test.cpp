@@ -61,12 +61,22 @@ TEST_F(TankChangeServerTest, AnEngineChangeGoesOutAsOneReplaceAndTheAnswerReache
     EXPECT_EQ(assembly->addedItems[0]->cardId, Id("Engine_Turbine"));
     EXPECT_FALSE(assembly->editInputAllowed) << "online the slots wait for the answer";
 
-    // The answer: the assembly hears it and the inventory is fetched again (the cards dropped here come back).
+    // The answer: the assembly hears it and the inventory is fetched again (the cards dropped here come back):
+    // the server's build now holds the turbine, and the diesel it gave up is a free card again.
     KelvoInventory::Get().DeleteAllCards();
-    ASSERT_TRUE(FramesUntil([&] { return client->IsSettled() && InventoryHolds(Id("Engine_Turbine")); }))
+    ASSERT_TRUE(FramesUntil([&] { return client->IsSettled() && InventoryHolds(Id("Engine_Diesel")); }))
         << server.Log() << " error " << (client->HasLastError() ? client->GetLastError(nullptr).errorCode : 0);
     EXPECT_FALSE(client->HasLastError()) << server.Log();
     EXPECT_TRUE(achievementStats.achUnlocked[33]) << "the reply reached the assembly";
     EXPECT_TRUE(assembly->editInputAllowed) << "the new inventory opens the slots again";
+    const std::vector<int> stored = ServerBuildCards();
+    EXPECT_TRUE(HoldsId(stored, Id("Engine_Turbine"))) << "the server's build carries the new engine\n" << server.Log();
+    EXPECT_FALSE(HoldsId(stored, Id("Engine_Diesel")));
+    EXPECT_TRUE(HoldsId(stored, Id("T10_Body"))) << "the build's other cards stay";
+    const StackCfg* refreshed = OnlyTank();
+    ASSERT_NE(refreshed, nullptr) << server.Log();
+    EXPECT_TRUE(Holds(refreshed, Id("Engine_Turbine"))) << "the refreshed tank carries the new engine";
+    EXPECT_FALSE(InventoryHolds(Id("Engine_Turbine"))) << "the engine put in is no free card any more";
+    EXPECT_TRUE(InventoryHolds(Id("Engine_Diesel")));
 }
 } // namespace
