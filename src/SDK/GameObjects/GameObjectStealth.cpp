@@ -368,6 +368,13 @@ void GameObjectStealth::Sweep()
     GameMode* mode = GetCurrentGameMode();
     PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
     const float coneCos = GetViewConeCos();
+    // The rays along the gun do not depend on the enemy, and the world stands still during the sweep: each is
+    // cast once and its struck object kept for every enemy the direct line missed (most of them, in a crowd).
+    bool aimCast = false, aimHit = false;
+    GameObject* aimObject = nullptr;
+    float farLimit = 0.0f;
+    bool farCast = false;
+    GameObject* farObject = nullptr;
 
     for (ObjectStealthInfo* record : m_records)
     {
@@ -406,12 +413,29 @@ void GameObjectStealth::Sweep()
                     ObjectOf(hit) == enemy;
         if (!seen)
         {
-            if (world->RayTestAccept(muzzle, muzzle + aimUnit * kSightRayLength, hit, kSightMask, kRayCollisionGroup,
-                                     &ignoreOwner))
-                seen = ObjectOf(hit) == enemy;
-            else if (world->RayTestAccept(muzzle, muzzle + aimUnit * limit, hit, kSightMaskNoTerrain,
-                                          kRayCollisionGroup, &ignoreOwner))
-                seen = ObjectOf(hit) == enemy;
+            if (!aimCast)
+            {
+                aimCast = true;
+                aimHit = world->RayTestAccept(muzzle, muzzle + aimUnit * kSightRayLength, hit, kSightMask,
+                                              kRayCollisionGroup, &ignoreOwner);
+                aimObject = aimHit ? ObjectOf(hit) : nullptr;
+            }
+            if (aimHit)
+                seen = aimObject == enemy;
+            else
+            {
+                // Its length is the enemy's range limit, alike for enemies of one stealth factor.
+                if (!farCast || farLimit != limit)
+                {
+                    farCast = true;
+                    farLimit = limit;
+                    farObject = world->RayTestAccept(muzzle, muzzle + aimUnit * limit, hit, kSightMaskNoTerrain,
+                                                     kRayCollisionGroup, &ignoreOwner)
+                                    ? ObjectOf(hit)
+                                    : nullptr;
+                }
+                seen = farObject && farObject == enemy;
+            }
         }
         if (!seen)
             continue;
