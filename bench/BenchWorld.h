@@ -8,6 +8,7 @@
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
@@ -15,7 +16,10 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/GeneratedMaps.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // Reads the data under KORVANE_BUILD_DIR (else under `fallback`); returns the root with its slash.
@@ -48,4 +52,28 @@ inline void BenchStartMatchWorld(GameMode& mode, GeoTerrain* terrain, float step
     mode.CreateTeams();
     mode.SetSighting(new GameObjectSighting());
     FrameTime = step;
+}
+
+// A digest of every object's state in the mode (transform bits, life, state), printed to stderr as "state
+// digest <name> <hex>" when KORVANE_BENCH_DIGEST is set: two builds that play a benchmark's match alike print
+// the same line, so a change meant only to make the step cheaper can be checked not to change the simulation.
+inline void BenchPrintStateDigest(GameMode& mode, const char* name)
+{
+    if (!std::getenv("KORVANE_BENCH_DIGEST"))
+        return;
+    uint64_t digest = 1469598103934665603ull;
+    const auto add = [&digest](const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            digest = (digest ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    };
+    for (GameObject* object : mode.GetObjects())
+    {
+        const Matrix& at = object->GetTransform();
+        add(at.m, sizeof(at.m));
+        const float life = object->GetLife();
+        add(&life, sizeof(life));
+        const int state = object->GetState();
+        add(&state, sizeof(state));
+    }
+    std::fprintf(stderr, "state digest %s %016llx\n", name, static_cast<unsigned long long>(digest));
 }

@@ -69,6 +69,9 @@ struct NavigatorBenchMatch
     explicit NavigatorBenchMatch(bool course)
     {
         const std::string root = BenchUseDataRoot();
+        // A mode draws its match seed from the clock and reseeds the global generator with it unless one is
+        // preset: preset, the wanderers' goals and so the whole run repeat from one run to the next.
+        g_PresetMatchSeed = 87;
         SeedGlobalRandom(87);
         mode = new NavBenchMode();
         SetCurrentGameMode(mode);
@@ -142,6 +145,7 @@ struct NavigatorBenchMatch
         SetCurrentGameMode(nullptr);
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
+        g_PresetMatchSeed = 0;
     }
     void Step()
     {
@@ -178,6 +182,7 @@ void RunNavigatorBench(benchmark::State& state, bool course)
             mostExpansions = std::max<long>(mostExpansions, navigation->GetNodeExpansions());
         ++steps;
     }
+    BenchPrintStateDigest(*match.mode, course ? "navigator_course" : "navigator_skirmish");
     const double simulated = steps * kNavBenchStep;
     state.counters["plannings_per_s"] = (NavigatorAI::GetPlanningCount() - plannedBefore) / std::max(simulated, 1e-9);
     state.counters["most_plannings_per_step"] = static_cast<double>(mostPerStep);

@@ -24,6 +24,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
+#include <string>
 
 namespace
 {
@@ -68,7 +69,7 @@ public:
     double actorSeconds = 0.0;
 };
 
-template <typename Mode> void RunSkirmishBench(benchmark::State& state)
+template <typename Mode> void RunSkirmishBench(benchmark::State& state, const char* name)
 {
     BenchUseDataRoot();
     HillsSkirmish<ActorTimedMode<Mode>> match(int(state.range(0)), kSkirmishBenchSeed);
@@ -104,6 +105,7 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
         CountContacts(match.mode->GetPhysicsWorld(), contacts);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    BenchPrintStateDigest(*match.mode, (std::string(name) + "/" + std::to_string(state.range(0))).c_str());
     state.counters["ai_share"] = wall > 0.0 ? match.mode->actorSeconds / wall : 0.0;
     int controllers = 0;
     for (GameObject* object : match.mode->GetObjects())
@@ -120,8 +122,8 @@ template <typename Mode> void RunSkirmishBench(benchmark::State& state)
     state.counters["alive"] = double(match.AliveTanks());
 }
 
-void BM_LastManStanding(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state); }
-void BM_FreeForAll(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state); }
+void BM_LastManStanding(benchmark::State& state) { RunSkirmishBench<GameModeLMS>(state, "lms"); }
+void BM_FreeForAll(benchmark::State& state) { RunSkirmishBench<GameModeFFA>(state, "ffa"); }
 BENCHMARK(BM_LastManStanding)
     ->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(64)
     ->Unit(benchmark::kMillisecond)->Iterations(24 * 30);

@@ -89,7 +89,7 @@ ObjectStealthInfo* GameObjectStealth::AddEntry(GameObject* object)
     ObjectStealthInfo* record = new ObjectStealthInfo();
     record->object = object;
     m_records.Add(record);
-    m_recordOf[object] = record;
+    m_recordOf.Set(object, record);
     return record;
 }
 
@@ -97,7 +97,7 @@ void GameObjectStealth::RemoveEntry(GameObject* object)
 {
     if (ObjectStealthInfo* record = FindEntry(object))
     {
-        m_recordOf.erase(object);
+        m_recordOf.Erase(object);
         m_records.Remove(record);
         delete record;
     }
@@ -108,15 +108,13 @@ void GameObjectStealth::ClearEntries()
     for (int i = m_records.Length() - 1; i >= 0; --i)
         delete m_records[i];
     m_records.Clear();
-    m_recordOf.clear();
+    m_recordOf.Clear();
 }
 
 ObjectStealthInfo* GameObjectStealth::FindEntry(GameObject* object)
 {
-    if (!object || m_recordOf.empty())
-        return nullptr;
-    const auto found = m_recordOf.find(object);
-    return found != m_recordOf.end() ? found->second : nullptr;
+    ObjectStealthInfo** found = m_recordOf.Find(object);
+    return found ? *found : nullptr;
 }
 
 void GameObjectStealth::ResetDetection()
@@ -368,6 +366,13 @@ void GameObjectStealth::Sweep()
     GameMode* mode = GetCurrentGameMode();
     PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
     const float coneCos = GetViewConeCos();
+    // The rays along the gun do not depend on the enemy, and the world stands still during the sweep: each is
+    // cast once and its struck object kept for every enemy the direct line missed (most of them, in a crowd).
+    bool aimCast = false, aimHit = false;
+    GameObject* aimObject = nullptr;
+    float farLimit = 0.0f;
+    bool farCast = false;
+    GameObject* farObject = nullptr;
 
     for (ObjectStealthInfo* record : m_records)
     {
@@ -402,16 +407,34 @@ void GameObjectStealth::Sweep()
         const Vector3 beyond = enemyPosition - from;
         const float beyondLength = beyond.Length();
         const Vector3 to = beyondLength > 0.0f ? enemyPosition + beyond * (kSightRayBeyond / beyondLength) : enemyPosition;
-        bool seen = world->RayTestAccept(from, to, hit, kSightMask, kRayCollisionGroup, &ignoreOwner) &&
+        // Only the struck object matters here, not which of its parts.
+        bool seen = world->RayTestAccept(from, to, hit, kSightMask, kRayCollisionGroup, &ignoreOwner, false) &&
                     ObjectOf(hit) == enemy;
         if (!seen)
         {
-            if (world->RayTestAccept(muzzle, muzzle + aimUnit * kSightRayLength, hit, kSightMask, kRayCollisionGroup,
-                                     &ignoreOwner))
-                seen = ObjectOf(hit) == enemy;
-            else if (world->RayTestAccept(muzzle, muzzle + aimUnit * limit, hit, kSightMaskNoTerrain,
-                                          kRayCollisionGroup, &ignoreOwner))
-                seen = ObjectOf(hit) == enemy;
+            if (!aimCast)
+            {
+                aimCast = true;
+                aimHit = world->RayTestAccept(muzzle, muzzle + aimUnit * kSightRayLength, hit, kSightMask,
+                                              kRayCollisionGroup, &ignoreOwner, false);
+                aimObject = aimHit ? ObjectOf(hit) : nullptr;
+            }
+            if (aimHit)
+                seen = aimObject == enemy;
+            else
+            {
+                // Its length is the enemy's range limit, alike for enemies of one stealth factor.
+                if (!farCast || farLimit != limit)
+                {
+                    farCast = true;
+                    farLimit = limit;
+                    farObject = world->RayTestAccept(muzzle, muzzle + aimUnit * limit, hit, kSightMaskNoTerrain,
+                                                     kRayCollisionGroup, &ignoreOwner, false)
+                                    ? ObjectOf(hit)
+                                    : nullptr;
+                }
+                seen = farObject && farObject == enemy;
+            }
         }
         if (!seen)
             continue;

@@ -12,10 +12,9 @@
 // units. Main thread only.
 #include "SDK/DataStructures/Array.h"
 #include "SDK/DataStructures/ManagedArray.h"
+#include "SDK/DataStructures/PointerMap.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
 #include "SDK/math/Vector3.h"
-
-#include <unordered_map>
 
 class GameObject;
 
@@ -146,7 +145,7 @@ private:
     Array<ObjectStealthInfo*> m_records;
     // The records by object, so each step's refresh and the enemies' look-ups of the owner stay constant time
     // per object. Only looked up: the records' order (the sweep's, the sharing's) is m_records'.
-    std::unordered_map<const GameObject*, ObjectStealthInfo*> m_recordOf;
+    PointerMap<GameObject, ObjectStealthInfo*> m_recordOf;
 
     inline static int s_sweepTurn = 0;
 };

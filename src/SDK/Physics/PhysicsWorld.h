@@ -128,8 +128,10 @@ public:
 
     // --- ray tests (closest hit; the record is filled either way; true when something was hit) -----------
     bool RayTest(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out, uint16_t mask);
+    // Without findPart the record names no struck part of a compound (the search for it costs a ray test per
+    // leaf): for callers that only want the body.
     bool RayTestAccept(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out, uint16_t mask,
-                       uint16_t group, RayTestCollisionTestAcceptHandler* handler);
+                       uint16_t group, RayTestCollisionTestAcceptHandler* handler, bool findPart = true);
     bool RayTestIgnore(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out, uint16_t mask,
                        uint16_t group, const Array<PhysicsBody*>* ignore);
     // True, with the hit point and normal, only when a PhysicsBody was hit.
@@ -155,7 +157,7 @@ public:
 private:
     void Build(btBroadphaseInterface* broadphase);
     bool RunRay(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out,
-                pwSimpleRayResultCallBack& callback);
+                pwSimpleRayResultCallBack& callback, bool findPart = true);
 
     PhysicsDynamicsWorld* m_dynamicsWorld = nullptr;
     btBroadphaseInterface* m_broadphase = nullptr;

@@ -36,7 +36,7 @@ btScalar pwSimpleRayResultCallBack::addSingleResult(btCollisionWorld::LocalRayRe
 
 
 bool PhysicsWorld::RunRay(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out,
-                          pwSimpleRayResultCallBack& callback)
+                          pwSimpleRayResultCallBack& callback, bool findPart)
 {
     m_dynamicsWorld->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
     PhysicsRayHit hit;
@@ -53,7 +53,7 @@ bool PhysicsWorld::RunRay(const Vector3& from, const Vector3& to, PhysicsCollisi
         hit.triangleIndex = callback.triangleIndex;
         // A compound's hit names the child (or, inside nested compounds, the part) it struck.
         const btCollisionShape* shape = callback.m_collisionObject->getCollisionShape();
-        if (shape && shape->isCompound())
+        if (findPart && shape && shape->isCompound())
             hit.hitShapeTag = const_cast<btCollisionShape*>(FindCompoundPartOnRay(
                 callback.m_collisionObject, static_cast<const btCompoundShape*>(shape),
                 callback.m_collisionObject->getWorldTransform(), callback.m_rayFromWorld, callback.m_rayToWorld));
@@ -72,10 +72,10 @@ bool PhysicsWorld::RayTest(const Vector3& from, const Vector3& to, PhysicsCollis
 }
 
 bool PhysicsWorld::RayTestAccept(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out, uint16_t mask,
-                                 uint16_t group, RayTestCollisionTestAcceptHandler* handler)
+                                 uint16_t group, RayTestCollisionTestAcceptHandler* handler, bool findPart)
 {
     pwAcceptHandlerRayResultCallBack callback(ToBullet(from), ToBullet(to), group, mask, handler);
-    return RunRay(from, to, out, callback);
+    return RunRay(from, to, out, callback, findPart);
 }
 
 bool PhysicsWorld::RayTestIgnore(const Vector3& from, const Vector3& to, PhysicsCollisionInfo& out, uint16_t mask,
@@ -90,7 +90,7 @@ bool PhysicsWorld::RayTestHit(const Vector3& from, const Vector3& to, Vector3& h
 {
     PhysicsCollisionInfo info;
     pwSimpleRayResultCallBack callback(ToBullet(from), ToBullet(to), group, mask);
-    if (!RunRay(from, to, info, callback) || !info.GetPhysicsBodyB())
+    if (!RunRay(from, to, info, callback, false) || !info.GetPhysicsBodyB())
         return false;
     hitPoint = info.pointB;
     hitNormal = info.normal;
