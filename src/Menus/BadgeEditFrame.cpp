@@ -164,8 +164,9 @@ void BadgeRenderer::Render(const BadgeCfg& badge)
                                          static_cast<int32_t>(TextureFormat::RGBA8), FilterState::Linear, 1, nullptr);
         if (!target)
             return;
-        // Transparent: the view's frame shows through where no layer is.
-        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // An opaque dark ground: the 2D pass leaves the target's alpha as it is, so a clear alpha would let the
+        // view's frame add itself to every layer.
+        const float clear[4] = {0.12f, 0.12f, 0.14f, 1.0f};
         target->SetClearColor(clear, 0);
         target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
     }

@@ -44,7 +44,7 @@ public:
     void Blink(int layerIndex);
     // The colour layer i is drawn in now: its palette colour, or the contrast colour while it blinks on.
     Color LayerColor(const BadgeCfg& badge, int index) const;
-    // Clears the texture (transparent) and draws every layer with an icon: the icon of the badge sheet centred
+    // Clears the texture (opaque dark grey) and draws every layer with an icon: the icon of the badge sheet centred
     // on (2x - 128, 2y - 128), scaled by scale / 100 and turned by angle / 72 of a turn, in LayerColor. Not
     // inside a 2D run (it opens its own); the render target in use before is current again afterwards, its
     // contents kept. Nothing without a device.

@@ -9,6 +9,7 @@
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Quaternion.h"
@@ -67,6 +68,19 @@ protected:
         terrain->ComputePatchBounds();
         terrain->CreateBuffers();
         ASSERT_NE(terrain->GetVertexBuffer(), nullptr);
+        // A white light map: the overlay's colours come through as they are, shaded only by the sun.
+        uint8_t texel[4] = {255, 255, 255, 255};
+        TextureImage image;
+        image.width = image.height = 1;
+        image.format = TextureFormat::RGBA8;
+        image.levels = 1;
+        image.premultiply = false;
+        image.data = texel;
+        image.dataSize = sizeof(texel);
+        auto* lightMap = new Texture2DOGL(); // the terrain's from now on
+        terrain->SetLightMap(lightMap);
+        lightMap->CreateHandle();
+        ASSERT_TRUE(lightMap->UploadImage(image, FilterState::Nearest, WrapState::Clamp, 0));
         // No file: the default 1024 x 1024 grid over the terrain's span.
         map.reset(FxMap::Load("no_such_map/fx_map.bit", kWorld));
         ASSERT_NE(map, nullptr);

@@ -20,6 +20,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/FxMap.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -89,6 +90,22 @@ int TextPixels(const std::vector<uint8_t>& rgba, int width, int height, int y0, 
     return n;
 }
 
+// Pixels of the lower half with next to no blue beside their red and green: the effect map's ground kinds the
+// sample ground is painted with (grass 51, 153, 0, path 153, 153, 0, mud 102, 51, 0, shaded alike), where the
+// ground's own texture has some blue.
+int NoBluePixels(const std::vector<uint8_t>& rgba, int width, int height)
+{
+    int n = 0;
+    for (int y = height / 2; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+            const int top = std::max(p[0], p[1]);
+            n += top > 40 && p[2] * 5 < top ? 1 : 0;
+        }
+    return n;
+}
+
 // --- the match ----------------------------------------------------------------------------------------------
 
 enum MatchStep
@@ -114,6 +131,8 @@ struct MatchRun
     bool hudDebug = false;
     bool statistics = false;
     bool listed = false;
+    bool effectMapShown = false;
+    bool effectMapHidden = false;
     int objects = 0;
     int othersAlive = -1;
     int result = -1;
@@ -182,11 +201,13 @@ void MatchProbe()
         {
             TypeConsoleLine("debug frames");
             TypeConsoleLine("list objects");
+            TypeConsoleLine("debug fxmap");
             r.typed = true;
         }
         r.statistics = GetScene() && GetScene()->showStatistics;
+        r.effectMapShown = mode->GetFxMap() && mode->GetFxMap()->IsPreviewShown();
         r.listed = ConsoleHasLine("----------------- Objects LIST");
-        if (r.statistics && r.listed && r.frames_.empty() && r.capture.empty() && GLConsole::GetInstance() &&
+        if (r.statistics && r.listed && r.effectMapShown && r.frames_.empty() && r.capture.empty() && GLConsole::GetInstance() &&
             !GLConsole::GetInstance()->IsVisible())
         {
             r.objects = 0;
@@ -200,9 +221,11 @@ void MatchProbe()
     case M_KILL:
         if (!r.typed)
         {
+            TypeConsoleLine("debug fxmap");
             TypeConsoleLine("kill all");
             r.typed = true;
         }
+        r.effectMapHidden = GetScene() && !GetScene()->world.terrainOverlay;
         if (mode->GetMatchState() == MATCH_STATE_OVER)
             MatchNext(M_OVER);
         break;
@@ -468,6 +491,13 @@ TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
     const int statsBefore = TextPixels(g_match.hud, kDevRunWidth, kDevRunHeight, kDevRunHeight / 2,
                                        kDevRunHeight * 3 / 4, kDevRunWidth / 3);
     EXPECT_GT(statsText, statsBefore + 150) << "the statistics at the left edge, two thirds down";
+
+    // "debug fxmap": the ground takes the effect map's colours, and a second "debug fxmap" takes them away.
+    EXPECT_TRUE(g_match.effectMapShown);
+    EXPECT_GT(NoBluePixels(g_match.frames_, kDevRunWidth, kDevRunHeight),
+              NoBluePixels(g_match.hud, kDevRunWidth, kDevRunHeight) + kDevRunWidth * kDevRunHeight / 20)
+        << "the ground in its kinds' colours";
+    EXPECT_TRUE(g_match.effectMapHidden);
 
     // "kill all": every other tank gone, the player standing, the match won, its end frame shown.
     EXPECT_EQ(g_match.othersAlive, 0);
