@@ -1,6 +1,12 @@
 #include "Menus/BadgeEditFrame.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Graphics.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/sprite/Font.h"
+#include "SDK/sprite/Lib2D.h"
 #include "SDK/Menus/menu_controls/SpriteSlider.h"
 #include "SDK/math/Random.h"
 #include "SDK/sprite/Sprite.h"
@@ -17,7 +23,7 @@ int BadgeUnits(float n) { return static_cast<int>(n * UIScaleX); }
 
 constexpr float kBlinkSeconds = 0.7f;
 constexpr int kMenuSheet = 14;
-constexpr int kLayerFrame = 414, kImageFrame = 415, kChooseFrame = 416, kChooseButtonFrame = 417;
+constexpr int kLayerFrame = 414, kImageFrame = 415, kChooseFrame = 416, kChooseButtonFrame = 417, kSwatchFrame = 418;
 const Color kWhite{255, 255, 255, 255};
 const Color kOrange{255, 165, 0, 255};
 
@@ -46,6 +52,35 @@ void DrawSheetFrame(int sheetId, int frame, float x, float y, const Color& tint)
     SetTint(sheet, tint);
     sheet->DrawFrame(x, y, frame, 0.0f, 0, true, false, false);
     SetTint(sheet, kWhite);
+}
+
+// Every piece of an icon frame scaled about the frame's centre, which lands on (x, y), and turned about it.
+void DrawIconTurned(CSprite* icons, int frame, float x, float y, float scale, float angle)
+{
+    int left = 0, top = 0, w = 0, h = 0;
+    icons->GetFrameBounds(0.0f, 0.0f, frame, &left, &top, &w, &h);
+    const float cx = float(left) + float(w) * 0.5f, cy = float(top) + float(h) * 0.5f;
+    for (int k = icons->GetFrameModuleCount(frame) - 1; k >= 0; --k)
+    {
+        const int module = icons->GetFrameModuleIndex(frame, k);
+        if (module < 0 || module >= icons->GetModuleCount())
+            continue;
+        const float px = x + (float(icons->GetFrameModuleX(frame, k)) - cx) * scale;
+        const float py = y + (float(icons->GetFrameModuleY(frame, k)) - cy) * scale;
+        const float pw = float(icons->GetFrameModuleWidth(frame, k)) * scale;
+        const float ph = float(icons->GetFrameModuleHeight(frame, k)) * scale;
+        icons->DrawModuleInRect(module, px, py, px + pw, py + ph, x, y, angle, icons->GetFrameModuleFlags(frame, k));
+    }
+}
+
+void DrawAsciiText(CFont* font, const char* text, float x, float y)
+{
+    char16_t wide[32];
+    int n = 0;
+    for (; text[n] != 0 && n < 31; ++n)
+        wide[n] = char16_t(static_cast<unsigned char>(text[n]));
+    wide[n] = 0;
+    font->DrawString(wide, x, y, TEXT_CENTER_Y);
 }
 } // namespace
 
@@ -109,6 +144,66 @@ Color BadgeRenderer::LayerColor(const BadgeCfg& badge, int index) const
     return index == selectedIndex && blinkOn ? BadgeContrastColor(colour) : colour;
 }
 
+BadgeRenderer::~BadgeRenderer()
+{
+    delete target;
+    target = nullptr;
+}
+
+Texture2D* BadgeRenderer::GetTexture() const { return target ? target->color0 : nullptr; }
+
+void BadgeRenderer::Render(const BadgeCfg& badge)
+{
+    Graphics* device = Graphics::GetInstance();
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!device || !lib || lib->Is2DMode())
+        return;
+    if (!target)
+    {
+        target = RenderBufferOGL::Create(kTargetSize, kTargetSize, ATTACH_TEXTURE, 0, 0,
+                                         static_cast<int32_t>(TextureFormat::RGBA8), FilterState::Linear, 1, nullptr);
+        if (!target)
+            return;
+        // An opaque dark ground: the 2D pass leaves the target's alpha as it is, so a clear alpha would let the
+        // view's frame add itself to every layer.
+        const float clear[4] = {0.12f, 0.12f, 0.14f, 1.0f};
+        target->SetClearColor(clear, 0);
+        target->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+    }
+    RenderBuffer* previous = device->GetCurrentRenderBuffer();
+    device->BeginRenderPass(target);
+    lib->Begin2D();
+    CSprite* icons = GetSprite(BADGE_SPRITE, false, false);
+    const int count = icons ? badge.GetLayerCount() : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const BadgeLayerCfg* layer = badge.GetLayer(i);
+        if (!layer || layer->icon < 0 || layer->icon >= icons->GetFrameCount())
+            continue;
+        SetTint(icons, LayerColor(badge, i));
+        const float turn = float(layer->angle) / 72.0f * 6.2831853f;
+        DrawIconTurned(icons, layer->icon, float(2 * layer->x - 128), float(2 * layer->y - 128),
+                       float(layer->scale) / 100.0f, turn);
+    }
+    if (icons)
+        SetTint(icons, kWhite);
+    lib->End2D();
+    if (previous && previous != target)
+    {
+        // Back to the screen's target as it was: no clear.
+        const int32_t load = previous->colorLoadActions[0];
+        const int32_t depthLoad = previous->depthLoadAction;
+        const int32_t stencilLoad = previous->stencilLoadAction;
+        previous->SetColorLoadAction(0, 0);
+        previous->SetDepthLoadAction(0);
+        previous->SetStencilLoadAction(0);
+        device->BeginRenderPass(previous);
+        previous->SetColorLoadAction(load, 0);
+        previous->SetDepthLoadAction(depthLoad);
+        previous->SetStencilLoadAction(stencilLoad);
+    }
+}
+
 // ---- BadgeImage ----
 
 BadgeImage::BadgeImage()
@@ -147,6 +242,25 @@ void BadgeImage::GetZoomArea(int* left, int* top, int* w, int* h) const
 void BadgeImage::Draw()
 {
     DrawSheetFrame(kMenuSheet, kImageFrame, float(x), float(y), kWhite);
+    Texture2D* texture = renderer.GetTexture();
+    CLib2D* lib = CLib2D::GetInstance();
+    if (!texture || !lib)
+        return;
+    // The large view in "AREA_ZOOM", the actual size in "AREA" (none without that box).
+    CLib2D::TQuad zoom{float(x + zoomLeft), float(y + zoomTop), float(zoomWidth), float(zoomHeight),
+                       0.0f, 0.0f, 1.0f, 1.0f, {255, 255, 255, 255}};
+    lib->DrawTexturedQuad(texture, zoom, false);
+    CSprite* sheet = GetSprite(kMenuSheet, false, false);
+    CSprite::Rect area{};
+    if (sheet && kImageFrame < sheet->GetFrameCount() && sheet->GetFrameModuleRectByName(kImageFrame, "AREA", &area))
+    {
+        CLib2D::TQuad actual{float(x) + float(area.x), float(y) + float(area.y), float(area.w), float(area.h),
+                             0.0f, 0.0f, 1.0f, 1.0f, {255, 255, 255, 255}};
+        lib->DrawTexturedQuad(texture, actual, false);
+    }
+    // The texture leaves the 2D run's binding: the next quad of the run binds its own.
+    lib->Flush(CLib2D::DRAW_COLOR_TEX);
+    lib->SetTexture(nullptr);
 }
 
 void BadgeImage::SetBadge(BadgeCfg* newBadge)
@@ -238,6 +352,25 @@ void LayerButton::Draw()
         DrawIcon(icons, layer->icon, cx + o[0], cy + o[1], BadgeContrastColor(colour));
     DrawIcon(icons, layer->icon, cx, cy, colour);
     SetTint(icons, kWhite);
+    CSprite* sheet = GetSprite(kMenuSheet, false, false);
+    if (!sheet || kLayerFrame >= sheet->GetFrameCount())
+        return;
+    // The four figures, each at the left of its box, centred in its height; then the colour swatch.
+    if (CFont* font = GetFont(0))
+    {
+        char lines[4][32];
+        DescribeLayer(*layer, lines);
+        const char* boxes[4] = {"INFO_X", "INFO_Y", "INFO_A", "INFO_S"};
+        for (int i = 0; i < 4; ++i)
+        {
+            CSprite::Rect box{};
+            if (sheet->GetFrameModuleRectByName(kLayerFrame, boxes[i], &box))
+                DrawAsciiText(font, lines[i], float(x + box.x), float(y + box.y) + float(box.h) * 0.5f);
+        }
+    }
+    CSprite::Rect swatch{};
+    if (sheet->GetFrameModuleRectByName(kLayerFrame, "COLOR", &swatch))
+        DrawSheetFrame(kMenuSheet, kSwatchFrame, float(x + swatch.x), float(y + swatch.y), colour);
 }
 
 // ---- ChooseButton ----
@@ -545,6 +678,12 @@ void BadgeEditFrame::SlideOutChildren()
     iconChooser->Close();
     colourChooser->Close();
     BaseMenuFrame::SlideOutChildren();
+}
+
+void BadgeEditFrame::PreRender()
+{
+    if (image && image->badge)
+        image->renderer.Render(*image->badge);
 }
 
 void BadgeEditFrame::Update()

@@ -26,17 +26,33 @@ float BadgeSliderFromScale(int scale);
 int BadgeAngleFromSlider(float value);
 float BadgeSliderFromAngle(int angle);
 
-// The badge's blink: the selected layer flashes in its contrast colour for 0.7 s. (Drawing the badge into its
-// texture is not built yet.)
+class RenderBuffer;
+class Texture2D;
+
+// The badge drawn into a 128 x 128 texture (made on first use), layer by layer, earlier layers under later
+// ones; and its blink: the selected layer flashes in its contrast colour for 0.7 s.
 class BadgeRenderer
 {
 public:
+    static constexpr int kTargetSize = 128;
+    BadgeRenderer() = default;
+    ~BadgeRenderer();
+    BadgeRenderer(const BadgeRenderer&) = delete;
+    BadgeRenderer& operator=(const BadgeRenderer&) = delete;
     // Runs the blink down by the frame time: 7.5 flashes a second; at its end no layer is marked.
     void Update(float dt);
     void Blink(int layerIndex);
     // The colour layer i is drawn in now: its palette colour, or the contrast colour while it blinks on.
     Color LayerColor(const BadgeCfg& badge, int index) const;
+    // Clears the texture (opaque dark grey) and draws every layer with an icon: the icon of the badge sheet centred
+    // on (2x - 128, 2y - 128), scaled by scale / 100 and turned by angle / 72 of a turn, in LayerColor. Not
+    // inside a 2D run (it opens its own); the render target in use before is current again afterwards, its
+    // contents kept. Nothing without a device.
+    void Render(const BadgeCfg& badge);
+    // The badge's texture; null before the first Render.
+    Texture2D* GetTexture() const;
 
+    RenderBuffer* target = nullptr; // owned
     int selectedIndex = -1;
     float blinkTimer = -1.0f;
     bool blinkOn = false;
@@ -138,6 +154,8 @@ public:
     void SlideOutChildren() override;
     void Update() override;
     void ForgetItem(MenuItem* item) override;
+    // Before the menus' 2D pass: the badge into its texture.
+    void PreRender() override;
 
     void SelectLayer(BadgeLayerCfg* layer);
     void OnLayerButton(LayerButton* button);

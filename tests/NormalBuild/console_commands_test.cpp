@@ -7,6 +7,11 @@
 #include "Game/Screens/DebugCommand.h"
 #include "Game/Screens/GameConsoleCommands.h"
 #include "SDK/GameHUD/GameHUD.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/RespawnZones.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/GroundAssets/FxMap.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameModeDebugger.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -479,4 +484,54 @@ TEST_F(ConsoleCommandsTest, DebugHudTurnsTheHudsDebugTextOn)
     words = Words({"bogus"});
     DebugCommand(&words);
     EXPECT_EQ(Lines(*console), std::vector<std::string>{"Unknown command bogus"});
+}
+
+// "nav" and "spawn" switch the match's own drawing with their debug layers; "fxmap" puts the effect map's
+// colours on the scene's terrain and takes them away, and takes away any other overlay first.
+TEST_F(ConsoleCommandsTest, DebugNavSpawnAndFxmapReachTheMatch)
+{
+    auto* navigation = new GameNavigation();
+    mode->SetNavigation(navigation);
+    auto* respawn = new RespawnZones(navigation);
+    mode->SetRespawnMap(respawn);
+    DebugGraphicUtils* debug = DebugGraphicUtils::Instance();
+    debug->switches[1] = debug->switches[6] = 0;
+    std::vector<std::string> words = Words({"nav", "spawn"});
+    EXPECT_STREQ(DebugCommand(&words), "");
+    EXPECT_EQ(debug->switches[1], 1);
+    EXPECT_EQ(debug->switches[6], 1);
+    EXPECT_TRUE(navigation->drawingEnabled);
+    EXPECT_TRUE(mode->GetRespawnMap()->drawZones);
+    words = Words({"spawn"});
+    DebugCommand(&words);
+    EXPECT_TRUE(navigation->drawingEnabled);
+    EXPECT_FALSE(mode->GetRespawnMap()->drawZones);
+    // The match's values follow the switches, not a toggle of their own.
+    navigation->drawingEnabled = false;
+    words = Words({"nav"});
+    DebugCommand(&words);
+    EXPECT_EQ(debug->switches[1], 0);
+    EXPECT_FALSE(navigation->drawingEnabled);
+
+    Scene scene;
+    words = Words({"fxmap"});
+    DebugCommand(&words);
+    EXPECT_EQ(scene.world.terrainOverlay, nullptr) << "no effect map: nothing shown";
+    FxMap* map = FxMap::Load("no_such_folder/fx_map.bit", 512.0f);
+    ASSERT_NE(map, nullptr);
+    mode->SetFxMap(map);
+    DebugCommand(&words);
+    // No device here: the map has its image but no texture, so the scene has nothing to draw yet.
+    EXPECT_NE(map->GetPreviewImage(), nullptr);
+    EXPECT_EQ(scene.world.terrainOverlay, map->GetPreviewTexture());
+    const float expected[4] = {1024.0f / 512.0f / 1024.0f, -1024.0f / 512.0f / 1024.0f, 0.5f, 0.5f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(scene.world.terrainOverlayMapping[i], expected[i]) << i;
+
+    // Another overlay is taken away rather than replaced.
+    Texture2D other;
+    scene.world.terrainOverlay = &other;
+    DebugCommand(&words);
+    EXPECT_EQ(scene.world.terrainOverlay, nullptr);
+    DebugGraphicUtils::ResetInstance();
 }

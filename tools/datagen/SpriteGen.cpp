@@ -287,6 +287,9 @@ SprImage SprBuildSheet(const SheetLayout& layout, int k, SpriteSheetData& sheet)
         const int x = (i % columns) * cellW, y = (i / columns) * cellH;
         uint8_t rgb[3];
         SprPanelColor(layout.spriteId * 31 + i, rgb);
+        // The badge icons (sprite 25) are tinted with each layer's colour: a light grey panel, its number white.
+        if (layout.spriteId == 25)
+            rgb[0] = rgb[1] = rgb[2] = 200;
         // The screen effects' drops (frames 11..13) and dirt specks (16..30) are soft spots as well: pale blue
         // water and brown dirt, unnumbered, since they sit on the player's view.
         const bool lensDrop = layout.spriteId == 9 && i >= 11 && i <= 13;

@@ -108,6 +108,14 @@ struct PingDisplay
 };
 PingDisplay PingDisplayFor(int pingMs);
 
+// The HUD's debug text (GameHUD::SetDebugInfo on): the build's name, "gear %f", "rpm %f" and "%f(km/h)" from a
+// speed in metres per second, top line first; drawn at the lower left.
+struct TankHudDebugText
+{
+    char lines[4][96] = {};
+};
+TankHudDebugText TankHudDebugLines(const char* build, float gear, float rpm, float metresPerSecond);
+
 class TankHUD : public GameHUD
 {
 public:
@@ -151,6 +159,8 @@ public:
     bool IsDominationBarAttached() const;
     // The scope picture over the screen, turned with the turret against the camera.
     void DrawScopeOverlay();
+    // The debug text of the owner tank at the lower left (while the debug-information flag is on).
+    void DrawDebugInfo();
     // Every object of the tree as "name x y w h mask shown visible" lines, depth first (the console's
     // "hudtree").
     void DescribeTree(std::string& out) const;

@@ -81,6 +81,16 @@ float ScopeOverlayOffset(float angleDifference, float margin)
     return std::clamp(shifted, -2.0f * margin, 0.0f);
 }
 
+TankHudDebugText TankHudDebugLines(const char* build, float gear, float rpm, float metresPerSecond)
+{
+    TankHudDebugText text;
+    std::snprintf(text.lines[0], sizeof(text.lines[0]), "%s", build ? build : "");
+    std::snprintf(text.lines[1], sizeof(text.lines[1]), "gear %f", gear);
+    std::snprintf(text.lines[2], sizeof(text.lines[2]), "rpm %f", rpm);
+    std::snprintf(text.lines[3], sizeof(text.lines[3]), "%f(km/h)", metresPerSecond * 3.6f);
+    return text;
+}
+
 PingDisplay PingDisplayFor(int pingMs)
 {
     PingDisplay shown;
@@ -134,6 +144,8 @@ void TankHUD::Render()
 
     if (!font)
         return;
+    if (GetDebugInfo())
+        DrawDebugInfo();
     const int ping = GuestPing();
     const PingDisplay shown = PingDisplayFor(ping);
     if (shown.number && miniMap)
@@ -152,6 +164,26 @@ void TankHUD::Render()
                          TEXT_CENTER_X);
         const uint8_t white[4] = {255, 255, 255, 255};
         font->SetColor(white);
+    }
+}
+
+void TankHUD::DrawDebugInfo()
+{
+    using namespace tank_hud_render_detail;
+    TankObject* tank = owner ? owner->AsTank() : nullptr;
+    if (!tank || !font)
+        return;
+    const PhysicsTank* body = tank->physicsTank;
+    const TankHudDebugText text = TankHudDebugLines(tank->GetConfigName(), body ? body->GetGear() : 0.0f,
+                                                    body ? body->GetRpm() : 0.0f, body ? body->GetForwardSpeed() : 0.0f);
+    // Bottom line on the screen's foot, the others stacked above it, a margin from the left edge.
+    const float line = std::max(1.0f, font->GetLineHeight());
+    const float x = 10.0f * UIScaleX;
+    float y = float(ScreenHeight) - 10.0f * UIScaleX - 4.0f * line;
+    for (const char* l : text.lines)
+    {
+        DrawAscii(font, l, x, y, 0);
+        y += line;
     }
 }
 

@@ -10,6 +10,9 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/GameMode/GameModeDebugger.h"
+#include "SDK/GameNavigation/GameNavigation.h"
+#include "SDK/GameNavigation/RespawnZones.h"
+#include "SDK/GroundAssets/FxMap.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/utils/CVar.h"
@@ -28,13 +31,28 @@ struct DebugWord
     int stealthAllValue; // value written to the "stealth all" byte, -1 for none
 };
 
-// "hud" marks every enemy on the HUD (the HUD's own switch byte). "fxmap" names a display that does not exist
-// yet: it is taken and changes nothing. "effects" runs every tank damage emitter at once.
+// "hud" marks every enemy on the HUD (the HUD's own switch byte) and shows the player tank's figures at the
+// lower left. "fxmap" shows the effect map on the terrain (or takes it away). "effects" runs every tank damage
+// emitter at once. "nav" and "spawn" hand their new value to the match's navigation and respawn map as well.
 const DebugWord kDebugWords[] = {
     {"default", 0, -1}, {"nav", 1, -1},     {"sight", 2, -1},     {"ai", 4, -1},         {"teamai", 5, -1},
     {"spawn", 6, -1},   {"physics", 7, -1}, {"helpers", 8, -1},   {"stealth", 3, 0},     {"stealthall", 3, 1},
     {"frames", -1, -1}, {"effects", -1, -1}, {"hud", -1, -1},     {"fxmap", -1, -1},
 };
+
+// Shown when the scene has no overlay and the match has an effect map; otherwise whatever overlay the scene
+// has goes.
+void ToggleEffectMapView(GameMode* mode)
+{
+    Scene* scene = GetScene();
+    if (!scene)
+        return;
+    FxMap* map = mode ? mode->GetFxMap() : nullptr;
+    if (!scene->world.terrainOverlay && map)
+        map->ShowPreview(true);
+    else
+        scene->world.terrainOverlay = nullptr;
+}
 
 const DebugWord* FindDebugWord(const std::string& word)
 {
@@ -67,6 +85,13 @@ const char* DebugCommand(std::vector<std::string>* args)
                 debug->ToggleSwitch(entry->switchByte);
             if (entry->stealthAllValue >= 0)
                 debug->switches[DebugGraphicUtils::kSwitchStealthAll] = uint8_t(entry->stealthAllValue);
+            GameMode* mode = GetCurrentGameMode();
+            if (std::strcmp(entry->word, "nav") == 0 && mode && mode->GetNavigation())
+                mode->GetNavigation()->drawingEnabled = debug->switches[entry->switchByte] != 0;
+            if (std::strcmp(entry->word, "spawn") == 0 && mode && mode->GetRespawnMap())
+                mode->GetRespawnMap()->drawZones = debug->switches[entry->switchByte] != 0;
+            if (std::strcmp(entry->word, "fxmap") == 0)
+                ToggleEffectMapView(mode);
             if (std::strcmp(entry->word, "frames") == 0)
                 if (Scene* scene = GetScene())
                     scene->showStatistics = !scene->showStatistics;
@@ -75,7 +100,6 @@ const char* DebugCommand(std::vector<std::string>* args)
             if (std::strcmp(entry->word, "hud") == 0)
             {
                 debug->hudAllEnemies = debug->hudAllEnemies ? 0 : 1;
-                GameMode* mode = GetCurrentGameMode();
                 if (GameHUD* hud = mode ? mode->GetHud() : nullptr)
                     hud->SetDebugInfo(!hud->GetDebugInfo());
             }

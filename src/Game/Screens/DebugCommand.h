@@ -1,7 +1,9 @@
 #pragma once
 // The console command "debug": each argument word toggles a debug display. The drawing layers' switch
 // bytes ("default", "nav", "sight", "ai", "teamai", "spawn", "physics", "helpers", "stealth",
-// "stealthall") and the scene's statistics overlay ("frames"); an unknown word is named in the console.
+// "stealthall") and the scene's statistics overlay ("frames"); "nav" and "spawn" also switch the match's
+// navigation drawing and respawn-zone drawing to the same value, "hud" the HUD's debug text, "fxmap" the
+// effect map's colours on the terrain; an unknown word is named in the console.
 #include <string>
 #include <vector>
 

@@ -542,6 +542,9 @@ void MenuScreen::Render()
     CLib2D* lib = CLib2D::GetInstance();
     if (!lib)
         return;
+    // The current frame's own targets (the badge editor's badge) are drawn before the 2D pass reads them.
+    if (!menu_screen_detail::DrivingHangar())
+        MenuManager::GetInstance()->CallPreRender();
     lib->Begin2D();
     // During the test drive the match HUD stands in for the menus.
     if (GameModeMenu* driving = menu_screen_detail::DrivingHangar())

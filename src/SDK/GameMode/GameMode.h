@@ -265,6 +265,8 @@ public:
     void SetMapConfig(const GameMapEntry& entry);
     const GameMapEntry& GetMapConfig() const { return m_mapConfig; }
     FxMap* GetFxMap() const { return m_fxMap; }
+    // Replaces the match's effect map (owned from now on; the old one is deleted).
+    void SetFxMap(FxMap* map);
     // The ground condition of the match: 1 and 2 make every surface slower (0 at start).
     int32_t GetGroundCondition() const { return m_groundCondition; }
     void SetGroundCondition(int32_t value) { m_groundCondition = value; }

@@ -628,3 +628,11 @@ void GameMode::LoadTerrainTopView()
     if (scene->topViewTexture && scene->topViewSize > 0.0f)
         scene->worldHalfSize = 0.5f * scene->topViewSize;
 }
+
+void GameMode::SetFxMap(FxMap* map)
+{
+    if (map == m_fxMap)
+        return;
+    delete m_fxMap;
+    m_fxMap = map;
+}

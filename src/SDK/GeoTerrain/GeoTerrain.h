@@ -169,6 +169,9 @@ public:
     void RenderWithState(RasterizerState* state);
     // The second program with the given texture on unit 0.
     void RenderWithTexture(Texture2D* texture);
+    // Main pass with a debug view in place of the colour map (the light map still shades it, no detail
+    // texture): its texture coordinates are (x, z) * (mapping[0], mapping[1]) + (mapping[2], mapping[3]).
+    void RenderOverlay(Texture2D* overlay, const float mapping[4]);
     // One model mesh with the terrain's textures and its first program.
     void RenderMeshWithTerrainTextures(const Mesh& mesh);
     // Indices of the last build over all blocks.

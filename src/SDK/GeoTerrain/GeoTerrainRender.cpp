@@ -443,6 +443,29 @@ void GeoTerrain::Render()
     device->BindTexture(held6, 6);
 }
 
+void GeoTerrain::RenderOverlay(Texture2D* overlay, const float mapping[4])
+{
+    if (!overlay || !mapping)
+    {
+        Render();
+        return;
+    }
+    if (!BindForDraw())
+        return;
+    Graphics* device = Graphics::GetInstance();
+    Texture2D* held5 = device->GetBoundTexture(5);
+    Texture2D* held6 = device->GetBoundTexture(6);
+    // The view replaces the colour map; the terrain's light map still shades it, and the detail blend is off
+    // so that nothing of the ground's texture shows through.
+    Texture2D* slots[7] = {overlay, m_textures[1], nullptr, nullptr, nullptr, nullptr, nullptr};
+    BindTerrainTextures(device, slots);
+    device->renderer->SetTerrainParams(mapping[0], mapping[1], mapping[2], mapping[3], kDefaultDetailScale, false,
+                                       m_n * m_cellSize);
+    DrawBlocks(false);
+    device->BindTexture(held5, 5);
+    device->BindTexture(held6, 6);
+}
+
 void GeoTerrain::RenderWithState(RasterizerState* state)
 {
     if (!BindForDraw())

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -279,9 +280,12 @@ void Scene::SetFrozenView(bool freeze)
     else
     {
         Texture2D* overlayTexture = world.terrainOverlay;
+        float mapping[4];
+        std::copy(std::begin(world.terrainOverlayMapping), std::end(world.terrainOverlayMapping), mapping);
         ScreenOverlayEffect* overlay = world.overlay;
         world = savedWorld;
         world.terrainOverlay = overlayTexture;
+        std::copy(std::begin(mapping), std::end(mapping), world.terrainOverlayMapping);
         world.overlay = overlay;
         g_ViewFrozen = false;
     }
@@ -503,7 +507,10 @@ void Scene::Render()
         const Quaternion o = camera ? camera->orientation : Quaternion();
         const float orientation[4] = {o.x, o.y, o.z, o.w};
         world.terrain->UpdateVisibility(frustum, eye, orientation, fov);
-        world.terrain->Render();
+        if (world.terrainOverlay)
+            world.terrain->RenderOverlay(world.terrainOverlay, world.terrainOverlayMapping);
+        else
+            world.terrain->Render();
         opaqueStates();
     }
     if (world.forest && g_SceneLayers.forest)

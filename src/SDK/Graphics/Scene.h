@@ -34,7 +34,10 @@ struct SceneWorld
 {
     GeoTerrain* reflectionTerrain = nullptr;
     GeoTerrain* terrain = nullptr;
-    Texture2D* terrainOverlay = nullptr; // debug view drawn on the terrain when set
+    // A debug view drawn on the terrain in place of its colour and light maps when set (the effect map's
+    // preview): texture coordinates = (world x, world z) * (mapping[0], mapping[1]) + (mapping[2], mapping[3]).
+    Texture2D* terrainOverlay = nullptr;
+    float terrainOverlayMapping[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Water* water = nullptr;
     WeatherEffect* weather = nullptr;
     NatureEffect* nature = nullptr; // made by the game mode's scene set-up, owned by it

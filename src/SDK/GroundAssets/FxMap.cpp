@@ -179,6 +179,7 @@ void FxMap::SetPreviewPixel(int x, int z, int kind)
     uint8_t* pixel = &m_preview[(size_t(m_side - z - 1) * size_t(m_side) + size_t(x)) * 3];
     for (int c = 0; c < 3; ++c)
         pixel[c] = kinds[kind].colour[c];
+    m_previewChanged = true;
 }
 
 void FxMap::CellOfPoint(const Vector3& point, float& cellX, float& cellZ) const
@@ -352,8 +353,36 @@ Texture2D* FxMap::GetPreviewTexture()
             m_previewTexture = texture;
         else
             delete texture;
+        m_previewChanged = false;
+    }
+    else if (m_previewTexture && m_previewChanged)
+    {
+        // Cells painted since the upload: the texture shows the image again (one level, no mipmaps).
+        m_previewTexture->UploadRegion(0, 0, 0, 0, uint32_t(m_side), uint32_t(m_side), uint32_t(m_preview.size()),
+                                       m_preview.data());
+        m_previewChanged = false;
     }
     return m_previewTexture;
+}
+
+void FxMap::PreviewMapping(float out[4]) const
+{
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    if (m_side <= 0 || m_scale <= 0.0f)
+        return;
+    // Column scale * x + side / 2 over side cells; the image's first row is the grid's last one.
+    const float k = m_scale / float(m_side);
+    const float half = float(m_side / 2) / float(m_side);
+    out[0] = k;
+    out[1] = -k;
+    out[2] = half;
+    out[3] = 1.0f - half;
+}
+
+bool FxMap::IsPreviewShown() const
+{
+    const Scene* scene = GetScene();
+    return scene && m_previewTexture && scene->world.terrainOverlay == m_previewTexture;
 }
 
 void FxMap::ShowPreview(bool show)
@@ -362,7 +391,10 @@ void FxMap::ShowPreview(bool show)
     if (!scene)
         return;
     if (show)
+    {
         scene->world.terrainOverlay = GetPreviewTexture();
-    else if (scene->world.terrainOverlay == m_previewTexture)
+        PreviewMapping(scene->world.terrainOverlayMapping);
+    }
+    else if (m_previewTexture && scene->world.terrainOverlay == m_previewTexture)
         scene->world.terrainOverlay = nullptr;
 }

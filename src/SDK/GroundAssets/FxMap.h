@@ -101,8 +101,15 @@ public:
     // with SetCell. The texture is made only with a graphics device; the image always.
     Texture2D* GetPreviewTexture();
     const uint8_t* GetPreviewImage() const { return m_preview.empty() ? nullptr : m_preview.data(); }
-    // Shows the preview as the scene's terrain overlay (or hides it).
+    // Shows the preview as the scene's terrain overlay (or hides it). Shown, each point of the terrain takes
+    // the colour of its cell: the overlay's mapping is PreviewMapping's.
     void ShowPreview(bool show);
+    // Whether the scene's overlay is this map's preview.
+    bool IsPreviewShown() const;
+    // Texture coordinates of the preview at world (x, z): (x, z) * (out[0], out[1]) + (out[2], out[3]). u
+    // follows the cell column, v runs against the cell row (the image is the grid flipped); zeros without a
+    // grid.
+    void PreviewMapping(float out[4]) const;
     const FxSurfaceKind* GetKind(int index) const
     {
         return index >= 0 && index < FX_SURFACE_KINDS ? &kinds[index] : nullptr;
@@ -140,6 +147,7 @@ private:
     std::vector<TPatchInfo> m_patches;
     std::vector<uint8_t> m_preview; // side x side x 3, empty until asked for
     Texture2D* m_previewTexture = nullptr;
+    bool m_previewChanged = false; // the image has cells the texture does not show yet
     int m_cellCount = 0;
     int m_side = 0;
     float m_scale = 0.0f; // cells per world unit

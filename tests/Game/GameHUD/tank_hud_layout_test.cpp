@@ -421,6 +421,23 @@ TEST(TankHudPing, TheLagWarningShowsOnlyAbove300Milliseconds)
     }
 }
 
+// The debug text's four lines: the build, then gear, engine speed and speed turned from m/s into km/h.
+TEST(TankHudDebugText, TheBuildGearRpmAndSpeedLines)
+{
+    const TankHudDebugText text = TankHudDebugLines("sample_medium", 2.0f, 1850.5f, 10.0f);
+    EXPECT_STREQ(text.lines[0], "sample_medium");
+    EXPECT_STREQ(text.lines[1], "gear 2.000000");
+    EXPECT_STREQ(text.lines[2], "rpm 1850.500000");
+    EXPECT_STREQ(text.lines[3], "36.000000(km/h)");
+    const TankHudDebugText none = TankHudDebugLines(nullptr, 0.0f, 0.0f, -2.5f);
+    EXPECT_STREQ(none.lines[0], "") << "no build name: an empty line";
+    EXPECT_STREQ(none.lines[3], "-9.000000(km/h)") << "reversing";
+    // A name longer than a line is cut, never written past it.
+    const std::string longName(300, 'x');
+    const TankHudDebugText cut = TankHudDebugLines(longName.c_str(), 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(std::string(cut.lines[0]), longName.substr(0, sizeof(cut.lines[0]) - 1));
+}
+
 TEST_F(TankHudLayoutTest, TheScopeFadesInAndOutAtThreeASecond)
 {
     hud->OnZoomChanged(true);
