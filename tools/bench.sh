@@ -17,7 +17,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
-  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench)
+  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench start_floor_bench)
 build_them=1
 all=0
 for arg in "$@"; do
@@ -40,7 +40,8 @@ if [ "$build_them" = 1 ]; then
   say "Configuring $build"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_UNITY=ON -DKORVANE_BENCH=ON >/dev/null
   say "Building ${benches[*]} and the sample data ($jobs jobs)"
-  cmake --build "$build" -j "$jobs" --target "${benches[@]}" "${others[@]}" gamedata korvane korvane-gameserver >&2
+  cmake --build "$build" -j "$jobs" --target "${benches[@]}" "${others[@]}" gamedata korvane korvane-gameserver \
+    minimal_gl_start swap_probe >&2
 fi
 mkdir -p "$out"
 
@@ -66,6 +67,11 @@ run geometry_bench bin/geometry_bench --benchmark_filter='GridSearch' --benchmar
 LIBGL_ALWAYS_SOFTWARE=1 run frame_bench "${gl[@]}" bin/frame_bench
 run net_match_bench bin/net_match_bench
 run startup_exec_bench "${gl[@]}" bin/startup_exec_bench
+# The start against the floor on the last two cores, every program started there alike (llvmpipe's threads
+# kept to them).
+pin2=(taskset -c "$((core > 0 ? core - 1 : 0)),$core")
+command -v taskset >/dev/null || pin2=()
+LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 run start_floor_bench "${gl[@]}" "${pin2[@]}" bin/start_floor_bench
 run menu_frames_bench bin/menu_frames_bench
 run inventory_pages_bench bin/inventory_pages_bench
 run missions_bench "${pin[@]}" bin/missions_bench
@@ -209,6 +215,27 @@ row("startup_exec_bench", "menus idle, cores used", ex.get("idle_cores") if ex e
     lambda v: v < 0.25)
 row("startup_exec_bench", "menus idle, main thread's cores", ex.get("idle_cores_main_thread") if ex else None,
     "{:.3f}")
+
+# The start against a minimal SDL2 program that shows one GL frame (bin/minimal_gl_start), each from its exec
+# to a frame on the screen: the game's first frame within 1.3 times the floor, the hangar menu's and the
+# skirmish's first match frame within 2 times; the memory at the menu and ten seconds into the skirmish.
+sf = pick(load("start_floor_bench"), "BM_StartAgainstFloor")
+g = lambda key: sf[key] if sf and key in sf else None
+row("start_floor_bench", "floor: minimal SDL2 GL program's first frame", g("floor_ms"), "{:.0f} ms")
+row("start_floor_bench", "first frame over the floor", g("first_frame_x_floor"), "{:.2f}x", "<= 1.3x",
+    lambda v: v <= 1.3)
+row("start_floor_bench", "hangar menu's first frame over the floor", g("menu_frame_x_floor"), "{:.2f}x", "<= 2x",
+    lambda v: v <= 2.0)
+row("start_floor_bench", "skirmish's first match frame over the floor", g("match_frame_x_floor"), "{:.2f}x",
+    "<= 2x", lambda v: v <= 2.0)
+row("start_floor_bench", "first frame", g("first_frame_ms"), "{:.0f} ms")
+row("start_floor_bench", "hangar menu's first frame", g("menu_frame_ms"), "{:.0f} ms")
+row("start_floor_bench", "skirmish's first match frame", g("match_frame_ms"), "{:.0f} ms")
+row("start_floor_bench", "RSS at the menu", g("menu_rss_mb"), "{:.0f} MB", "<= 180 MB", lambda v: v <= 180.0)
+row("start_floor_bench", "RSS in the skirmish", g("match_rss_mb"), "{:.0f} MB", "<= 220 MB", lambda v: v <= 220.0)
+row("start_floor_bench", "RSS peak at the menu", g("menu_hwm_mb"), "{:.0f} MB")
+row("start_floor_bench", "RSS peak in the skirmish", g("match_hwm_mb"), "{:.0f} MB")
+row("start_floor_bench", "floor's RSS", g("floor_rss_mb"), "{:.0f} MB")
 
 # The drills page: built in under 100 ms; entering it and paging through its levels make no menu item.
 mf = load("menu_frames_bench")

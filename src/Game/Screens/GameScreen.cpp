@@ -261,6 +261,8 @@ float GameScreen::LoadStep()
         }
         else if (mode && network.IsHost() && GetNetTransmitter())
             network.OnHostLoaded(mode);
+        // Scripts and benchmarks wait for this line: the next frame drawn is the match's first.
+        DebugLog("\nThe match is loaded");
         loaded = true;
         m_loadStep = 0;
         paused = false;
