@@ -16,6 +16,7 @@
 #include "Menus/BadgeEditFrame.h"
 #include "Menus/CheatsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -50,6 +51,8 @@ constexpr int kDevMatchMaxPasses = 2500;
 constexpr int kDevMenuMaxPasses = 3000;
 constexpr int kSettleFrames = 40;
 constexpr int kStepFrames = 400; // a typed line reaches the game well within this
+// The tanks' spawn protection lasts 15 s of match time; the wait for its end gives up a little later.
+constexpr float kSpawnProtectionWait = 20.0f;
 
 // The console opened, one line typed and entered, the console closed. The console is greeted with "help" left
 // on its line, so four backspaces go first (on an empty line they do nothing); `type` takes the rest of its
@@ -111,6 +114,7 @@ enum MatchStep
     M_SETTLE,
     M_HUD,
     M_FRAMES,
+    M_UNPROTECTED,
     M_KILL,
     M_OVER,
     M_DONE,
@@ -122,6 +126,7 @@ struct MatchRun
     int frames = 0;
     int step = M_SETTLE;
     int stepStart = 0;
+    float stepGameTime = 0.0f; // the match clock when this step began
     bool typed = false;
     std::string stopped;
     std::string capture; // the frame to read at the end of this pass's render
@@ -143,6 +148,7 @@ void MatchNext(int step)
 {
     g_match.step = step;
     g_match.stepStart = g_match.frames;
+    g_match.stepGameTime = GameTime;
     g_match.typed = false;
 }
 
@@ -166,7 +172,9 @@ void MatchProbe()
         return;
     ++r.frames;
     const int inStep = r.frames - r.stepStart;
-    if (inStep > kStepFrames)
+    // Spawn protection runs out on the match clock, whatever the frame rate: that wait is bounded in match time.
+    const bool timedOut = r.step == M_UNPROTECTED ? GameTime - r.stepGameTime > kSpawnProtectionWait : inStep > kStepFrames;
+    if (timedOut)
     {
         r.stopped = "step " + std::to_string(r.step) + " did not finish";
         MatchNext(M_DONE);
@@ -214,8 +222,22 @@ void MatchProbe()
             r.capture = "frames";
         }
         if (!r.frames_.empty())
+            MatchNext(M_UNPROTECTED);
+        break;
+    case M_UNPROTECTED:
+    {
+        // Every tank starts under spawn protection, and damage, the console's 10000000 too, does not reach a
+        // protected tank: "kill all" is typed once the others' protection has run out.
+        GameObject* player = mode->GetPlayerObject();
+        bool protectedLeft = false;
+        for (GameObject* object : mode->GetObjects())
+            if (object && object != player && object->AsTank() && object->IsEnabledAndAlive() &&
+                object->IsInvulnerable())
+                protectedLeft = true;
+        if (!protectedLeft)
             MatchNext(M_KILL);
         break;
+    }
     case M_KILL:
         if (!r.typed)
         {
@@ -452,8 +474,7 @@ void MenuCapture()
 
 } // namespace
 
-// Not passing yet: the "kill all" step does not end the match, and the statistics read-back falls a few pixels short.
-TEST(DeveloperConsoleRun, DISABLED_DebugWordsListAndKillAllInALastManStandingMatch)
+TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -485,10 +506,10 @@ TEST(DeveloperConsoleRun, DISABLED_DebugWordsListAndKillAllInALastManStandingMat
     EXPECT_TRUE(g_match.listed);
     EXPECT_GE(g_match.objects, 10) << "ten tanks at least";
     ASSERT_FALSE(g_match.frames_.empty());
-    const int statsText = TextPixels(g_match.frames_, kDevRunWidth, kDevRunHeight, kDevRunHeight / 2,
-                                     kDevRunHeight * 3 / 4, kDevRunWidth / 3);
-    const int statsBefore = TextPixels(g_match.hud, kDevRunWidth, kDevRunHeight, kDevRunHeight / 2,
-                                       kDevRunHeight * 3 / 4, kDevRunWidth / 3);
+    // The statistics' lines run down from two thirds of the height; their first six, above the tank's figures.
+    const int stats0 = kDevRunHeight * 2 / 3 - 4, stats1 = kDevRunHeight * 5 / 6;
+    const int statsText = TextPixels(g_match.frames_, kDevRunWidth, kDevRunHeight, stats0, stats1, kDevRunWidth / 3);
+    const int statsBefore = TextPixels(g_match.hud, kDevRunWidth, kDevRunHeight, stats0, stats1, kDevRunWidth / 3);
     EXPECT_GT(statsText, statsBefore + 150) << "the statistics at the left edge, two thirds down";
 
     // "debug fxmap": the ground takes the effect map's colours, and a second "debug fxmap" takes them away.
