@@ -389,7 +389,7 @@ void MenuProbe()
             editor->image->GetZoomArea(&zl, &zt, &zw, &zh);
             s.dragX = editor->image->x + zl + zw / 2;
             s.dragY = editor->image->y + zt + zh / 2;
-            GameRunXdo("mousemove " + std::to_string(s.dragX) + " " + std::to_string(s.dragY));
+            GameRunXdo("mousemove --window %1 " + std::to_string(s.dragX) + " " + std::to_string(s.dragY));
             MenuNext(U_DRAG_DOWN);
         }
         break;
@@ -398,7 +398,7 @@ void MenuProbe()
             GameRunXdo("mousedown 1");
         if (s.stepPasses == 15)
         {
-            GameRunXdo("mousemove " + std::to_string(s.dragX + 60) + " " + std::to_string(s.dragY + 30));
+            GameRunXdo("mousemove --window %1 " + std::to_string(s.dragX + 60) + " " + std::to_string(s.dragY + 30));
             MenuNext(U_DRAG_MOVE);
         }
         break;
@@ -527,8 +527,7 @@ TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
     EXPECT_FALSE(g_match.over.empty());
 }
 
-// Not passing yet: the drag leaves the layer where it was.
-TEST(DeveloperConsoleRun, DISABLED_BadgesDragsALayerAndCheatsAddsACardOffline)
+TEST(DeveloperConsoleRun, BadgesDragsALayerAndCheatsAddsACardOffline)
 {
     std::string why;
     if (!GameRunPossible(&why))
