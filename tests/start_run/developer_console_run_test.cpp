@@ -91,10 +91,11 @@ int TextPixels(const std::vector<uint8_t>& rgba, int width, int height, int y0, 
     return n;
 }
 
-// Pixels of the lower half with next to no blue beside their red and green: the effect map's ground kinds the
-// sample ground is painted with (grass 51, 153, 0, path 153, 153, 0, mud 102, 51, 0, shaded alike), where the
-// ground's own texture has some blue.
-int NoBluePixels(const std::vector<uint8_t>& rgba, int width, int height)
+// Pixels of the lower half in the effect map's colours of the kinds the sample ground is painted with, shaded
+// alike: next to no blue beside their red and green (grass 51, 153, 0, mud 102, 51, 0), or an even grey (the
+// gravel path along the middle 102, 102, 102, the asphalt road 153, 153, 153), where the ground's own texture
+// is green with some blue. A tank that starts on the gravel path looks along it: its ground is grey, not green.
+int GroundKindPixels(const std::vector<uint8_t>& rgba, int width, int height)
 {
     int n = 0;
     for (int y = height / 2; y < height; ++y)
@@ -102,7 +103,10 @@ int NoBluePixels(const std::vector<uint8_t>& rgba, int width, int height)
         {
             const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
             const int top = std::max(p[0], p[1]);
-            n += top > 40 && p[2] * 5 < top ? 1 : 0;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            const bool noBlue = top > 40 && p[2] * 5 < top;
+            const bool grey = hi > 40 && hi - lo <= 3;
+            n += noBlue || grey ? 1 : 0;
         }
     return n;
 }
@@ -514,8 +518,8 @@ TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
 
     // "debug fxmap": the ground takes the effect map's colours, and a second "debug fxmap" takes them away.
     EXPECT_TRUE(g_match.effectMapShown);
-    EXPECT_GT(NoBluePixels(g_match.frames_, kDevRunWidth, kDevRunHeight),
-              NoBluePixels(g_match.hud, kDevRunWidth, kDevRunHeight) + kDevRunWidth * kDevRunHeight / 20)
+    EXPECT_GT(GroundKindPixels(g_match.frames_, kDevRunWidth, kDevRunHeight),
+              GroundKindPixels(g_match.hud, kDevRunWidth, kDevRunHeight) + kDevRunWidth * kDevRunHeight / 20)
         << "the ground in its kinds' colours";
     EXPECT_TRUE(g_match.effectMapHidden);
 
