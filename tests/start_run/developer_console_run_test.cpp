@@ -16,6 +16,7 @@
 #include "Menus/BadgeEditFrame.h"
 #include "Menus/CheatsMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -50,6 +51,8 @@ constexpr int kDevMatchMaxPasses = 2500;
 constexpr int kDevMenuMaxPasses = 3000;
 constexpr int kSettleFrames = 40;
 constexpr int kStepFrames = 400; // a typed line reaches the game well within this
+// The tanks' spawn protection lasts 15 s of match time; the wait for its end gives up a little later.
+constexpr float kSpawnProtectionWait = 20.0f;
 
 // The console opened, one line typed and entered, the console closed. The console is greeted with "help" left
 // on its line, so four backspaces go first (on an empty line they do nothing); `type` takes the rest of its
@@ -88,10 +91,11 @@ int TextPixels(const std::vector<uint8_t>& rgba, int width, int height, int y0, 
     return n;
 }
 
-// Pixels of the lower half with next to no blue beside their red and green: the effect map's ground kinds the
-// sample ground is painted with (grass 51, 153, 0, path 153, 153, 0, mud 102, 51, 0, shaded alike), where the
-// ground's own texture has some blue.
-int NoBluePixels(const std::vector<uint8_t>& rgba, int width, int height)
+// Pixels of the lower half in the effect map's colours of the kinds the sample ground is painted with, shaded
+// alike: next to no blue beside their red and green (grass 51, 153, 0, mud 102, 51, 0), or an even grey (the
+// gravel path along the middle 102, 102, 102, the asphalt road 153, 153, 153), where the ground's own texture
+// is green with some blue. A tank that starts on the gravel path looks along it: its ground is grey, not green.
+int GroundKindPixels(const std::vector<uint8_t>& rgba, int width, int height)
 {
     int n = 0;
     for (int y = height / 2; y < height; ++y)
@@ -99,7 +103,10 @@ int NoBluePixels(const std::vector<uint8_t>& rgba, int width, int height)
         {
             const uint8_t* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
             const int top = std::max(p[0], p[1]);
-            n += top > 40 && p[2] * 5 < top ? 1 : 0;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            const bool noBlue = top > 40 && p[2] * 5 < top;
+            const bool grey = hi > 40 && hi - lo <= 3;
+            n += noBlue || grey ? 1 : 0;
         }
     return n;
 }
@@ -111,6 +118,7 @@ enum MatchStep
     M_SETTLE,
     M_HUD,
     M_FRAMES,
+    M_UNPROTECTED,
     M_KILL,
     M_OVER,
     M_DONE,
@@ -122,6 +130,7 @@ struct MatchRun
     int frames = 0;
     int step = M_SETTLE;
     int stepStart = 0;
+    float stepGameTime = 0.0f; // the match clock when this step began
     bool typed = false;
     std::string stopped;
     std::string capture; // the frame to read at the end of this pass's render
@@ -143,6 +152,7 @@ void MatchNext(int step)
 {
     g_match.step = step;
     g_match.stepStart = g_match.frames;
+    g_match.stepGameTime = GameTime;
     g_match.typed = false;
 }
 
@@ -166,7 +176,9 @@ void MatchProbe()
         return;
     ++r.frames;
     const int inStep = r.frames - r.stepStart;
-    if (inStep > kStepFrames)
+    // Spawn protection runs out on the match clock, whatever the frame rate: that wait is bounded in match time.
+    const bool timedOut = r.step == M_UNPROTECTED ? GameTime - r.stepGameTime > kSpawnProtectionWait : inStep > kStepFrames;
+    if (timedOut)
     {
         r.stopped = "step " + std::to_string(r.step) + " did not finish";
         MatchNext(M_DONE);
@@ -214,8 +226,22 @@ void MatchProbe()
             r.capture = "frames";
         }
         if (!r.frames_.empty())
+            MatchNext(M_UNPROTECTED);
+        break;
+    case M_UNPROTECTED:
+    {
+        // Every tank starts under spawn protection, and damage, the console's 10000000 too, does not reach a
+        // protected tank: "kill all" is typed once the others' protection has run out.
+        GameObject* player = mode->GetPlayerObject();
+        bool protectedLeft = false;
+        for (GameObject* object : mode->GetObjects())
+            if (object && object != player && object->AsTank() && object->IsEnabledAndAlive() &&
+                object->IsInvulnerable())
+                protectedLeft = true;
+        if (!protectedLeft)
             MatchNext(M_KILL);
         break;
+    }
     case M_KILL:
         if (!r.typed)
         {
@@ -367,7 +393,7 @@ void MenuProbe()
             editor->image->GetZoomArea(&zl, &zt, &zw, &zh);
             s.dragX = editor->image->x + zl + zw / 2;
             s.dragY = editor->image->y + zt + zh / 2;
-            GameRunXdo("mousemove " + std::to_string(s.dragX) + " " + std::to_string(s.dragY));
+            GameRunXdo("mousemove --window %1 " + std::to_string(s.dragX) + " " + std::to_string(s.dragY));
             MenuNext(U_DRAG_DOWN);
         }
         break;
@@ -376,7 +402,7 @@ void MenuProbe()
             GameRunXdo("mousedown 1");
         if (s.stepPasses == 15)
         {
-            GameRunXdo("mousemove " + std::to_string(s.dragX + 60) + " " + std::to_string(s.dragY + 30));
+            GameRunXdo("mousemove --window %1 " + std::to_string(s.dragX + 60) + " " + std::to_string(s.dragY + 30));
             MenuNext(U_DRAG_MOVE);
         }
         break;
@@ -452,8 +478,7 @@ void MenuCapture()
 
 } // namespace
 
-// Not passing yet: the "kill all" step does not end the match, and the statistics read-back falls a few pixels short.
-TEST(DeveloperConsoleRun, DISABLED_DebugWordsListAndKillAllInALastManStandingMatch)
+TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
 {
     std::string why;
     if (!GameRunPossible(&why))
@@ -485,16 +510,16 @@ TEST(DeveloperConsoleRun, DISABLED_DebugWordsListAndKillAllInALastManStandingMat
     EXPECT_TRUE(g_match.listed);
     EXPECT_GE(g_match.objects, 10) << "ten tanks at least";
     ASSERT_FALSE(g_match.frames_.empty());
-    const int statsText = TextPixels(g_match.frames_, kDevRunWidth, kDevRunHeight, kDevRunHeight / 2,
-                                     kDevRunHeight * 3 / 4, kDevRunWidth / 3);
-    const int statsBefore = TextPixels(g_match.hud, kDevRunWidth, kDevRunHeight, kDevRunHeight / 2,
-                                       kDevRunHeight * 3 / 4, kDevRunWidth / 3);
+    // The statistics' lines run down from two thirds of the height; their first six, above the tank's figures.
+    const int stats0 = kDevRunHeight * 2 / 3 - 4, stats1 = kDevRunHeight * 5 / 6;
+    const int statsText = TextPixels(g_match.frames_, kDevRunWidth, kDevRunHeight, stats0, stats1, kDevRunWidth / 3);
+    const int statsBefore = TextPixels(g_match.hud, kDevRunWidth, kDevRunHeight, stats0, stats1, kDevRunWidth / 3);
     EXPECT_GT(statsText, statsBefore + 150) << "the statistics at the left edge, two thirds down";
 
     // "debug fxmap": the ground takes the effect map's colours, and a second "debug fxmap" takes them away.
     EXPECT_TRUE(g_match.effectMapShown);
-    EXPECT_GT(NoBluePixels(g_match.frames_, kDevRunWidth, kDevRunHeight),
-              NoBluePixels(g_match.hud, kDevRunWidth, kDevRunHeight) + kDevRunWidth * kDevRunHeight / 20)
+    EXPECT_GT(GroundKindPixels(g_match.frames_, kDevRunWidth, kDevRunHeight),
+              GroundKindPixels(g_match.hud, kDevRunWidth, kDevRunHeight) + kDevRunWidth * kDevRunHeight / 20)
         << "the ground in its kinds' colours";
     EXPECT_TRUE(g_match.effectMapHidden);
 
@@ -506,8 +531,7 @@ TEST(DeveloperConsoleRun, DISABLED_DebugWordsListAndKillAllInALastManStandingMat
     EXPECT_FALSE(g_match.over.empty());
 }
 
-// Not passing yet: the drag leaves the layer where it was.
-TEST(DeveloperConsoleRun, DISABLED_BadgesDragsALayerAndCheatsAddsACardOffline)
+TEST(DeveloperConsoleRun, BadgesDragsALayerAndCheatsAddsACardOffline)
 {
     std::string why;
     if (!GameRunPossible(&why))
