@@ -115,15 +115,8 @@ void AccRunProbe()
     if (!params)
         return;
     AccRun& s = g_acc;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kAccRunMaxPasses)
-    {
-        if (s.passes >= kAccRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kAccRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kAccRunStuckPasses)
     {
@@ -280,12 +273,7 @@ void AccRunProbe()
     default:
         break;
     }
-    if (s.step == AR_DONE && !s.captureInto)
-    {
-        GameRunXdo("mousemove --window %1 " + std::to_string(kAccRunWidth / 2) + " " +
-                   std::to_string(kAccRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == AR_DONE, kAccRunWidth, kAccRunHeight);
 }
 
 void AccRunCapture() { g_acc.Capture(kAccRunWidth, kAccRunHeight); }

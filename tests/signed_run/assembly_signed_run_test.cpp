@@ -131,15 +131,8 @@ void AssemblyRunProbe()
     if (!params)
         return;
     AssemblyRun& s = g_assembly;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kAssemblyRunMaxPasses)
-    {
-        if (s.passes >= kAssemblyRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kAssemblyRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kAssemblyRunStuckPasses || s.clicksAgain > kAssemblyRunMaxClicksAgain)
     {
@@ -323,12 +316,8 @@ void AssemblyRunProbe()
         break;
     }
     if (s.step == AR_DONE && !s.captureInto)
-    {
         std::printf("The assembly run is done after %d passes\n", s.passes);
-        GameRunXdo("mousemove --window %1 " + std::to_string(kAssemblyRunWidth / 2) + " " +
-                   std::to_string(kAssemblyRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == AR_DONE, kAssemblyRunWidth, kAssemblyRunHeight);
 }
 
 void AssemblyRunCapture() { g_assembly.Capture(kAssemblyRunWidth, kAssemblyRunHeight); }

@@ -128,15 +128,8 @@ void DailyRunProbe()
     if (!params)
         return;
     DailyRun& s = g_daily;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kDailyRunMaxPasses)
-    {
-        if (s.passes >= kDailyRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kDailyRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kDailyRunStuckPasses)
     {
@@ -394,12 +387,7 @@ void DailyRunProbe()
     default:
         break;
     }
-    if (s.step == DS_DONE && !s.captureInto)
-    {
-        GameRunXdo("mousemove --window %1 " + std::to_string(kDailyRunWidth / 2) + " " +
-                   std::to_string(kDailyRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == DS_DONE, kDailyRunWidth, kDailyRunHeight);
 }
 
 void DailyRunCapture() { g_daily.Capture(kDailyRunWidth, kDailyRunHeight); }

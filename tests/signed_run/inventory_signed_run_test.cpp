@@ -104,15 +104,8 @@ void InventoryRunProbe()
     if (!params)
         return;
     InventoryRun& s = g_inventory;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kInventoryRunMaxPasses)
-    {
-        if (s.passes >= kInventoryRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kInventoryRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     InventoryMenuFrame* inventory = InventoryMenuFrame::GetInstanceIfAny();
     if (s.stepPasses > kInventoryRunStuckPasses)
@@ -286,12 +279,7 @@ void InventoryRunProbe()
     default:
         break;
     }
-    if (s.step == IR_DONE && !s.captureInto)
-    {
-        GameRunXdo("mousemove --window %1 " + std::to_string(kInventoryRunWidth / 2) + " " +
-                   std::to_string(kInventoryRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == IR_DONE, kInventoryRunWidth, kInventoryRunHeight);
 }
 
 void InventoryRunCapture() { g_inventory.Capture(kInventoryRunWidth, kInventoryRunHeight); }

@@ -90,15 +90,8 @@ void MarketRunProbe()
     if (!params)
         return;
     MarketRun& s = g_market;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kMarketRunMaxPasses)
-    {
-        if (s.passes >= kMarketRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kMarketRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     const bool idle = s.stepPasses > 20 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty();
     MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny();
@@ -254,12 +247,7 @@ void MarketRunProbe()
     default:
         break;
     }
-    if (s.step == MR_DONE && !s.captureInto)
-    {
-        GameRunXdo("mousemove --window %1 " + std::to_string(kMarketRunWidth / 2) + " " +
-                   std::to_string(kMarketRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == MR_DONE, kMarketRunWidth, kMarketRunHeight);
 }
 
 void MarketRunCapture() { g_market.Capture(kMarketRunWidth, kMarketRunHeight); }

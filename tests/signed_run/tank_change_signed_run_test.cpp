@@ -95,15 +95,8 @@ void ChangeRunProbe()
     if (!params)
         return;
     ChangeRun& s = g_change;
-    ++s.passes;
-    ++s.stepPasses;
-    s.press.Poll(s.passes);
-    if (s.signIn.Step(s.press, s.passes) || s.passes >= kChangeRunMaxPasses)
-    {
-        if (s.passes >= kChangeRunMaxPasses)
-            RequestQuit(params);
+    if (!s.BeginPass(params, kChangeRunMaxPasses))
         return;
-    }
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kChangeRunStuckPasses)
     {
@@ -222,12 +215,7 @@ void ChangeRunProbe()
     default:
         break;
     }
-    if (s.step == CR_DONE && !s.captureInto)
-    {
-        GameRunXdo("mousemove --window %1 " + std::to_string(kChangeRunWidth / 2) + " " +
-                   std::to_string(kChangeRunHeight / 2));
-        RequestQuit(params);
-    }
+    s.QuitWhenDone(params, s.step == CR_DONE, kChangeRunWidth, kChangeRunHeight);
 }
 
 void ChangeRunCapture() { g_change.Capture(kChangeRunWidth, kChangeRunHeight); }

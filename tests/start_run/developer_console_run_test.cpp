@@ -20,6 +20,7 @@
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/FxMap.h"
 #include "SDK/Menus/MenuManager.h"
@@ -309,6 +310,7 @@ struct MenuRun
     int step = U_WAIT_MENU;
     int stepPasses = 0;
     bool typed = false;
+    bool pointerCentred = false;
     std::string stopped;
     std::string capture;
     std::vector<uint8_t> badges, cheats;
@@ -347,6 +349,12 @@ void MenuProbe()
     {
         if (s.step != U_DONE && s.stopped.empty())
             s.stopped = "pass budget spent at step " + std::to_string(s.step);
+        // The pointer back to the window's middle: left where the drag ended, it would turn the view of the
+        // next run in this process (the mouse aims in a match).
+        if (!s.pointerCentred)
+            GameRunXdo("mousemove --window %1 " + std::to_string(kDevMenuWidth / 2) + " " +
+                       std::to_string(kDevMenuHeight / 2));
+        s.pointerCentred = true;
         RequestQuit(params);
         return;
     }
@@ -489,6 +497,11 @@ TEST(DeveloperConsoleRun, DebugWordsListAndKillAllInALastManStandingMatch)
     const GameRunResult run = RunGameForTest("424391", kDevRunWidth, kDevRunHeight, &MatchProbe, &MatchCapture);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
+    // The switches the typed words turned on live for the process: the runs after this one read the HUD's
+    // markers and the frame without them.
+    DebugGraphicUtils::Instance()->hudAllEnemies = 0;
+    if (Scene* scene = GetScene())
+        scene->showStatistics = false;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(g_match.stopped, "");
     GameRunSaveShot(run.buildDir, kDevRunWidth, kDevRunHeight, "dev_console_before.png", g_match.before);

@@ -15,6 +15,7 @@
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
 #include "support/ServerStub.h"
+#include "platforms/linux/GLWindow.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -331,4 +332,25 @@ std::string GameRunSteps::Journal() const
     for (const std::string& j : journal)
         text += j + "; ";
     return text;
+}
+
+bool GameRunSteps::BeginPass(WindowParams* params, int maxPasses)
+{
+    ++passes;
+    ++stepPasses;
+    press.Poll(passes);
+    if (passes >= maxPasses)
+    {
+        RequestQuit(params);
+        return false;
+    }
+    return !signIn.Step(press, passes);
+}
+
+void GameRunSteps::QuitWhenDone(WindowParams* params, bool done, int width, int height)
+{
+    if (!done || captureInto)
+        return;
+    GameRunXdo("mousemove --window %1 " + std::to_string(width / 2) + " " + std::to_string(height / 2));
+    RequestQuit(params);
 }

@@ -98,6 +98,8 @@ private:
 
 // The bookkeeping every signed-in run keeps: its passes, the step it is on and the passes spent there, the
 // pointer and keys, the sign-in, the steps reached and the frame wanted at the next capture.
+struct WindowParams;
+
 struct GameRunSteps
 {
     int passes = 0, step = 0, stepPasses = 0;
@@ -117,6 +119,12 @@ struct GameRunSteps
     void Capture(int width, int height);
     // The sign-in's steps, then the run's, for a failure message.
     std::string Journal() const;
+    // A probe's pass begins here: the pass is counted, the press polled and the sign-in stepped. True when the
+    // run's own steps go on; false while signing in, and once maxPasses are spent (the game is then told to quit).
+    bool BeginPass(WindowParams* params, int maxPasses);
+    // Once the run is done and no frame is waiting to be read: the pointer goes to the window's middle (away from
+    // any item it could hover) and the game is told to quit.
+    void QuitWhenDone(WindowParams* params, bool done, int width, int height);
 };
 
 // Whether the frame is the current one with nothing moving or pending: no transition, no alert, no press
