@@ -383,12 +383,15 @@ void EnvInstanceRenderer::DrawEmissive()
     device->blendState = BlendState::Opaque;
 }
 
-void EnvInstanceRenderer::DrawSecondary()
+void EnvInstanceRenderer::DrawSecondary() { DrawSecondaryParts(RasterizerState::CullBack); }
+
+// The secondary parts (slot 4 near, slot 5 far) with the culling the pass wants.
+void EnvInstanceRenderer::DrawSecondaryParts(RasterizerState* cull)
 {
     Graphics* device = Graphics::GetInstance();
     if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
         return;
-    device->rasterizerState = RasterizerState::CullBack;
+    device->rasterizerState = cull;
     device->blendState = BlendState::Opaque;
     device->depthState = DepthState::TestWriteLess;
     for (const InstanceBatch& batch : nearBatches)
@@ -498,23 +501,6 @@ void EnvInstanceRenderer::DrawShadow()
 
 void EnvInstanceRenderer::DrawShadowSecondary()
 {
-    Graphics* device = Graphics::GetInstance();
-    if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
-        return;
-    device->rasterizerState = RasterizerState::CullNone;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::TestWriteLess;
-    // The cut-out programs: leaves and boards cast the shapes their alpha leaves.
-    for (const InstanceBatch& batch : nearBatches)
-        for (EnvModelPart* part : batch.model->slot4NoLamp)
-        {
-            device->BindTexture(part->textureB, 0);
-            DrawPart(part, 4, batch, kModeTinted, nullptr);
-        }
-    for (const InstanceBatch& batch : farBatches)
-        for (EnvModelPart* part : batch.model->slot5NoLamp)
-        {
-            device->BindTexture(part->textureC, 0);
-            DrawPart(part, 5, batch, kModeLow, nullptr);
-        }
+    // The cut-out programs: leaves and boards cast the shapes their alpha leaves, from either face.
+    DrawSecondaryParts(RasterizerState::CullNone);
 }

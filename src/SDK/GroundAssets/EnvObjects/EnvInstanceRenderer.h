@@ -19,6 +19,7 @@ class BufferObject;
 class EnvModelGeneric;
 class EnvModelPart;
 class EnvObjects;
+class RasterizerState;
 struct EnvObjectCell;
 
 struct InstanceBatch
@@ -100,6 +101,7 @@ private:
     bool DrawPart(const EnvModelPart* part, int slot, const InstanceBatch& batch, int mode, const Matrix* transform);
     // Models none of whose meshes became parts are drawn from their source model, copy by copy.
     void DrawPartless(bool depthOnly);
+    void DrawSecondaryParts(RasterizerState* cull);
 
     EnvObjects* lastManager = nullptr;
     uint32_t lastSerial = 0;
