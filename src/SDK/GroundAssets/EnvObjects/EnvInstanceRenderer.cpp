@@ -345,14 +345,22 @@ void EnvInstanceRenderer::DrawPartless(bool depthOnly)
         }
 }
 
-void EnvInstanceRenderer::DrawMain()
+// The device set for an opaque pass with the given culling; null when there is no device or nothing to draw.
+Graphics* EnvInstanceRenderer::BeginOpaquePass(RasterizerState* cull)
 {
     Graphics* device = Graphics::GetInstance();
     if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
-        return;
-    device->rasterizerState = RasterizerState::CullNone;
+        return nullptr;
+    device->rasterizerState = cull;
     device->blendState = BlendState::Opaque;
     device->depthState = DepthState::TestWriteLess;
+    return device;
+}
+
+void EnvInstanceRenderer::DrawMain()
+{
+    if (!BeginOpaquePass(RasterizerState::CullNone))
+        return;
     DrawBuckets(false);
     DrawPartless(false);
 }
@@ -388,12 +396,9 @@ void EnvInstanceRenderer::DrawSecondary() { DrawSecondaryParts(RasterizerState::
 // The secondary parts (slot 4 near, slot 5 far) with the culling the pass wants.
 void EnvInstanceRenderer::DrawSecondaryParts(RasterizerState* cull)
 {
-    Graphics* device = Graphics::GetInstance();
-    if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
+    Graphics* device = BeginOpaquePass(cull);
+    if (!device)
         return;
-    device->rasterizerState = cull;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::TestWriteLess;
     for (const InstanceBatch& batch : nearBatches)
         for (EnvModelPart* part : batch.model->slot4NoLamp)
         {
@@ -410,23 +415,16 @@ void EnvInstanceRenderer::DrawSecondaryParts(RasterizerState* cull)
 
 void EnvInstanceRenderer::DrawMainLow()
 {
-    Graphics* device = Graphics::GetInstance();
-    if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
+    if (!BeginOpaquePass(RasterizerState::CullNone))
         return;
-    device->rasterizerState = RasterizerState::CullNone;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::TestWriteLess;
     DrawBuckets(true);
 }
 
 void EnvInstanceRenderer::DrawSecondaryLow()
 {
-    Graphics* device = Graphics::GetInstance();
-    if (!device || (nearBatches.IsEmpty() && farBatches.IsEmpty()))
+    Graphics* device = BeginOpaquePass(RasterizerState::CullBack);
+    if (!device)
         return;
-    device->rasterizerState = RasterizerState::CullBack;
-    device->blendState = BlendState::Opaque;
-    device->depthState = DepthState::TestWriteLess;
     for (const Array<InstanceBatch>* batches : {&nearBatches, &farBatches})
         for (const InstanceBatch& batch : *batches)
             for (EnvModelPart* part : batch.model->slot5NoLamp)

@@ -19,6 +19,7 @@ class BufferObject;
 class EnvModelGeneric;
 class EnvModelPart;
 class EnvObjects;
+class Graphics;
 class RasterizerState;
 struct EnvObjectCell;
 
@@ -102,6 +103,7 @@ private:
     // Models none of whose meshes became parts are drawn from their source model, copy by copy.
     void DrawPartless(bool depthOnly);
     void DrawSecondaryParts(RasterizerState* cull);
+    Graphics* BeginOpaquePass(RasterizerState* cull);
 
     EnvObjects* lastManager = nullptr;
     uint32_t lastSerial = 0;
