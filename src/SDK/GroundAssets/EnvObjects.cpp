@@ -803,13 +803,11 @@ void EnvObjects::Render()
 
 void EnvObjects::RenderFromSources() { RenderVisible(nullptr); }
 
-bool EnvDrawSourceModel(EnvObject* object, bool depthOnly)
+namespace
 {
-    Model* model = nullptr;
-    Matrix placement;
-    Graphics* device = Graphics::GetInstance();
-    if (!device || !object || !EnvPropPlacement(object, nullptr, model, placement))
-        return false;
+// Each shown mesh of the model at the prop's placement: flat (depth only) or textured.
+void DrawPlacedModel(Graphics* device, const Model* model, const Matrix& placement, bool depthOnly)
+{
     for (uint32_t i = 0; i < model->meshCount; ++i)
     {
         const Mesh& mesh = model->meshes[i];
@@ -825,10 +823,10 @@ bool EnvDrawSourceModel(EnvObject* object, bool depthOnly)
             mesh.RenderPass(Matrix::Multiply(placement, local), 0);
         }
     }
-    return true;
 }
 
-int EnvObjects::RenderVisible(const Frustum* frustum)
+// The props inside the frustum drawn one by one from their source models; how many.
+int DrawVisibleSources(const Array<EnvObject*>& objects, const Frustum* frustum, bool depthOnly)
 {
     Graphics* device = Graphics::GetInstance();
     if (!device)
@@ -840,45 +838,27 @@ int EnvObjects::RenderVisible(const Frustum* frustum)
         Matrix placement;
         if (!EnvPropPlacement(object, frustum, model, placement))
             continue;
-        for (uint32_t i = 0; i < model->meshCount; ++i)
-        {
-            const Mesh& mesh = model->meshes[i];
-            if (mesh.hidden)
-                continue;
-            Matrix local;
-            mesh.GetModelMatrix(local);
-            device->BindTexture(mesh.GetTexture(), 0);
-            mesh.RenderPass(Matrix::Multiply(placement, local), 0);
-        }
+        DrawPlacedModel(device, model, placement, depthOnly);
         ++drawn;
     }
     return drawn;
+}
+} // namespace
+
+bool EnvDrawSourceModel(EnvObject* object, bool depthOnly)
+{
+    Model* model = nullptr;
+    Matrix placement;
+    Graphics* device = Graphics::GetInstance();
+    if (!device || !object || !EnvPropPlacement(object, nullptr, model, placement))
+        return false;
+    DrawPlacedModel(device, model, placement, depthOnly);
+    return true;
 }
 
-int EnvObjects::RenderDepth(const Frustum& frustum)
-{
-    if (!Graphics::GetInstance())
-        return 0;
-    int drawn = 0;
-    for (EnvObject* object : objects)
-    {
-        Model* model = nullptr;
-        Matrix placement;
-        if (!EnvPropPlacement(object, &frustum, model, placement))
-            continue;
-        for (uint32_t i = 0; i < model->meshCount; ++i)
-        {
-            const Mesh& mesh = model->meshes[i];
-            if (mesh.hidden)
-                continue;
-            Matrix local;
-            mesh.GetModelMatrix(local);
-            mesh.RenderFlat(Matrix::Multiply(placement, local));
-        }
-        ++drawn;
-    }
-    return drawn;
-}
+int EnvObjects::RenderVisible(const Frustum* frustum) { return DrawVisibleSources(objects, frustum, false); }
+
+int EnvObjects::RenderDepth(const Frustum& frustum) { return DrawVisibleSources(objects, &frustum, true); }
 
 bool EnvObjects::SetGrid(float originX, float originZ, float cellSize, int count)
 {
