@@ -329,7 +329,10 @@ void ArtileryObject::SetState(int32_t state)
     // The piece explodes as a building does (the ground object's OnDestroyed) and lies for its death time.
     GameObject::SetState(state);
     if (state == GAMEOBJECT_DESTROYED && old != GAMEOBJECT_DESTROYED)
-        m_deathDelay = m_deathDelayDefault;
+    {
+        m_dyingTimer = m_deathDelayDefault;
+        m_deathDelay = m_dyingTimer + 1.0f;
+    }
     // The puff draws from the shared random numbers: made only where it is drawn.
     if (state == GAMEOBJECT_WRECK && old == GAMEOBJECT_DESTROYED && Graphics::GetInstance())
         GameEffectsCollection::SpawnTankDisappear(2.0f, m_position);
@@ -339,8 +342,13 @@ void ArtileryObject::Update()
 {
     if (m_state == GAMEOBJECT_DESTROYED)
     {
-        // The match counts the dying timer down and sets state 2 once it has run out.
+        // Its own count: the match's rules of some modes count no dying timer, others would count the
+        // match's copy down as well (kept a second ahead, so it never ends the phase first).
         m_speed = 0.0f;
+        m_dyingTimer -= FrameTime;
+        m_deathDelay = m_dyingTimer + 1.0f;
+        if (m_dyingTimer <= 0.0f)
+            SetState(GAMEOBJECT_WRECK);
         return;
     }
     GroundObject::Update();

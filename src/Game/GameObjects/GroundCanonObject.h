@@ -71,6 +71,8 @@ public:
     explicit ArtileryObject(ArtileryDef* def);
     ~ArtileryObject() override;
 
+    // Killed, it burns for its death time (state 1) and then vanishes in a puff (state 2) by its own count.
+    bool IsKindFlagA() override { return true; }
     void SetState(int32_t state) override;
     void Update() override;
     void CreateModel() override;
@@ -89,4 +91,5 @@ public:
 
 private:
     ArtileryModel* m_artileryModel = nullptr;
+    float m_dyingTimer = 0.0f; // seconds of the dying phase left
 };

@@ -1,4 +1,5 @@
 #include "Game/GameObjects/GroundVehicleObject.h"
+
 #include "Game/GameObjects/GroundUnitArming.h"
 
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
@@ -16,6 +17,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/GameGeneric/Game.h"
@@ -634,7 +636,9 @@ void GroundVehicleObject::SetState(int32_t state)
     if (state != GAMEOBJECT_ALIVE && m_engineSound && m_engineSound->IsPlaying())
         m_engineSound->StopChannel();
     m_state = state;
-    if (state == GAMEOBJECT_DESTROYED && old != GAMEOBJECT_DESTROYED)
+    // Only a living vehicle starts to die: the match parks a wreck that waits to come back in state 1 at its
+    // start point, where it must not break up and sink a second time.
+    if (state == GAMEOBJECT_DESTROYED && old == GAMEOBJECT_ALIVE)
     {
         OnDestroyed(1);
         m_dyingTimer = m_deathDelayDefault;
@@ -864,6 +868,15 @@ void GroundVehicleObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
         return;
     if (auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode()))
         mode->OnObjectCollision(this, other, contact.pointA, &contact);
+}
+
+void GroundVehicleObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
+{
+    CollisionBody* body = contact.GetBodyB();
+    CollisionObject* other = body ? body->GetCollisionObject() : nullptr;
+    EnvObject* prop = other ? other->AsEnvObject() : nullptr;
+    if (prop && !prop->IsRemoved())
+        prop->ApplyHit(this, nullptr, contact.pointA, nullptr);
 }
 
 void GroundVehicleObject::UpdateEngineSound(float dt)

@@ -58,7 +58,9 @@ public:
     void SetPosition(const Vector3& p) override;
     void StopMovement() override;
     void ReleaseControls() override;
-    bool HasDyingPhase() { return true; }
+    // A dying phase of its own: killed, it burns and sinks (state 1) and becomes a wreck itself; the match's
+    // rules would otherwise make it a wreck at once and skip the sinking.
+    bool IsKindFlagA() override { return true; }
     bool IsGroundUnit() override { return true; }
     bool IsLandVehicle() override { return true; }
     int GetHudIconFrame() override { return 155; }
@@ -70,6 +72,8 @@ public:
     bool IsOffMapTooLong() override { return m_offMapTime - m_offMapStart > 3.0f; }
     void CheckOffMap(float dt) override;
     void OnCollisionBegin(PhysicsCollisionInfo& contact) override;
+    // Driving into a prop (a tree, a fence) is a hit on it: it breaks as its kind does.
+    void OnCollisionContinue(PhysicsCollisionInfo& contact) override;
 
     void SetAutoAim(bool on) { m_autoAim = on; }
     // The muzzle part's rest position in the model; zero without one.

@@ -521,8 +521,9 @@ void ProjectileGun::PlayShotEffects(Projectile* projectile, int soundIndex)
         sizeFactor = 0.75f * gunPart->GetScale();
         gunPart->OnShot(1.0f, shotsInClip);
     }
-    else
+    else if (!owner || owner->AsTank())
         KV_ERROR_MSG(false, "Proj Weapon with no partgun");
+    // Any other owner (a ground cannon, an artillery piece's "gun2") places the weapon at its own muzzle.
     muzzleMatrix = muzzle;
 
     // 2. The flash: the zoom view's own effect while the owner looks through the sight.
