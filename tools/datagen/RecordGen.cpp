@@ -118,6 +118,8 @@ bool GenerateWeaponRecords(const DatagenContext& ctx)
         {"mg_sample", 5, WeaponClassCode("Machinegun"), 600, 20, 0, 0, 0.5f, 3, 1, 1, 1},
         {"landmine_1", 6, WeaponClassCode("EnvWeapon"), 600, 400, 8, 200, 0.5f, 3, 1, 1, 1},
         {"watermine_1", 7, WeaponClassCode("EnvWeapon"), 600, 300, 10, 150, 0.5f, 3, 1, 1, 1},
+        // The ground cannons' gun: one slow shell at a time (seen flying), 3 s to reload, bursting where it lands.
+        {"canon_sample", 8, WeaponClassCode("ProjectileGun"), 120, 150, 4, 60, 0.5f, 4, 1, 1, 1, 3.0f, 300.0f, 0.5f},
     };
     bool ok = true;
     std::string list;

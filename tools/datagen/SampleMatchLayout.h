@@ -25,4 +25,16 @@ constexpr Box kBoxes[] = {
     {-70.0f, 40.0f, -50.0f, 60.0f, 6.0f},
 };
 constexpr int kBoxCount = sizeof(kBoxes) / sizeof(kBoxes[0]);
+
+// The team-1 ground units, made only in free roam (the mode whose mask alone holds this bit): where they
+// stand (x, z; on the ground), what they carry (weapon list keys), and the free-roam start they aim at.
+constexpr unsigned kGroundUnitsModeBit = 256;
+constexpr int kGroundUnitsCarWeapon = 1; // "machinegun_1"
+constexpr int kGroundUnitsGunWeapon = 8; // "canon_sample": shells
+struct GroundUnitsLayout
+{
+    float carX, carZ, truckX, truckZ, cannonX, cannonZ, artilleryX, artilleryZ;
+};
+constexpr GroundUnitsLayout kGroundUnits = {50.0f, 95.0f, 70.0f, 70.0f, -45.0f, -45.0f, -75.0f, -5.0f};
+constexpr float kGroundUnitsCarYaw = 1.5707963f; // the car faces west (-x), along its way
 } // namespace SampleMatch

@@ -4,3 +4,5 @@
 class MapEditor;
 
 void AddSampleVehicles(MapEditor& registry);
+// The team-1 ground units of free roam (SampleMatch::kGroundUnits); AddSampleVehicles adds them.
+void AddSampleGroundUnits(MapEditor& registry);

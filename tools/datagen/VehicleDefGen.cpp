@@ -1,23 +1,28 @@
 // What the map's vehicle definitions find: an airplane record of id 0 ("trainer_0") and a car record of id
 // 0 ("jeep_0", driving the sample car's model) added to planes.lst and cars.lst, the model
 // "models/airplanes/<name>/<name>.POD" of every airplane record, and a boat model. The sample match places
-// a boat, a ground vehicle and a path mover (AddSampleVehicles).
+// a boat, a ground vehicle and a path mover (AddSampleVehicles), and for free roam alone the team-1 ground
+// units: an armed physics car, a kinematic truck, a cannon and an artillery piece.
 #include "Datagen.h"
+#include "SampleMatchLayout.h"
 #include "SampleVehicles.h"
 #include "ShapeSceneGen.h"
 
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Misc.h"
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace
@@ -136,6 +141,70 @@ void AddSampleVehicles(MapEditor& registry)
     mover->SetModel(LoadModel("data/models/props/crate.POD"));
     mover->SetPosition(Vector3(120.0f, kVehicleBaseHeight, -120.0f));
     registry.AddDef(mover);
+    AddSampleGroundUnits(registry);
+}
+
+// The team-1 ground units stand only in free roam's own mask bit, so the sample match's other modes (and the
+// runs that play them) never meet them: an armed physics car to the north facing west, a kinematic truck to
+// the north-east, a cannon to the south-west and an artillery piece to the west, the guns with a clear line to
+// the free-roam start near the map's middle. The static guns stand on the ground; the vehicles settle on it.
+void AddSampleGroundUnits(MapEditor& registry)
+{
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    auto ground = [&](float x, float z) { return terrain ? terrain->GetHeight(x, z) : kVehicleBaseHeight; };
+    using namespace SampleMatch;
+    const GroundUnitsLayout& u = kGroundUnits;
+
+    GroundVehicleDef* car = new GroundVehicleDef();
+    car->SetName("gndvehicle_team1_car");
+    car->team = 1;
+    car->spawnMask = kGroundUnitsModeBit;
+    car->carId = 1; // sample_car: a physics car
+    car->noPhysics = false;
+    car->weapon = kGroundUnitsCarWeapon;
+    car->actorAiDifficulty = 1.0f;
+    car->aiDifficulty = 1.0f;
+    car->SetModel(LoadModel("data/models/vehicles/sample_car.POD"));
+    car->SetPosition(Vector3(u.carX, ground(u.carX, u.carZ) + 0.6f, u.carZ));
+    car->SetRotation(Vector3(0.0f, kGroundUnitsCarYaw, 0.0f));
+    registry.AddDef(car);
+
+    GroundVehicleDef* truck = new GroundVehicleDef();
+    truck->SetName("gndvehicle_team1_truck");
+    truck->team = 1;
+    truck->spawnMask = kGroundUnitsModeBit;
+    truck->carId = 2; // sample_truck
+    truck->noPhysics = true;
+    truck->maxSpeed = 10.0f;
+    truck->actorAiDifficulty = 1.0f;
+    truck->aiDifficulty = 1.0f;
+    truck->SetModel(LoadModel("data/models/vehicles/sample_truck.POD"));
+    truck->SetPosition(Vector3(u.truckX, ground(u.truckX, u.truckZ), u.truckZ));
+    registry.AddDef(truck);
+
+    GroundCanonDef* cannon = new GroundCanonDef();
+    cannon->SetName("gndgun_team1");
+    cannon->team = 1;
+    cannon->spawnMask = kGroundUnitsModeBit;
+    cannon->weaponId = kGroundUnitsGunWeapon;
+    cannon->startLife = cannon->maxLife = 100.0f;
+    cannon->actorAiDifficulty = 1.0f;
+    cannon->aiDifficulty = 1.0f;
+    cannon->model = LoadModel("data/models/vehicles/sample_cannon.POD");
+    cannon->SetPosition(Vector3(u.cannonX, ground(u.cannonX, u.cannonZ), u.cannonZ));
+    registry.AddDef(cannon);
+
+    ArtileryDef* artillery = new ArtileryDef();
+    artillery->SetName("artilery_team1");
+    artillery->team = 1;
+    artillery->spawnMask = kGroundUnitsModeBit;
+    artillery->weaponId = kGroundUnitsGunWeapon;
+    artillery->startLife = artillery->maxLife = 100.0f;
+    artillery->actorAiDifficulty = 1.0f;
+    artillery->aiDifficulty = 1.0f;
+    artillery->model = LoadModel("data/models/vehicles/artilery1.POD");
+    artillery->SetPosition(Vector3(u.artilleryX, ground(u.artilleryX, u.artilleryZ), u.artilleryZ));
+    registry.AddDef(artillery);
 }
 
 // After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).

@@ -9,7 +9,7 @@
 // muzzle point and an exhaust point; the truck a body mesh "oh_0" over its "ol_0", three canvas frames, a cover
 // and an exhaust point.
 //
-// A wheel sphere of radius r gets a physics radius of 0.6 x its half box diagonal, about 1.04 r, and hangs
+// A wheel sphere of radius r (with its tyre walls inside the same bounds) gets a physics radius of 0.6 x its half box diagonal, about 1.04 r, and hangs
 // 0.52 r below its centre at rest before the springs settle.
 #include "Datagen.h"
 #include "ShapeSceneGen.h"
@@ -42,6 +42,17 @@ void AppendBox(ShapeMesh& shape, float x, float y, float z, float sx, float sy, 
         shape.indices.push_back(uint16_t(first + index));
 }
 
+// A wheel: a sphere of radius r with a tyre wall on either side, flat plates in the wheel's plane that stand
+// out of the round outline (seen from above a steered wheel shows turned) but stay inside the sphere's
+// bounds box, so the physics wheel made from those bounds is the plain sphere's.
+ShapeMesh MakeWheelShape(const char* name, float r)
+{
+    ShapeMesh wheel = MakeSphereShape(name, r, 6, 10);
+    for (float side : {-1.0f, 1.0f})
+        AppendBox(wheel, side * 0.825f * r, 0.0f, 0.0f, 0.25f * r, 0.3f * r, 1.86f * r);
+    return wheel;
+}
+
 bool GenerateSampleCar(const DatagenContext& ctx)
 {
     constexpr float r = 0.4f; // wheel radius
@@ -54,7 +65,7 @@ bool GenerateSampleCar(const DatagenContext& ctx)
     } wheels[] = {{"wheel_fl", -0.8f, -1.3f}, {"wheel_fr", 0.8f, -1.3f}, {"wheel_rl", -0.8f, 1.3f},
                   {"wheel_rr", 0.8f, 1.3f}};
     for (const auto& w : wheels)
-        car.push_back(DatagenShapeAt(MakeSphereShape(w.name, r, 6, 10), w.x, r, w.z));
+        car.push_back(DatagenShapeAt(MakeWheelShape(w.name, r), w.x, r, w.z));
     // The armed car: a turret with its gun ("weapon"), the muzzle point at the gun's end and the exhaust.
     ShapeMesh turret = MakeBoxShape("weapon_0", 0.7f, 0.35f, 0.7f);
     AppendBox(turret, 0.0f, 0.05f, -0.7f, 0.12f, 0.12f, 1.0f);
@@ -101,7 +112,7 @@ bool GenerateSampleTruck(const DatagenContext& ctx)
     const char* names[] = {"wheel_l0", "wheel_l1", "wheel_l2", "wheel_r0", "wheel_r1", "wheel_r2"};
     const float zs[] = {-2.5f, 0.5f, 2.5f};
     for (int i = 0; i < 6; ++i)
-        truck.push_back(DatagenShapeAt(MakeSphereShape(names[i], r, 6, 10), i < 3 ? -1.1f : 1.1f, r, zs[i % 3]));
+        truck.push_back(DatagenShapeAt(MakeWheelShape(names[i], r), i < 3 ? -1.1f : 1.1f, r, zs[i % 3]));
     // The canvas over the bed in three flip-book frames (its sides bulging in turn), the cab's cover and
     // the exhaust point, all inside the body's box.
     for (int i = 0; i < 3; ++i)

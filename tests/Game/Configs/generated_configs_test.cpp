@@ -94,7 +94,8 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 3); // two airplanes and the id-0 record definitions default to
     EXPECT_EQ(CarMgr::GetInstance().GetCount(), 3);
     EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
-    EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 8); // five card-driven records and the sample gun and mines
+    // Five card-driven records, the sample gun and mines, and the ground cannons' gun.
+    EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 9);
     WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(WeaponMgr::GetInstance().FindDefault(), gun);
