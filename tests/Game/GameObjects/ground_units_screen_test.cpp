@@ -1,9 +1,11 @@
 // The ground units' models drawn by a real device (Xvfb, Mesa) and read back: seen from above, the cannon's
-// barrel lies where its yaw turns it; seen from the side, the raised artillery's barrel reaches up where the
-// lowered one lies level. The frames go to test-output/ground_units_*.png.
+// barrel lies where its yaw turns it and the truck's front wheel shows steered; seen from the side, the
+// raised artillery's barrel reaches up where the lowered one lies level, and the truck's canvas changes its
+// frame as it drives. The frames go to test-output/ground_units_*.png.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "Game/GameObjects/GroundCanonModel.h"
+#include "Game/GameObjects/GroundVehicleModel.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -11,6 +13,7 @@
 
 #include "stb_image_write.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,5 +137,92 @@ TEST_F(GroundUnitsScreenTest, RaisedArtilleryBarrelReachesHigherThanTheLoweredOn
     EXPECT_FALSE(Drawn(frames[0], 0.445f, 0.04f));
     EXPECT_TRUE(Drawn(frames[1], 0.445f, 0.04f));
     EXPECT_FALSE(Drawn(frames[1], 0.6f, -0.175f));
+    model.DeleteParts();
+}
+
+// The truck's front-left wheel seen from close above (its centre in the middle of the frame): its tyre wall
+// stands out of the round outline ahead of and behind the hub; steered, the wall lies turned and the place it
+// held is empty.
+TEST_F(GroundUnitsScreenTest, SteeredFrontWheelShowsTurned)
+{
+    Model* truck = LoadModel("data/models/vehicles/sample_truck.POD", true);
+    ASSERT_NE(truck, nullptr);
+    GroundVehicleModel model;
+    model.Load(truck);
+    model.SetNoPhysics(true);
+    model.lit = false;
+    model.opaqueDepthState = DepthOff; // the target has no depth to test against
+    ASSERT_EQ(model.GetWheels().Length(), 6);
+    Matrix view = TopView(1.5f);
+    view.m[12] = 1.5f * 1.1f; // the wheel at (-1.1, -2.5) to the frame's middle
+    view.m[13] = -1.5f * 2.5f;
+    std::vector<uint8_t> frames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        // Standing (no spin), steering straight or fully right; the wheels follow the steer over a second.
+        model.SetDriveState(0.0f, i == 0 ? 0.0f : 1.0f, 0.0f);
+        for (int k = 0; k < 48; ++k)
+            model.UpdatePose(Matrix(), 1.0f / 24.0f);
+        Clear();
+        model.Render(view, PART_KIND_OPAQUE);
+        frames[i] = Read();
+        Save(frames[i], i == 0 ? "ground_units_wheel_straight.png" : "ground_units_wheel_steered.png");
+    }
+    // The outer wall's forward end, 0.41 m out and 0.4 m ahead of the hub (outside the round tyre).
+    const float wallX = -1.5f * 0.4125f, wallY = 1.5f * 0.4f;
+    EXPECT_TRUE(Drawn(frames[0], wallX, wallY));
+    EXPECT_TRUE(Drawn(frames[0], wallX, -wallY));
+    EXPECT_FALSE(Drawn(frames[1], wallX, wallY)) << "the steered wall left its straight place";
+    // Turned half a radian (either way round), that end lies here.
+    EXPECT_TRUE(Drawn(frames[1], -1.5f * 0.170f, 1.5f * 0.549f) || Drawn(frames[1], -1.5f * 0.554f, 1.5f * 0.153f));
+    model.DeleteParts();
+}
+
+// The truck seen from its left side, driving: the canvas over its bed shows one of its three frames at a time,
+// and two frames apart the drawn canvas differs.
+TEST_F(GroundUnitsScreenTest, TruckCanvasFlipsItsFramesAsItDrives)
+{
+    Model* truck = LoadModel("data/models/vehicles/sample_truck.POD", true);
+    ASSERT_NE(truck, nullptr);
+    GroundVehicleModel model;
+    model.Load(truck);
+    model.SetNoPhysics(true);
+    model.lit = false;
+    model.opaqueDepthState = DepthOff;
+    ASSERT_EQ(model.GetCanvasParts().Length(), 3);
+    // From the left: -Z (ahead) to the left of the screen, up is up; the bed's top edge fills the frame.
+    Matrix view;
+    const float s = 2.0f;
+    view.m[0] = 0.0f, view.m[1] = 0.0f, view.m[2] = 0.01f;
+    view.m[4] = 0.0f, view.m[5] = s, view.m[6] = 0.0f;
+    view.m[8] = s, view.m[9] = 0.0f, view.m[10] = 0.0f;
+    view.m[12] = -s * 1.3f, view.m[13] = -s * 2.1f; // the canvas's middle and top
+    model.SetDriveState(10.0f, 0.0f, 1.0f);
+    std::vector<uint8_t> frames[3];
+    int shown[3] = {-1, -1, -1};
+    int got = 0;
+    for (int k = 0; k < 240 && got < 3; ++k)
+    {
+        model.UpdatePose(Matrix(), 1.0f / 24.0f);
+        int visible = -1, count = 0;
+        for (int c = 0; c < 3; ++c)
+            if (model.GetCanvasParts()[c]->visible)
+                visible = c, ++count;
+        ASSERT_EQ(count, 1);
+        if (std::find(shown, shown + got, visible) != shown + got)
+            continue;
+        shown[got] = visible;
+        Clear();
+        model.Render(view, PART_KIND_OPAQUE);
+        frames[got] = Read();
+        Save(frames[got], ("ground_units_canvas_" + std::to_string(visible) + ".png").c_str());
+        ++got;
+    }
+    ASSERT_EQ(got, 3) << "every canvas frame showed";
+    int differing = 0;
+    for (size_t i = 0; i < frames[0].size(); i += 4)
+        differing += frames[0][i] != frames[1][i] || frames[0][i + 2] != frames[1][i + 2] ||
+                     frames[1][i] != frames[2][i] || frames[1][i + 2] != frames[2][i + 2];
+    EXPECT_GT(differing, 0) << "the frames are drawn, not only switched";
     model.DeleteParts();
 }

@@ -1,0 +1,364 @@
+// The team-1 ground units of the sample match as free roam makes them, played headless, seeded, step by step
+// as the game steps a match: the computer car and the kinematic truck drive to points 150 m off; the cannon
+// and the artillery piece turn to the player's tank and their shells land by it; the car shot to life 0
+// throws one body per breaking part, sinks 4 units and is a wreck 10 s on; the team-1 tank's wreck vanishes
+// in the step its time ends, and a drowned one goes without the burst. Each run writes its trace into
+// test_screens/ground_units_*.csv in the build folder.
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/CarCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/MapInfoCfg.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
+#include "Game/GameModes/GameModeCustom.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/DeathTankObject.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
+#include "Game/GameObjects/GroundCanonModel.h"
+#include "Game/GameObjects/GroundCanonObject.h"
+#include "Game/GameObjects/GroundVehicleModel.h"
+#include "Game/GameObjects/GroundVehicleObject.h"
+#include "Game/GameObjects/TankObject.h"
+#include "Game/Screens/GameScreen.h"
+#include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
+#include "SDK/Physics/CollisionBody.h"
+#include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
+#include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
+#include "SDK/Strings/StrMgr.h"
+#include "SDK/utils/Debug.h"
+#include "SDK/utils/FileSystem.h"
+#include "SDK/math/Random.h"
+#include "support/GameScriptActionsOnce.h"
+#include "support/ScopedDataFolders.h"
+#include "tools/datagen/SampleMatchLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+int GroundMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
+
+// Where the shells of one weapon strike.
+class ShellWatch : public MessageSystemListener
+{
+public:
+    void OnMessage(Message* message) override
+    {
+        auto* hit = static_cast<Message_WeaponHit*>(message);
+        for (size_t i = 0; i < weapons.size(); ++i)
+            if (hit->weapon && hit->weapon == weapons[i])
+                points[i].push_back(hit->point);
+    }
+    std::vector<Weapon*> weapons;
+    std::vector<std::vector<Vector3>> points;
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The horizontal angle between two directions, in radians.
+float FlatAngle(const Vector3& a, const Vector3& b)
+{
+    return std::fabs(std::remainder(std::atan2(a.x, a.z) - std::atan2(b.x, b.z), 6.2831853f));
+}
+
+class GroundUnitsMatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = UseBuildDataRoot();
+        if (root.empty())
+            GTEST_SKIP() << "no build folder";
+        SetAssertAnswerOverride(&GroundMatchIgnoreReport);
+        GlobalRandom().Seed(1051);
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        // The car records and the weapon list, as the game reads them at start-up.
+        CarMgr::GetInstance().LoadAll();
+        WeaponMgr::GetInstance().LoadAll();
+        MissionList::GetInstance().Clear();
+        MissionList::GetInstance().LoadAll();
+        UseGameScriptActions();
+        MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
+        ASSERT_NE(mission, nullptr);
+        GameScreen* screen = GameScreen::GetInstance();
+        screen->mapIndex = mission->index;
+        ASSERT_TRUE(screen->StartGame(CUSTOM_KIND_FREE, false, nullptr));
+        mode = GetCurrentGameMode();
+        ASSERT_NE(mode, nullptr);
+        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
+        {
+        }
+        ASSERT_TRUE(screen->IsReady());
+        player = mode->GetPlayerObject();
+        ASSERT_NE(player, nullptr);
+        car = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_car"));
+        truck = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_truck"));
+        cannon = dynamic_cast<GroundCanonObject*>(mode->FindObjectByName("gndgun_team1"));
+        artillery = dynamic_cast<ArtileryObject*>(mode->FindObjectByName("artilery_team1"));
+        ASSERT_NE(car, nullptr) << "free roam makes the team-1 car";
+        ASSERT_NE(truck, nullptr);
+        ASSERT_NE(cannon, nullptr);
+        ASSERT_NE(artillery, nullptr);
+    }
+    void TearDown() override
+    {
+        if (csv)
+            std::fclose(csv);
+        AutoAimer::GetInstance()->Reset();
+        GameScreen::GetInstance()->EndMatch();
+        MissionList::GetInstance().Clear();
+        WeaponMgr::GetInstance().Clear();
+        CarMgr::GetInstance().Clear();
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
+        StrMgr::Reset();
+        SetAssertAnswerOverride(nullptr);
+        SetDataRoot("../");
+        FileSystem::Reset();
+    }
+    // One match step as the game runs it.
+    void Step()
+    {
+        FrameTime = kStep;
+        mode->Update();
+        if (GameCamera* camera = mode->GetCamera())
+            camera->UpdateMatrices();
+        mode->StepPhysics(0);
+        time += kStep;
+        ++steps;
+    }
+    void OpenCsv(const char* name, const char* header)
+    {
+        const std::string folder = root + "test_screens/";
+        std::filesystem::create_directories(folder);
+        csv = std::fopen((folder + name).c_str(), "w");
+        if (csv)
+            std::fprintf(csv, "%s\n", header);
+    }
+    static NavigatorAIController* Controller(GameObject* unit)
+    {
+        GameActor* actor = unit ? unit->GetActor() : nullptr;
+        return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
+    }
+    // The player's tank holds still where free roam put it, out of harm's way of the team-1 tank.
+    void HoldPlayer()
+    {
+        if (GameObject* tank = mode->FindObjectByName("tank_001"))
+            if (GameActor* actor = tank->GetActor())
+                if (GameAI* ai = actor->GetAI())
+                    ai->SetEnabled(false);
+    }
+
+    static constexpr float kStep = 1.0f / 24.0f;
+    std::string root;
+    GameMode* mode = nullptr;
+    GameObject* player = nullptr;
+    GroundVehicleObject* car = nullptr;
+    GroundVehicleObject* truck = nullptr;
+    GroundCanonObject* cannon = nullptr;
+    ArtileryObject* artillery = nullptr;
+    std::FILE* csv = nullptr;
+    float time = 0.0f;
+    int steps = 0;
+};
+} // namespace
+
+TEST_F(GroundUnitsMatch, CarAndTruckDriveToPointsFarOff)
+{
+    HoldPlayer();
+    EXPECT_NE(car->GetPhysicsCar(), nullptr) << "the car drives as a physics car";
+    EXPECT_TRUE(truck->IsNoPhysics());
+    NavigatorAIController* carDriver = Controller(car);
+    NavigatorAIController* truckDriver = Controller(truck);
+    ASSERT_NE(carDriver, nullptr) << "the car's actor drives through a navigator";
+    ASSERT_NE(truckDriver, nullptr);
+    for (int i = 0; i < 24; ++i)
+        Step();
+    const Vector3 carGoal(-100.0f, 0.0f, 95.0f), truckGoal(-70.0f, 0.0f, 10.0f);
+    const Vector3 carStart = car->GetPosition(), truckStart = truck->GetPosition();
+    ASSERT_GE(Flat(carStart, carGoal), 150.0f);
+    ASSERT_GE(Flat(truckStart, truckGoal), 150.0f);
+    carDriver->MoveTo(carGoal, -1.0f);
+    truckDriver->MoveTo(truckGoal, -1.0f);
+    OpenCsv("ground_units_drive.csv", "step,car_x,car_z,car_speed,car_steer,car_throttle,car_left,truck_x,truck_z,truck_speed,truck_left");
+    float carClosest = 1e30f, truckClosest = 1e30f;
+    const float arrived = AI_MOVE_ARRIVAL_RADIUS + 5.0f;
+    for (int i = 0; i < 24 * 120 && (carClosest > arrived || truckClosest > arrived); ++i)
+    {
+        Step();
+        const float carLeft = Flat(car->GetPosition(), carGoal), truckLeft = Flat(truck->GetPosition(), truckGoal);
+        carClosest = std::min(carClosest, carLeft);
+        truckClosest = std::min(truckClosest, truckLeft);
+        if (csv)
+            std::fprintf(csv, "%d,%.2f,%.2f,%.2f,%.3f,%.3f,%.2f,%.2f,%.2f,%.2f,%.2f\n", i, car->GetPosition().x,
+                         car->GetPosition().z, car->GetSpeed(), car->GetSteerInput(), car->GetThrottleInput(), carLeft, truck->GetPosition().x, truck->GetPosition().z,
+                         truck->GetSpeed(), truckLeft);
+    }
+    EXPECT_LT(carClosest, arrived) << "from " << carStart.x << "," << carStart.z;
+    EXPECT_LT(truckClosest, arrived) << "from " << truckStart.x << "," << truckStart.z;
+    EXPECT_EQ(car->GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_EQ(truck->GetState(), GAMEOBJECT_ALIVE);
+}
+
+TEST_F(GroundUnitsMatch, CannonAndArtilleryTurnToThePlayersTankAndTheirShellsLandByIt)
+{
+    HoldPlayer();
+    ASSERT_NE(cannon->GetWeapon(), nullptr) << "the cannon carries the shell gun";
+    ASSERT_NE(artillery->GetWeapon(), nullptr);
+    ShellWatch watch;
+    watch.weapons = {cannon->GetWeapon(), artillery->GetWeapon()};
+    watch.points.resize(2);
+    mode->GetMessageSystem().AddListenerFor(&watch, MESSAGE_CATEGORY_GAMEMODE, 5);
+    OpenCsv("ground_units_guns.csv",
+            "step,cannon_yaw,cannon_pitch,cannon_off,cannon_shells,artillery_yaw,artillery_pitch,artillery_off,"
+            "artillery_shells,player_life");
+    GroundCanonObject* guns[2] = {cannon, artillery};
+    float turnedAt[2] = {-1.0f, -1.0f};
+    for (int i = 0; i < 24 * 30; ++i)
+    {
+        Step();
+        float off[2];
+        for (int g = 0; g < 2; ++g)
+        {
+            const Vector3 to = player->GetPosition() - guns[g]->GetPosition();
+            off[g] = FlatAngle(guns[g]->GetWeaponMountDirection(nullptr), to);
+            if (off[g] < 0.1f && turnedAt[g] < 0.0f)
+                turnedAt[g] = time;
+        }
+        if (csv)
+            std::fprintf(csv, "%d,%.4f,%.4f,%.4f,%zu,%.4f,%.4f,%.4f,%zu,%.1f\n", i, cannon->GetYaw(),
+                         cannon->GetPitch(), off[0], watch.points[0].size(), artillery->GetYaw(), artillery->GetPitch(),
+                         off[1], watch.points[1].size(), player->GetLife());
+    }
+    mode->GetMessageSystem().RemoveListener(&watch);
+    for (int g = 0; g < 2; ++g)
+    {
+        SCOPED_TRACE(g == 0 ? "cannon" : "artillery");
+        EXPECT_GE(turnedAt[g], 0.0f) << "the gun turned to the player's tank";
+        EXPECT_FALSE(watch.points[g].empty()) << "it fired: a shell landed within 30 s";
+    }
+    // The cannon's shells, once it has turned, land by the tank (the first may leave before it has).
+    ASSERT_FALSE(watch.points[0].empty());
+    float nearest = 1e30f;
+    for (const Vector3& at : watch.points[0])
+        nearest = std::min(nearest, Flat(at, player->GetPosition()));
+    const float range = Flat(cannon->GetPosition(), player->GetPosition());
+    EXPECT_LT(nearest, 0.2f * range) << range << " m from the gun";
+    EXPECT_GE(watch.points[0].size(), 5u) << "it goes on firing: a shell every 3 s";
+}
+
+TEST_F(GroundUnitsMatch, CarAtLifeZeroBreaksUpSinksAndLiesAsAWreck)
+{
+    HoldPlayer();
+    for (int i = 0; i < 48; ++i)
+        Step();
+    GroundVehicleModel* model = car->GetVehicleModel();
+    ASSERT_NE(model, nullptr);
+    const int breaking = model->GetBreakingParts().Length();
+    ASSERT_GT(breaking, 4);
+    car->SetLife(0.0f);
+    Step();
+    ASSERT_EQ(car->GetState(), GAMEOBJECT_DESTROYED);
+    int bodies = 0;
+    for (ModelPart* part : model->parts)
+        bodies += part->body != nullptr;
+    EXPECT_EQ(bodies, breaking) << "one body per breaking part";
+    const float y0 = car->GetTransform().m[13];
+    OpenCsv("ground_units_breakup.csv", "step,state,y,sunk,bodies_y");
+    const int killedAt = steps;
+    float lowest = y0;
+    // A wreck in free roam waits at once (in state 1, off the match) to come back: that is its state 2.
+    auto wreck = [&] { return car->GetState() == GAMEOBJECT_WRECK || car->GetRespawnTimer() > 0.0f; };
+    while (!wreck() && steps - killedAt < 24 * 12)
+    {
+        Step();
+        lowest = std::min(lowest, car->GetTransform().m[13]);
+        float partsY = 0.0f;
+        for (ModelPart* part : model->parts)
+            partsY += part->body ? part->world.m[13] : 0.0f;
+        if (csv)
+            std::fprintf(csv, "%d,%d,%.3f,%.3f,%.3f\n", steps - killedAt, car->GetState(), car->GetTransform().m[13],
+                         y0 - car->GetTransform().m[13], bodies ? partsY / float(bodies) : 0.0f);
+    }
+    EXPECT_TRUE(wreck());
+    EXPECT_NEAR((steps - killedAt + 1) * kStep, 10.0f, 2.0f * kStep) << "a wreck 10 s after its life ran out";
+    // 1 unit a second in its last 4 s; the step it becomes a wreck also moves it to where it will come back,
+    // so that step's sinking is not seen.
+    EXPECT_NEAR(y0 - lowest, 4.0f, 3.0f * kStep) << "it sank 4 units in its last 4 s";
+}
+
+TEST_F(GroundUnitsMatch, TankWrecksVanishWhenTheirTimeEndsADrownedOneWithoutTheBurst)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->FindObjectByName("tank_001"));
+    ASSERT_NE(tank, nullptr);
+    HoldPlayer();
+    for (int i = 0; i < 24; ++i)
+        Step();
+    OpenCsv("ground_units_wrecks.csv", "kind,step,remaining,vanished,burst");
+    auto hulls = [&] {
+        std::vector<DeathTankObject*> out;
+        for (GameObject* o : mode->GetObjects())
+            if (auto* h = dynamic_cast<DeathTankObject*>(o))
+                out.push_back(h);
+        return out;
+    };
+    // The tank dies: its hull lies for the tank's death time.
+    tank->SetState(GAMEOBJECT_DESTROYED);
+    tank->SetState(GAMEOBJECT_WRECK);
+    ASSERT_EQ(hulls().size(), 1u) << "the tank left its wreck";
+    DeathTankObject* burnt = hulls()[0];
+    EXPECT_EQ(burnt->GetDeathKind(), 0);
+    // A drowned hull of the same tank (the kind a tank below the water line leaves), lying about 2 s.
+    DeathTankDef drownedDef;
+    drownedDef.SetName("drowned_death");
+    drownedDef.SetStack(tank->GetStackCfg());
+    drownedDef.deathKind = 1;
+    drownedDef.SetPosition(tank->GetPosition() + Vector3(8.0f, 0.0f, 0.0f));
+    auto* drowned = dynamic_cast<DeathTankObject*>(mode->CreateObject(&drownedDef, nullptr));
+    ASSERT_NE(drowned, nullptr);
+    drowned->SetDeathOwner(tank);
+    drowned->SetLifetime(2.01f); // not a whole number of steps, which float sums may end either side of
+    EXPECT_EQ(drowned->GetDeathKind(), 1);
+
+    DeathTankObject* both[2] = {burnt, drowned};
+    int vanishedAt[2] = {-1, -1};
+    int expected[2];
+    for (int k = 0; k < 2; ++k)
+        expected[k] = int(std::ceil(both[k]->GetLifetime() / kStep - 1e-4f)) + 1;
+    ASSERT_GT(burnt->GetLifetime(), 1.0f);
+    for (int taken = 1; taken <= std::max(expected[0], expected[1]) + 48; ++taken)
+    {
+        Step();
+        for (int k = 0; k < 2; ++k)
+        {
+            if (vanishedAt[k] < 0 && both[k]->HasVanished())
+                vanishedAt[k] = taken;
+            if (csv && vanishedAt[k] < 0)
+                std::fprintf(csv, "%d,%d,%.4f,0,%d\n", k, taken, both[k]->GetRemainingTime(), both[k]->BurstOnVanishing());
+        }
+        if (vanishedAt[0] >= 0 && vanishedAt[1] >= 0)
+            break;
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k == 0 ? "on the ground" : "drowned");
+        EXPECT_EQ(vanishedAt[k], expected[k]) << "the step its time first reaches 0";
+        EXPECT_EQ(both[k]->BurstOnVanishing(), k == 0) << "a drowned hull goes without the burst";
+    }
+}
