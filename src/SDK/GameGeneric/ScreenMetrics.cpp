@@ -116,10 +116,12 @@ void OnScreenResized(int32_t width, int32_t height)
         if (OffscreenSceneBuffer &&
             (OffscreenSceneBuffer->GetWidth() != width || OffscreenSceneBuffer->GetHeight() != height))
         {
-            delete OffscreenSceneBuffer;
-            OffscreenSceneBuffer = nullptr;
+            // The secondary target shares the scene target's depth and compares its textures with the scene
+            // target's as it goes: it goes first.
             delete SecondarySceneBuffer;
             SecondarySceneBuffer = nullptr;
+            delete OffscreenSceneBuffer;
+            OffscreenSceneBuffer = nullptr;
             if (hooks.dropCachedPassTarget)
                 hooks.dropCachedPassTarget();
         }
@@ -176,8 +178,9 @@ RenderBuffer* GetSecondaryRenderBuffer() { return SecondarySceneBuffer ? Seconda
 
 void ReleaseScreenTargets()
 {
-    delete OffscreenSceneBuffer;
+    // The secondary target first: it shares the scene target's depth (see OnScreenResized).
     delete SecondarySceneBuffer;
+    delete OffscreenSceneBuffer;
     OffscreenSceneBuffer = SecondarySceneBuffer = nullptr;
     RedirectRenderBuffer = nullptr;
 }
