@@ -139,11 +139,13 @@ TEST_F(ScreenMetricsTest, OffscreenTargetsFollowResize)
 
 namespace
 {
-// The scene target and a secondary target that shares its depth, as the HDR target does: the secondary's
-// destructor reads the scene target's textures, so the scene target must still be there when it runs.
+// The scene target and the targets that share its depth (the HDR target, the light pass's cached target): their
+// destructors read the scene target's textures, so the scene target must still be there when they run.
 bool g_sceneTargetGone = false;
 int g_secondaryAfterScene = 0;
 int g_secondaryReleased = 0;
+int g_passTargetDrops = 0;
+int g_passTargetDropsAfterScene = 0;
 struct SceneTargetProbe : RenderBuffer
 {
     using RenderBuffer::RenderBuffer;
@@ -160,7 +162,7 @@ struct SecondaryTargetProbe : RenderBuffer
 };
 } // namespace
 
-TEST_F(ScreenMetricsTest, TheSecondaryTargetIsReleasedBeforeTheSceneTargetItSharesFrom)
+TEST_F(ScreenMetricsTest, TargetsSharingTheSceneTargetAreReleasedBeforeIt)
 {
     ScreenResizeHooks& hooks = GetScreenResizeHooks();
     hooks.createSceneTarget = [](int w, int h) -> RenderBuffer* {
@@ -172,7 +174,12 @@ TEST_F(ScreenMetricsTest, TheSecondaryTargetIsReleasedBeforeTheSceneTargetItShar
         secondary->sharedFrom = OffscreenSceneBuffer;
         return secondary;
     };
-    g_secondaryAfterScene = g_secondaryReleased = 0;
+    // The light pass's cached target is made from the scene target too.
+    hooks.dropCachedPassTarget = []() {
+        ++g_passTargetDrops;
+        g_passTargetDropsAfterScene += g_sceneTargetGone;
+    };
+    g_secondaryAfterScene = g_secondaryReleased = g_passTargetDrops = g_passTargetDropsAfterScene = 0;
     OffscreenSceneRendering = true;
     OnScreenResized(640, 480);
     ASSERT_NE(SecondarySceneBuffer, nullptr);
@@ -182,6 +189,8 @@ TEST_F(ScreenMetricsTest, TheSecondaryTargetIsReleasedBeforeTheSceneTargetItShar
     ResetScreenMetrics();
     EXPECT_EQ(g_secondaryReleased, 2);
     EXPECT_EQ(g_secondaryAfterScene, 0);
+    EXPECT_EQ(g_passTargetDrops, 2);
+    EXPECT_EQ(g_passTargetDropsAfterScene, 0);
 }
 
 TEST(CinematicsEngine, StopClearsRunningAndTellsListener)

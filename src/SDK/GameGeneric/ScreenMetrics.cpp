@@ -116,14 +116,14 @@ void OnScreenResized(int32_t width, int32_t height)
         if (OffscreenSceneBuffer &&
             (OffscreenSceneBuffer->GetWidth() != width || OffscreenSceneBuffer->GetHeight() != height))
         {
-            // The secondary target shares the scene target's depth and compares its textures with the scene
-            // target's as it goes: it goes first.
+            // The cached pass target and the secondary target share the scene target's depth and compare
+            // their textures with the scene target's as they go: they go first.
+            if (hooks.dropCachedPassTarget)
+                hooks.dropCachedPassTarget();
             delete SecondarySceneBuffer;
             SecondarySceneBuffer = nullptr;
             delete OffscreenSceneBuffer;
             OffscreenSceneBuffer = nullptr;
-            if (hooks.dropCachedPassTarget)
-                hooks.dropCachedPassTarget();
         }
         if (!OffscreenSceneBuffer && hooks.createSceneTarget)
         {
@@ -178,7 +178,10 @@ RenderBuffer* GetSecondaryRenderBuffer() { return SecondarySceneBuffer ? Seconda
 
 void ReleaseScreenTargets()
 {
-    // The secondary target first: it shares the scene target's depth (see OnScreenResized).
+    // The targets that share the scene target's depth first (see OnScreenResized).
+    ScreenResizeHooks& hooks = GetScreenResizeHooks();
+    if (OffscreenSceneBuffer && hooks.dropCachedPassTarget)
+        hooks.dropCachedPassTarget();
     delete SecondarySceneBuffer;
     delete OffscreenSceneBuffer;
     OffscreenSceneBuffer = SecondarySceneBuffer = nullptr;
