@@ -137,6 +137,62 @@ TEST_F(ScreenMetricsTest, OffscreenTargetsFollowResize)
     EXPECT_EQ(GetActiveRenderBuffer(), GetMainRenderBuffer());
 }
 
+namespace
+{
+// The scene target and the targets that share its depth (the HDR target, the light pass's cached target): their
+// destructors read the scene target's textures, so the scene target must still be there when they run.
+bool g_sceneTargetGone = false;
+int g_secondaryAfterScene = 0;
+int g_secondaryReleased = 0;
+int g_passTargetDrops = 0;
+int g_passTargetDropsAfterScene = 0;
+struct SceneTargetProbe : RenderBuffer
+{
+    using RenderBuffer::RenderBuffer;
+    ~SceneTargetProbe() override { g_sceneTargetGone = true; }
+};
+struct SecondaryTargetProbe : RenderBuffer
+{
+    using RenderBuffer::RenderBuffer;
+    ~SecondaryTargetProbe() override
+    {
+        ++g_secondaryReleased;
+        g_secondaryAfterScene += g_sceneTargetGone;
+    }
+};
+} // namespace
+
+TEST_F(ScreenMetricsTest, TargetsSharingTheSceneTargetAreReleasedBeforeIt)
+{
+    ScreenResizeHooks& hooks = GetScreenResizeHooks();
+    hooks.createSceneTarget = [](int w, int h) -> RenderBuffer* {
+        g_sceneTargetGone = false;
+        return new SceneTargetProbe(w, h, RENDER_MASK_COLOR | RENDER_MASK_DEPTH, 0);
+    };
+    hooks.createSecondaryTarget = []() -> RenderBuffer* {
+        auto* secondary = new SecondaryTargetProbe(16, 16, RENDER_MASK_COLOR, 0);
+        secondary->sharedFrom = OffscreenSceneBuffer;
+        return secondary;
+    };
+    // The light pass's cached target is made from the scene target too.
+    hooks.dropCachedPassTarget = []() {
+        ++g_passTargetDrops;
+        g_passTargetDropsAfterScene += g_sceneTargetGone;
+    };
+    g_secondaryAfterScene = g_secondaryReleased = g_passTargetDrops = g_passTargetDropsAfterScene = 0;
+    OffscreenSceneRendering = true;
+    OnScreenResized(640, 480);
+    ASSERT_NE(SecondarySceneBuffer, nullptr);
+    // A new size remakes both; switching off releases both.
+    OnScreenResized(800, 480);
+    ASSERT_NE(SecondarySceneBuffer, nullptr);
+    ResetScreenMetrics();
+    EXPECT_EQ(g_secondaryReleased, 2);
+    EXPECT_EQ(g_secondaryAfterScene, 0);
+    EXPECT_EQ(g_passTargetDrops, 2);
+    EXPECT_EQ(g_passTargetDropsAfterScene, 0);
+}
+
 TEST(CinematicsEngine, StopClearsRunningAndTellsListener)
 {
     struct Counting : CinematicListener

@@ -385,6 +385,36 @@ TEST(Grass, SmallTurnsKeepTheListAndHighCamerasShowNothing)
     EXPECT_GT(f.grass->GetInstanceCount(), 0u);
 }
 
+// The scene's step reads the mask (the nature effects ask HasGrassAt) and the terrain on the main thread while
+// the worker refreshes and culls: both only read what the worker reads, so the answers are the mask's and the
+// list is the one a quiet step makes. The ThreadSanitizer build checks the hand-over in both directions.
+TEST(Grass, TheMainThreadReadsTheMaskAndTerrainWhileTheWorkerRuns)
+{
+    Field f;
+    const View view{Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)};
+    int answers = 0, wrong = 0;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        f.grass->BeginUpdate(view.eye, view.forward, view.Matrix4(), 0.7853982f, 16.0f / 9.0f, &f.terrain);
+        for (float x = -900.0f; x <= 900.0f; x += 37.0f)
+        {
+            wrong += f.grass->HasGrassAt(Vector3(x, 0.0f, 12.0f)) != FieldGrassAt(x);
+            wrong += f.terrain.GetHeight(x * 0.05f, 3.0f) != 5.0f;
+            ++answers;
+        }
+        f.grass->FinishUpdate();
+    }
+    EXPECT_EQ(wrong, 0) << "of " << answers;
+    // Every tuft is placed by now, and the list holds only the grassy ones in front of the camera.
+    for (int i = 0; i < 1600; ++i)
+        ASSERT_NE(f.grass->GetTufts()[i].worldX, 1.0e37f) << i;
+    const uint32_t count = f.grass->GetInstanceCount();
+    ASSERT_GT(count, 0u);
+    const auto* list = reinterpret_cast<const GrassInstance*>(f.grass->GetStaging() + kGrassCardHeaderBytes);
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_TRUE(FieldGrassAt(list[i].x)) << list[i].x;
+}
+
 TEST(Grass, NoTerrainBuildsNothing)
 {
     Field f;

@@ -116,12 +116,14 @@ void OnScreenResized(int32_t width, int32_t height)
         if (OffscreenSceneBuffer &&
             (OffscreenSceneBuffer->GetWidth() != width || OffscreenSceneBuffer->GetHeight() != height))
         {
-            delete OffscreenSceneBuffer;
-            OffscreenSceneBuffer = nullptr;
-            delete SecondarySceneBuffer;
-            SecondarySceneBuffer = nullptr;
+            // The cached pass target and the secondary target share the scene target's depth and compare
+            // their textures with the scene target's as they go: they go first.
             if (hooks.dropCachedPassTarget)
                 hooks.dropCachedPassTarget();
+            delete SecondarySceneBuffer;
+            SecondarySceneBuffer = nullptr;
+            delete OffscreenSceneBuffer;
+            OffscreenSceneBuffer = nullptr;
         }
         if (!OffscreenSceneBuffer && hooks.createSceneTarget)
         {
@@ -176,8 +178,12 @@ RenderBuffer* GetSecondaryRenderBuffer() { return SecondarySceneBuffer ? Seconda
 
 void ReleaseScreenTargets()
 {
-    delete OffscreenSceneBuffer;
+    // The targets that share the scene target's depth first (see OnScreenResized).
+    ScreenResizeHooks& hooks = GetScreenResizeHooks();
+    if (OffscreenSceneBuffer && hooks.dropCachedPassTarget)
+        hooks.dropCachedPassTarget();
     delete SecondarySceneBuffer;
+    delete OffscreenSceneBuffer;
     OffscreenSceneBuffer = SecondarySceneBuffer = nullptr;
     RedirectRenderBuffer = nullptr;
 }
