@@ -174,6 +174,7 @@ ProceduralForest::ProceduralForest(float cellsPerUnit, GeoTerrain* terrain, uint
 ProceduralForest::~ProceduralForest()
 {
     Clear();
+    ReleaseBakeTarget();
     for (Texture2D* texture : textures)
         delete texture;
     textures.Clear();
