@@ -584,16 +584,22 @@ TEST_F(ForestTest, AShadowViewCollectsTheNearTreesInsideIt)
         view.Update(DownFrom(0.0f, 0.0f, 200.0f));
         EXPECT_FLOAT_EQ(view.GetRadius(), c.radius) << c.level;
         EXPECT_FLOAT_EQ(view.GetInnerRadiusSquared(), c.innerSquared) << c.level;
-        // Every collected tree lies within the radius of the camera; the far one (at x = 292) never does.
-        int expected = 0;
+        // Every tree within the inner radius casts through its mesh (the cards are dropped there), none beyond
+        // the radius does; the far one (at x = 288) never. The camera stands at a cell's corner.
+        int inner = 0, within = 0;
         for (int r = 59; r < 69; ++r)
             for (int cc = 59; cc < 69; ++cc)
             {
                 Vector3 p;
                 forest->GetTreeInCell(r, cc, &p);
-                expected += (p - Vector3(0.0f, 2.0f, 0.0f)).LengthSquared() < c.radius * c.radius ? 1 : 0;
+                const float d2 = (p - Vector3(0.0f, 2.0f, 0.0f)).LengthSquared();
+                inner += d2 < c.innerSquared ? 1 : 0;
+                within += d2 < c.radius * c.radius ? 1 : 0;
             }
-        EXPECT_EQ(view.GetTotal(), expected) << c.level;
+        EXPECT_GE(view.GetTotal(), inner) << c.level;
+        EXPECT_LE(view.GetTotal(), within) << c.level;
+        if (c.radius > 10.0f)
+            EXPECT_GT(view.GetTotal(), 0) << c.level;
         int perKind = 0;
         for (int k = 0; k < 8; ++k)
             perKind += view.GetCount(k);

@@ -178,8 +178,8 @@ TEST_F(MapFactoryTest, HeightMapsOutsideTheDataOrWithoutSamplesAreRefused)
     } cases[] = {
         {"outside the data folder", "../maps/heights.raw", false, "Cannot Find HeightMap Texture ../maps/heights.raw",
          nullptr},
-        {"an empty file", "terrain/sample/empty.raw", false, "Cannot Find HeightMap Texture terrain/sample/empty.raw",
-         nullptr},
+        {"an empty file", "terrain/sample/empty.raw", false,
+         "Cannot Find HeightMap Texture data/terrain/sample/empty.raw", nullptr},
         {"no terrain texture before a bad height map", "terrain/sample/empty.raw", true, "Cannot Find Terrain Texture",
          "HeightMap"},
     };

@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265359f;
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kShadowPi = 3.14159265359f;
+constexpr float kShadowTwoPi = 6.28318530718f;
 
 // The renderer's depth-only programs for the forest (the shadow casters of the "shadow" body).
 enum ForestShadowProgram
@@ -26,7 +26,7 @@ enum ForestShadowProgram
     kBillboardDepth = 7, // "#USE_PROC_INST#USE_TEX#USE_BILLBOARD": cards from the variant records
 };
 
-GpuProgram* DepthProgram(int index, int attribSet)
+GpuProgram* ShadowDepthProgram(int index, int attribSet)
 {
     Graphics* device = Graphics::GetInstance();
     GraphicsExtensions* renderer = device ? device->renderer : nullptr;
@@ -36,19 +36,19 @@ GpuProgram* DepthProgram(int index, int attribSet)
     return program;
 }
 
-void SetParam0(GpuProgram* program, const Vector4& value)
+void SetShadowParam0(GpuProgram* program, const Vector4& value)
 {
     if (UniformData<Vector4>* params = program ? program->GetParams() : nullptr)
         params->Set(0, value);
 }
 
-bool BoxInside(const Frustum& frustum, const Vector3& centre, const Vector3& half)
+bool ShadowBoxInside(const Frustum& frustum, const Vector3& centre, const Vector3& half)
 {
     // All six planes: the shadow view's far plane bounds what the map holds.
     return frustum.IntersectsBoxPoints(centre, half);
 }
 
-ForestNearInstance InstanceOf(const FallingTree& fall)
+ForestNearInstance ShadowInstanceOf(const FallingTree& fall)
 {
     ForestNearInstance inst;
     for (int i = 0; i < 3; ++i)
@@ -82,7 +82,7 @@ void ProcForestRenderer::Collect(int row, int column, const Frustum& frustum)
     const int v = int(tree.w) & 63;
     const ForestVariant& variant = f.m_variants[v];
     const Vector3 position(tree.x, tree.y, tree.z);
-    if (!BoxInside(frustum, variant.boxCentre + position, variant.boxHalf))
+    if (!ShadowBoxInside(frustum, variant.boxCentre + position, variant.boxHalf))
         return;
     if ((position - f.m_camera).LengthSquared() >= m_radiusSquared)
         return;
@@ -111,7 +111,7 @@ void ProcForestRenderer::Update(const Frustum& shadowFrustum)
     for (ForestDrawItem& item : f.m_drawList)
     {
         const ForestPatch& patch = f.m_patches[item.patch];
-        item.shadowHidden = BoxInside(shadowFrustum, patch.boxCentre, patch.boxHalf) ? 0 : 4;
+        item.shadowHidden = ShadowBoxInside(shadowFrustum, patch.boxCentre, patch.boxHalf) ? 0 : 4;
     }
 
     if (row == m_lastRow && column == m_lastColumn && f.m_falls.IsEmpty() && m_lastForest == forest &&
@@ -134,10 +134,13 @@ void ProcForestRenderer::Update(const Frustum& shadowFrustum)
         m_lists[k].items.Clear();
         m_lists[k].byteOffset = 0;
     }
-    // A disc of cells instead of the forest's whole square of near offsets.
-    const int c = std::min(int(std::trunc(std::ceil(m_radius / f.m_cellSize) + 1.0f)), f.m_nearRadius);
+    // A disc of cells instead of the forest's whole square of near offsets, one cell wider than the radius: the
+    // camera may stand at a cell's corner, so a tree within the radius can sit in a cell whose offset is more
+    // than radius / cell away (were the disc held to the square's half side, such trees would cast nothing:
+    // their cards are dropped within the inner radius).
+    const int c = int(std::trunc(std::ceil(m_radius / f.m_cellSize) + 1.0f));
     const int offsets = f.GetNearOffsetCount();
-    const int visit = std::min(int(std::ceil(kPi * float(c) * float(c))), offsets);
+    const int visit = std::min(int(std::ceil(kShadowPi * float(c) * float(c))), offsets);
     const int8_t* near = f.GetNearOffsets();
     for (int k = 0; k < visit; ++k)
     {
@@ -211,20 +214,20 @@ void ProcForestRenderer::Draw()
     };
 
     // Trunks: the falling ones near the view one by one, then every kind's collected list.
-    if (GpuProgram* trunk = DepthProgram(kTrunkDepth, 0))
+    if (GpuProgram* trunk = ShadowDepthProgram(kTrunkDepth, 0))
         for (const FallingTree& fall : f.m_falls)
         {
             const int k = f.m_variants[fall.variant].kindIndex & 7;
             const auto& r = f.m_ranges[k];
             if (fall.shadowState != 1 || r.trunkIndexCount == 0)
                 continue;
-            const ForestNearInstance inst = InstanceOf(fall);
+            const ForestNearInstance inst = ShadowInstanceOf(fall);
             drawMesh(trunk, r.trunkVertexOffset, r.trunkIndexOffset, r.trunkIndexCount, 1, nullptr, &inst);
         }
     if (m_total > 0 && m_buffer)
     {
         device->SetSecondStreamBuffer(m_buffer);
-        if (GpuProgram* trunk = DepthProgram(kTrunkDepth, 1))
+        if (GpuProgram* trunk = ShadowDepthProgram(kTrunkDepth, 1))
             for (int k = 0; k < ProceduralForest::kKindCount; ++k)
             {
                 const auto& r = f.m_ranges[k];
@@ -239,9 +242,9 @@ void ProcForestRenderer::Draw()
     // Crowns: cut out by their texture's alpha, from either face.
     device->rasterizerState = RasterNoCull;
     if (m_total > 0 && m_buffer)
-        if (GpuProgram* foliage = DepthProgram(kFoliageDepth, 1))
+        if (GpuProgram* foliage = ShadowDepthProgram(kFoliageDepth, 1))
         {
-            SetParam0(foliage, foliageVector);
+            SetShadowParam0(foliage, foliageVector);
             for (int k = 0; k < ProceduralForest::kKindCount; ++k)
             {
                 const auto& r = f.m_ranges[k];
@@ -254,9 +257,9 @@ void ProcForestRenderer::Draw()
                          nullptr);
             }
         }
-    if (GpuProgram* foliage = DepthProgram(kFoliageDepth, 0))
+    if (GpuProgram* foliage = ShadowDepthProgram(kFoliageDepth, 0))
     {
-        SetParam0(foliage, foliageVector);
+        SetShadowParam0(foliage, foliageVector);
         for (const FallingTree& fall : f.m_falls)
         {
             const int k = f.m_variants[fall.variant].kindIndex & 7;
@@ -265,7 +268,7 @@ void ProcForestRenderer::Draw()
             if (fall.shadowState != 1 || r.foliageIndexCount == 0 || !part)
                 continue;
             device->BindTexture(part->textureB, 0);
-            const ForestNearInstance inst = InstanceOf(fall);
+            const ForestNearInstance inst = ShadowInstanceOf(fall);
             drawMesh(foliage, r.foliageVertexOffset, r.foliageIndexOffset, r.foliageIndexCount, 1, nullptr, &inst);
         }
     }
@@ -274,7 +277,7 @@ void ProcForestRenderer::Draw()
     // their meshes above, so the program drops their cards.
     if (!f.m_billboards || !f.m_atlas || f.m_drawList.IsEmpty())
         return;
-    GpuProgram* cards = DepthProgram(kBillboardDepth, 1);
+    GpuProgram* cards = ShadowDepthProgram(kBillboardDepth, 1);
     if (!cards)
         return;
     const Matrix& view = device->GetViewMatrix();
@@ -284,7 +287,7 @@ void ProcForestRenderer::Draw()
         axis = axis * (1.0f / len);
     float yaw = -std::atan2(-axis.x, -axis.z);
     if (yaw < 0.0f)
-        yaw += kTwoPi;
+        yaw += kShadowTwoPi;
     // A sun near the zenith sees every card edge-on whatever group is taken; the card of the view's heading
     // is kept (the cards' few shadow texels then fall under the tree's own crown).
     const int group = ForestCardGroup(yaw);
@@ -293,7 +296,7 @@ void ProcForestRenderer::Draw()
     device->BindTexture(f.m_atlas, 0);
     device->SetCurrentBuffer(f.m_billboards);
     device->SetSecondStreamBuffer(f.m_billboards);
-    SetParam0(cards, Vector4(m_innerSquared, 0.0f, 0.0f, 0.0f));
+    SetShadowParam0(cards, Vector4(m_innerSquared, 0.0f, 0.0f, 0.0f));
     for (const ForestDrawItem& item : f.m_drawList)
     {
         if (item.shadowHidden != 0)

@@ -197,9 +197,11 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
                     int32_t(count), kind.nearList.Length());
             }
         }
-        // Falling trees near the camera: one instance each from their turned transform.
+        // Falling trees near the camera: one instance each from their turned transform, given as constant
+        // instance attributes (the program's set without instance streams, or the constants would be ignored).
         if (program && !m_falls.IsEmpty())
         {
+            program->SelectAttribSet(0);
             for (const FallingTree& fall : m_falls)
             {
                 if (fall.state != 1)
@@ -323,7 +325,7 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     Graphics* device = Graphics::GetInstance();
     GraphicsExtensions* renderer = device ? device->renderer : nullptr;
     AtmosphereState* atmosphere = AtmosphereState::Get();
-    if (!renderer || !atmosphere || !m_built || !m_meshVertices || !m_meshIndices || atlasSize < 8 ||
+    if (!renderer || !m_built || !m_meshVertices || !m_meshIndices || atlasSize < 8 ||
         atlasSize > 4096)
         return false;
     GpuProgram* program = renderer->forwardSet.slots[PS_FOLIAGE_FOREST];
@@ -337,7 +339,8 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     if (!m_bakeTarget || m_bakeTarget->GetWidth() != a)
     {
         ReleaseBakeTarget();
-        m_bakeTarget = RenderBufferOGL::Create(a, a, ATTACH_TEXTURE, ATTACH_RENDERBUFFER, 1, 0, FilterLinear, 1, nullptr);
+        m_bakeTarget = RenderBufferOGL::Create(a, a, ATTACH_TEXTURE, ATTACH_RENDERBUFFER, 1,
+                                               static_cast<int32_t>(TextureFormat::RGBA8), FilterLinear, 1, nullptr);
         if (!m_bakeTarget || !m_bakeTarget->color0)
         {
             ReleaseBakeTarget();
@@ -349,9 +352,12 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     atlas->SetWrapState(WrapRepeat);
 
     // Plain white light, no scattering: the cards are lit again where they stand.
-    const uint8_t sunLight = atmosphere->sunLight;
-    atmosphere->sunLight = 0;
-    renderer->UpdateSceneUniforms(Vector3::Zero);
+    const uint8_t sunLight = atmosphere ? atmosphere->sunLight : 1;
+    if (atmosphere)
+    {
+        atmosphere->sunLight = 0;
+        renderer->UpdateSceneUniforms(Vector3::Zero);
+    }
 
     // Empty texels are transparent black; what the programs draw is opaque (they cut the leaves out by alpha).
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -366,7 +372,8 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     device->blendState = BlendOpaque;
     device->rasterizerState = RasterNoCull;
     device->SetViewMatrix(Matrix::Identity);
-    program->SelectAttribSet(1);
+    // One copy a draw from constant instance attributes: the set without the instance streams.
+    program->SelectAttribSet(0);
     SetParam0(program, Vector4(0.0f, 0.0f, 0.0f, 0.0f)); // no sway, no fade
 
     for (int i = 0; i < kKindCount; ++i)
@@ -443,8 +450,11 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     atlas->GenerateMipmaps();
     atlas->SetFilterState(FilterLinearMipNearest);
 
-    atmosphere->sunLight = sunLight;
-    renderer->UpdateSceneUniforms(Vector3::Zero);
+    if (atmosphere)
+    {
+        atmosphere->sunLight = sunLight;
+        renderer->UpdateSceneUniforms(Vector3::Zero);
+    }
     device->blendState = BlendOpaque;
     device->stencilState = StencilOff;
     device->SetProjectionMatrix(savedProjection);
