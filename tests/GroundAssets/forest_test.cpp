@@ -701,3 +701,31 @@ TEST(ForestAtlas, DilationGrowsThePaintedTexelsOneRingPerPass)
     ProceduralForest::DilateAtlas(nullptr, 4, 3);
     ProceduralForest::DilateAtlas(empty.data(), 0, 3);
 }
+
+// Cells cleared without a fall (a mission clearing ground) are collected again at once: no shadow stays behind.
+TEST_F(ForestTest, AShadowViewDropsClearedCellsAtOnce)
+{
+    auto forest = Make(7, 9, 0);
+    std::vector<uint8_t> mask = MaskBytes(128, 0);
+    ASSERT_TRUE(forest->LoadGroupMaskFromMemory(mask.data(), uint32_t(mask.size())));
+    for (int r = 62; r < 67; ++r)
+        for (int c = 62; c < 67; ++c)
+            forest->SetCellGroup(r, c, 1);
+    AddKinds(*forest);
+    ASSERT_TRUE(forest->Build());
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    ProcForestRenderer view(100.0f);
+    view.forest = forest.get();
+    const Frustum sun = DownFrom(0.0f, 0.0f, 200.0f);
+    view.Update(sun);
+    EXPECT_EQ(view.GetTotal(), 25);
+    ASSERT_TRUE(forest->SetGroup(64, 64, 0));
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    view.Update(sun);
+    EXPECT_EQ(view.GetTotal(), 24);
+    EXPECT_EQ(view.GetCollections(), 2);
+    view.Update(sun);
+    EXPECT_EQ(view.GetCollections(), 2);
+}

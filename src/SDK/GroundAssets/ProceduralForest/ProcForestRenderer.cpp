@@ -114,9 +114,11 @@ void ProcForestRenderer::Update(const Frustum& shadowFrustum)
         item.shadowHidden = ShadowBoxInside(shadowFrustum, patch.boxCentre, patch.boxHalf) ? 0 : 4;
     }
 
+    // A cleared or planted cell (a mission clearing ground) must not leave its old shadow behind either.
     if (row == m_lastRow && column == m_lastColumn && f.m_falls.IsEmpty() && m_lastForest == forest &&
-        m_frustum.IsSimilar(shadowFrustum, 5.0f, 0.99f))
+        m_lastGroupChanges == f.m_groupChanges && m_frustum.IsSimilar(shadowFrustum, 5.0f, 0.99f))
         return;
+    m_lastGroupChanges = f.m_groupChanges;
     m_frustum = shadowFrustum;
     m_lastRow = row;
     m_lastColumn = column;

@@ -23,8 +23,8 @@ public:
     ProcForestRenderer(const ProcForestRenderer&) = delete;
     ProcForestRenderer& operator=(const ProcForestRenderer&) = delete;
 
-    // Collects for the shadow view; skipped while the main camera stays in its cell, no tree falls, the
-    // forest is the same and the view moved less than 5 units and about 8 degrees.
+    // Collects for the shadow view; skipped while the main camera stays in its cell, no tree falls, no cell
+    // changed its group, the forest is the same and the view moved less than 5 units and about 8 degrees.
     void Update(const Frustum& shadowFrustum);
     // Depth-only draws into the current target with the current (shadow) view matrices.
     void Draw();
@@ -55,6 +55,7 @@ private:
     int m_total = 0;
     int m_collections = 0;
     const ProceduralForest* m_lastForest = nullptr;
+    uint32_t m_lastGroupChanges = 0;
     int m_lastRow = -1;
     int m_lastColumn = -1;
     Frustum m_frustum;

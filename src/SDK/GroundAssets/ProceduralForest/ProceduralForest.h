@@ -327,6 +327,7 @@ private:
     int32_t m_groupTables[kGroupCount][kVariantCount];
     Array<int32_t> m_dirty;
     bool m_dirtyAtBegin = false; // the dirty list as it stood when BeginUpdate started the worker
+    uint32_t m_groupChanges = 0; // cells changed through SetGroup (the shadow views collect again)
     Array<ForestPatch> m_patches;
     Array<ForestTreeInstance> m_instances; // the billboard buffer's instance part, kept for refills
     Array<ForestDrawItem> m_drawList;
