@@ -305,7 +305,7 @@ TEST_F(MapFactoryTest, TheEnvironmentMakesItsObjectsThroughTheFactory)
     }
 }
 
-// "actor_ID" and "aiDifficulty": a definition without a slot and without a difficulty makes no actor; without
+// "actor_ID" and the AI difficulty: a definition without a slot and without a difficulty makes no actor; without
 // a slot but with a difficulty a computer-controlled one; slots 0..254 players, from 255 remote ones. Objects
 // that are not actors make none.
 TEST_F(MapFactoryTest, ActorDefinitionsGiveTheirActorsByIdAndDifficulty)
@@ -325,7 +325,7 @@ TEST_F(MapFactoryTest, ActorDefinitionsGiveTheirActorsByIdAndDifficulty)
     {
         ActorDef definition;
         definition.actorId = c.actorId;
-        definition.actorAiDifficulty = c.difficulty;
+        definition.aiDifficulty = c.difficulty;
         std::unique_ptr<GameActor> actor(factory.CreateActor(definition));
         EXPECT_EQ(actor != nullptr, c.made) << c.actorId << " " << c.difficulty;
         if (actor)

@@ -166,7 +166,6 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         def->actorId = -1;
         def->engineSound = false;
         // No actor and so no AI: the targets stand still.
-        def->actorAiDifficulty = -1.0f;
         def->aiDifficulty = -1.0f;
         def->team = kTargetTeam;
         def->SetPosition(spot->GetPosition());

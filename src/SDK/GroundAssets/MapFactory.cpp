@@ -265,8 +265,8 @@ GameActor* MapFactory::CreateActorForObject(GameObject* object)
 GameActor* MapFactory::CreateActor(ObjectDef& definition)
 {
     ActorDef* actorDef = definition.AsActorDef();
-    // The definition's own "aiDifficulty": a computer slot without a difficulty is an object nobody drives.
-    if (!actorDef || (actorDef->actorId < 0 && actorDef->actorAiDifficulty < 0.0f))
+    // A computer slot without a difficulty is an object nobody drives.
+    if (!actorDef || (actorDef->actorId < 0 && actorDef->aiDifficulty < 0.0f))
         return nullptr;
     auto* actor = new GameActor();
     actor->ApplyDefinition(*actorDef);
