@@ -3,9 +3,11 @@
 // colours in the lower half of the picture) and far trees as billboards (the atlas's colour further up);
 // knocking every near tree down takes the near meshes' colours away in the next frame.
 #include "tests/GroundAssets/ForestFixture.h"
+#include "tests/GroundAssets/ForestMeshTree.h"
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "support/FrameScene.h"
+#include "support/ScopedDataFolders.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 
 #include "SDK/GroundAssets/EnvObjects/EnvVertex.h"
@@ -14,78 +16,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace forest_fixture;
 
 namespace
 {
 int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
 constexpr int kWidth = 320, kHeight = 240;
-
-struct Rgb
-{
-    uint8_t r, g, b;
-};
-constexpr Rgb kTrunk{140, 70, 20}, kLeaves{30, 210, 40}, kAtlas{40, 60, 230};
-
-Texture2D* SolidTexture(Rgb c)
-{
-    Texture2D* t = CreateTexture(TextureFormat::RGBA8, 4, 4, FilterState::Nearest);
-    if (!t)
-        return nullptr;
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (size_t i = 0; i < px.size(); i += 4)
-        px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = 255;
-    t->UploadLevel(0, 0, 4, 4, uint32_t(px.size()), px.data());
-    return t;
-}
-
-// A vertical box from y0 to y1, half width w, as 12 triangles in the environment vertex.
-void AddBox(std::vector<VertexPosNormalTexPacked>& v, std::vector<uint16_t>& idx, float w, float y0, float y1)
-{
-    const uint16_t base = uint16_t(v.size());
-    for (int i = 0; i < 8; ++i)
-    {
-        VertexPosNormalTexPacked p;
-        p.x = i & 1 ? w : -w;
-        p.y = i & 2 ? y1 : y0;
-        p.z = i & 4 ? w : -w;
-        p.nx = int8_t(i & 1 ? 90 : -90), p.ny = int8_t(i & 2 ? 90 : -90), p.nz = int8_t(i & 4 ? 90 : -90);
-        p.u = 0.5f, p.v = 0.5f;
-        v.push_back(p);
-    }
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (const auto& f : faces)
-        for (int k : {0, 1, 2, 0, 2, 3})
-            idx.push_back(uint16_t(base + f[k]));
-}
-
-void SetSlot(EnvPackedSubMesh& mesh, const std::vector<VertexPosNormalTexPacked>& v, const std::vector<uint16_t>& idx)
-{
-    auto* vertices = new VertexPosNormalTexPacked[v.size()];
-    std::copy(v.begin(), v.end(), vertices);
-    auto* indices = static_cast<uint16_t*>(std::malloc(idx.size() * 2));
-    std::copy(idx.begin(), idx.end(), indices);
-    mesh.Adopt(vertices, int(v.size()), indices, int(idx.size()));
-}
-
-// A tree: a trunk 0.5 wide to 4 high, a crown 3 wide from 3 to 10.
-EnvModelGeneric* MakeMeshTree(Texture2D* trunk, Texture2D* leaves)
-{
-    auto* model = forest_fixture::MakeTreeModel(10.0f);
-    model->boundsHalf = Vector3(1.5f, 5.0f, 1.5f);
-    auto* part = new EnvModelPart();
-    std::vector<VertexPosNormalTexPacked> v;
-    std::vector<uint16_t> idx;
-    AddBox(v, idx, 0.5f, 0.0f, 4.0f);
-    SetSlot(part->subMeshes.packed[0], v, idx);
-    v.clear(), idx.clear();
-    AddBox(v, idx, 1.5f, 3.0f, 10.0f);
-    SetSlot(part->subMeshes.packed[4], v, idx);
-    part->textureA = trunk;
-    part->textureB = leaves;
-    model->AddPart(part);
-    return model;
-}
 
 // Lit surfaces change brightness, not the dominant channel: trunks are red over blue, crowns green, the
 // atlas blue (the magenta background is red and blue alike).
@@ -211,6 +151,88 @@ TEST_P(ForestDrawGpuTest, NearTreesShowAsMeshesAndFarOnesAsBillboards)
     EXPECT_EQ(forest->GetNearTotal(), 0);
     EXPECT_LT(after.leaves, first.leaves / 4);
     EXPECT_GT(after.atlas, 200) << "far billboards stay";
+}
+
+// The atlas baked from the kinds' meshes: every cell of the 8 x 8 grid shows its tree's trunk and crown
+// colours on a transparent ground, the file in the user folder is a bottom-up 32-bit TGA of the same texels
+// (colour bled into the edges with dilation, alpha kept), and the far billboards then show the trees' colours
+// instead of the old atlas's.
+TEST_P(ForestDrawGpuTest, TheBakedAtlasShowsEveryKindFromEverySector)
+{
+    forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
+    for (int r = 4; r < 128; r += 2)
+        for (int c = 0; c < 128; c += 2)
+            forest->SetCellGroup(r, c, 1 + (r / 2 + c / 2) % 3);
+    EXPECT_FALSE(forest->BakeBillboardAtlas(nullptr, 256, false)) << "not built yet";
+    for (int i = 0; i < 8; ++i)
+        forest->AddTreeKind(MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
+    ASSERT_TRUE(forest->Build());
+    forest->SetAtlas(atlas);
+
+    ScopedDataFolders folders;
+    constexpr int a = 256, w = a / 8;
+    ASSERT_TRUE(forest->BakeBillboardAtlas("forest_atlas_plain.tga", a, false));
+    ASSERT_NE(forest->GetAtlas(), nullptr);
+    EXPECT_NE(forest->GetAtlas(), atlas);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_TRUE(forest->BakeBillboardAtlas("forest_atlas_dilated.tga", a, true));
+    EXPECT_FALSE(forest->BakeBillboardAtlas("forest_atlas_bad.tga", 4, false)) << "too small to hold 8 x 8 cells";
+
+    auto readTga = [&](const char* name) {
+        std::ifstream in(folders.user.Path() / name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> plain = readTga("forest_atlas_plain.tga");
+    const std::vector<uint8_t> dilated = readTga("forest_atlas_dilated.tga");
+    ASSERT_EQ(plain.size(), 18u + size_t(a) * a * 4);
+    ASSERT_EQ(dilated.size(), plain.size());
+    EXPECT_EQ(plain[2], 2);
+    EXPECT_EQ(plain[12] | plain[13] << 8, a);
+    EXPECT_EQ(plain[14] | plain[15] << 8, a);
+    EXPECT_EQ(plain[16], 32);
+    EXPECT_EQ(plain[17], 8);
+    // BGRA texels, bottom row first: per cell, crown and trunk texels, and transparent ground around them.
+    std::vector<uint8_t> png(size_t(a) * a * 4);
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+        {
+            int crown = 0, bark = 0, clear = 0;
+            for (int y = row * w; y < (row + 1) * w; ++y)
+                for (int x = column * w; x < (column + 1) * w; ++x)
+                {
+                    const uint8_t* p = &plain[18 + (size_t(y) * a + x) * 4];
+                    const uint8_t rgb[3] = {p[2], p[1], p[0]};
+                    if (p[3] == 0)
+                        ++clear;
+                    else if (IsLeaves(rgb))
+                        ++crown;
+                    else if (IsTrunk(rgb))
+                        ++bark;
+                }
+            EXPECT_GT(crown, w * w / 8) << row << ", " << column;
+            EXPECT_GT(bark, 4) << row << ", " << column;
+            EXPECT_GT(clear, w * w / 8) << row << ", " << column;
+        }
+    int opaquePlain = 0, opaqueDilated = 0, colouredClear = 0;
+    for (size_t i = 18; i < plain.size(); i += 4)
+    {
+        opaquePlain += plain[i + 3] != 0;
+        opaqueDilated += dilated[i + 3] != 0;
+        colouredClear += dilated[i + 3] == 0 && (dilated[i] | dilated[i + 1] | dilated[i + 2]) != 0;
+        const size_t t = i - 18;
+        png[t] = plain[i + 2], png[t + 1] = plain[i + 1], png[t + 2] = plain[i], png[t + 3] = 255;
+    }
+    EXPECT_EQ(opaqueDilated, opaquePlain) << "dilation leaves the alpha alone";
+    EXPECT_GT(colouredClear, a * 4) << "the colour bled into the empty texels";
+    const std::string folder = dataRoot + "test-images";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    EXPECT_TRUE(SaveImagePng(png, a, a, folder + "/forest_atlas_t" + std::to_string(GetParam()) + ".png"));
+
+    // The far billboards draw from the baked atlas now: the trees' colours, none of the old atlas's.
+    const Counts baked = Frame("baked");
+    EXPECT_LT(baked.atlas, 20);
+    EXPECT_GT(baked.leaves, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ForestDrawGpuTest, ::testing::Values(1, -2));

@@ -3,6 +3,8 @@
 // near collection, knock-downs with their patch refill, and the fall's timing.
 #include "ForestFixture.h"
 
+#include "SDK/GroundAssets/ProceduralForest/ProcForestRenderer.h"
+
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/utils/Debug.h"
@@ -546,4 +548,184 @@ TEST_F(ForestTest, GroupMasksRoundTripThroughTheUserFolder)
     EXPECT_EQ(back->GetGroup(5, 6), 3);
     EXPECT_EQ(back->GetGroup(127, 0), 1);
     EXPECT_EQ(back->GroupMask.CountNonZero(), 2u);
+}
+
+// The forest's view of one sun-shadow map: its radius by detail level, the trees it collects inside the view
+// and near the camera, the patches it hides, when it collects again, and the falling trees' shadow states.
+TEST_F(ForestTest, AShadowViewCollectsTheNearTreesInsideIt)
+{
+    struct Case
+    {
+        int level;
+        float maxDistance, radius, innerSquared;
+    } cases[] = {
+        {2, 100.0f, 48.0f, 44.0f * 44.0f},  // g 48 stays under the pass's 100
+        {0, 100.0f, 100.0f, 96.0f * 96.0f}, // g 100
+        {-1, 100.0f, 100.0f, 96.0f * 96.0f}, // g 128: the pass's 100
+        {0, 3.0f, 3.0f, 0.0f},              // v under half a cell of 8: no inner radius
+    };
+    for (const Case& c : cases)
+    {
+        auto forest = Make(7, 9, c.level);
+        std::vector<uint8_t> mask = MaskBytes(128, 0);
+        ASSERT_TRUE(forest->LoadGroupMaskFromMemory(mask.data(), uint32_t(mask.size())));
+        // 10 x 10 trees around the middle of the map, one more ring of trees far out.
+        for (int r = 59; r < 69; ++r)
+            for (int cc = 59; cc < 69; ++cc)
+                forest->SetCellGroup(r, cc, 1 + (r + cc) % 3);
+        forest->SetCellGroup(64, 100, 1);
+        AddKinds(*forest);
+        ASSERT_TRUE(forest->Build());
+        forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+        forest->FinishUpdate();
+
+        ProcForestRenderer view(c.maxDistance);
+        view.forest = forest.get();
+        view.Update(DownFrom(0.0f, 0.0f, 200.0f));
+        EXPECT_FLOAT_EQ(view.GetRadius(), c.radius) << c.level;
+        EXPECT_FLOAT_EQ(view.GetInnerRadiusSquared(), c.innerSquared) << c.level;
+        // Every tree within the inner radius casts through its mesh (the cards are dropped there), none beyond
+        // the radius does; the far one (at x = 288) never. The camera stands at a cell's corner.
+        int inner = 0, within = 0;
+        for (int r = 59; r < 69; ++r)
+            for (int cc = 59; cc < 69; ++cc)
+            {
+                Vector3 p;
+                forest->GetTreeInCell(r, cc, &p);
+                const float d2 = (p - Vector3(0.0f, 2.0f, 0.0f)).LengthSquared();
+                inner += d2 < c.innerSquared ? 1 : 0;
+                within += d2 < c.radius * c.radius ? 1 : 0;
+            }
+        EXPECT_GE(view.GetTotal(), inner) << c.level;
+        EXPECT_LE(view.GetTotal(), within) << c.level;
+        if (c.radius > 10.0f)
+            EXPECT_GT(view.GetTotal(), 0) << c.level;
+        int perKind = 0;
+        for (int k = 0; k < 8; ++k)
+            perKind += view.GetCount(k);
+        EXPECT_EQ(perKind, view.GetTotal());
+    }
+}
+
+TEST_F(ForestTest, AShadowViewCollectsAgainOnlyWhenSomethingMoved)
+{
+    auto forest = Make(7, 9, 0);
+    std::vector<uint8_t> mask = MaskBytes(128, 0);
+    ASSERT_TRUE(forest->LoadGroupMaskFromMemory(mask.data(), uint32_t(mask.size())));
+    for (int r = 59; r < 69; ++r)
+        for (int c = 59; c < 69; ++c)
+            forest->SetCellGroup(r, c, 2);
+    AddKinds(*forest);
+    ASSERT_TRUE(forest->Build());
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    ASSERT_FALSE(forest->GetDrawList().IsEmpty());
+
+    ProcForestRenderer view(100.0f);
+    view.forest = forest.get();
+    const Frustum sun = DownFrom(0.0f, 0.0f, 200.0f);
+    view.Update(sun);
+    EXPECT_EQ(view.GetCollections(), 1);
+    EXPECT_EQ(view.GetTotal(), 100);
+    for (const ForestDrawItem& item : forest->GetDrawList())
+        EXPECT_EQ(item.shadowHidden, 0);
+    // The same cell, view and forest: the lists stand.
+    view.Update(sun);
+    EXPECT_EQ(view.GetCollections(), 1);
+    // A view far away: collected again, nothing inside, every patch hidden.
+    const Frustum away = DownFrom(-480.0f, 480.0f, 20.0f);
+    view.Update(away);
+    EXPECT_EQ(view.GetCollections(), 2);
+    EXPECT_EQ(view.GetTotal(), 0);
+    for (const ForestDrawItem& item : forest->GetDrawList())
+        EXPECT_EQ(item.shadowHidden, 4);
+
+    // A falling tree inside the view casts (state 1); seen from the far view it does not (4), and while it
+    // falls every update collects again.
+    view.Update(sun);
+    ASSERT_TRUE(forest->KnockDownTree(64, 64, Vector3(1, 0, 0), kPi * 0.5f, 1.0f));
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    const int before = view.GetCollections();
+    view.Update(sun);
+    EXPECT_EQ(view.GetCollections(), before + 1);
+    EXPECT_EQ(view.GetTotal(), 99);
+    ASSERT_EQ(forest->GetTreeFalls().Length(), 1);
+    EXPECT_EQ(forest->GetTreeFalls()[0].shadowState, 1);
+    view.Update(away);
+    EXPECT_EQ(forest->GetTreeFalls()[0].shadowState, 4);
+
+    // Another forest in the same view: collected for it.
+    auto other = Make(7, 9, 0);
+    AddKinds(*other);
+    ASSERT_TRUE(other->Build());
+    other->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    other->FinishUpdate();
+    view.forest = other.get();
+    const int count = view.GetCollections();
+    view.Update(away);
+    EXPECT_EQ(view.GetCollections(), count + 1);
+}
+
+// The atlas bake's edge fill: each pass paints the empty texels next to the painted ones (left, right, below,
+// above, in that order of preference), with the neighbour's colour and no alpha, one ring per pass.
+TEST(ForestAtlas, DilationGrowsThePaintedTexelsOneRingPerPass)
+{
+    struct Case
+    {
+        int passes, coloured;
+    } cases[] = {{0, 1}, {1, 5}, {2, 13}, {3, 21}, {10, 25}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> image(5 * 5 * 4, 0);
+        const size_t centre = (2 * 5 + 2) * 4;
+        image[centre] = 200, image[centre + 1] = 100, image[centre + 2] = 50, image[centre + 3] = 255;
+        ProceduralForest::DilateAtlas(image.data(), 5, c.passes);
+        int coloured = 0, opaque = 0;
+        for (size_t i = 0; i < image.size(); i += 4)
+        {
+            if (image[i] == 200 && image[i + 1] == 100 && image[i + 2] == 50)
+                ++coloured;
+            else
+                EXPECT_EQ(image[i] + image[i + 1] + image[i + 2], 0) << c.passes;
+            opaque += image[i + 3] != 0;
+        }
+        EXPECT_EQ(coloured, c.coloured) << c.passes;
+        EXPECT_EQ(opaque, 1) << "filled texels stay transparent";
+    }
+    // Nothing to grow from, no image or no size: nothing happens.
+    std::vector<uint8_t> empty(4 * 4 * 4, 0);
+    ProceduralForest::DilateAtlas(empty.data(), 4, 3);
+    for (uint8_t b : empty)
+        EXPECT_EQ(b, 0);
+    ProceduralForest::DilateAtlas(nullptr, 4, 3);
+    ProceduralForest::DilateAtlas(empty.data(), 0, 3);
+}
+
+// Cells cleared without a fall (a mission clearing ground) are collected again at once: no shadow stays behind.
+TEST_F(ForestTest, AShadowViewDropsClearedCellsAtOnce)
+{
+    auto forest = Make(7, 9, 0);
+    std::vector<uint8_t> mask = MaskBytes(128, 0);
+    ASSERT_TRUE(forest->LoadGroupMaskFromMemory(mask.data(), uint32_t(mask.size())));
+    for (int r = 62; r < 67; ++r)
+        for (int c = 62; c < 67; ++c)
+            forest->SetCellGroup(r, c, 1);
+    AddKinds(*forest);
+    ASSERT_TRUE(forest->Build());
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    ProcForestRenderer view(100.0f);
+    view.forest = forest.get();
+    const Frustum sun = DownFrom(0.0f, 0.0f, 200.0f);
+    view.Update(sun);
+    EXPECT_EQ(view.GetTotal(), 25);
+    ASSERT_TRUE(forest->SetGroup(64, 64, 0));
+    forest->BeginUpdate(0.016f, DownFrom(0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    forest->FinishUpdate();
+    view.Update(sun);
+    EXPECT_EQ(view.GetTotal(), 24);
+    EXPECT_EQ(view.GetCollections(), 2);
+    view.Update(sun);
+    EXPECT_EQ(view.GetCollections(), 2);
 }

@@ -1,8 +1,10 @@
 // The sun's shadow maps on a real device under Xvfb (deferred tiers): the far map redrawn on its schedule, the
 // clear-once rule with the environment's shadow flag off, the generated frame scene's boxes darkening the floor
-// once their depth is in the maps, and a match's air-strike jet casting through the match's own caster hook.
+// once their depth is in the maps, a match's air-strike jet casting through the match's own caster hook, and the
+// scene's forest casting through its own view of each cascade.
 // The frames are saved as PNGs in the build folder.
 #include "Graphics/GpuTestDevice.h"
+#include "tests/GroundAssets/ForestMeshTree.h"
 #include "support/FrameScene.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
@@ -10,6 +12,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/GroundAssets/ProceduralForest/ProcForestRenderer.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/SceneEffects/ShadowCascades.h"
@@ -271,6 +274,61 @@ TEST_P(ShadowDrawTest, AnAirStrikeJetShadesTheFloorOnlyInsideTheFrustum)
     EXPECT_EQ(jet->Draw(7, &light), 0);
     EXPECT_EQ(groups->DrawDepth(1), 0);
     EXPECT_LT(ShadowDrawDiff(unshadowed, away).first, width * height / 1000) << "no shadow from outside";
+}
+
+// Trees of the scene's forest near the camera cast onto the floor: the forest is only drawn into the maps here,
+// so every darker pixel is a tree's shadow. The same forest with its cells emptied casts nothing, and neither
+// does a scene without a forest.
+TEST_P(ShadowDrawTest, ForestTreesShadeTheFloor)
+{
+    mode->frame = nullptr; // the boxes stay in the view but cast nothing
+    auto terrain = forest_fixture::MakeTerrain();
+    Texture2D* trunk = forest_fixture::SolidTexture(forest_fixture::kTrunk);
+    Texture2D* leaves = forest_fixture::SolidTexture(forest_fixture::kLeaves);
+    ASSERT_TRUE(trunk && leaves);
+    auto forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
+    // Cells of 8 units from the world origin's cell: a 5 x 5 block of trees on the floor in front of the camera.
+    for (int r = 62; r <= 66; ++r)
+        for (int c = 62; c <= 66; ++c)
+            forest->SetCellGroup(r, c, 1 + (r + c) % 3);
+    for (int i = 0; i < 8; ++i)
+        forest->AddTreeKind(forest_fixture::MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
+    ASSERT_TRUE(forest->Build());
+
+    Frustum view;
+    view.Update(frame->projection, frame->view);
+    auto frameWith = [&](ProceduralForest* f) {
+        scene->world.forest = f;
+        if (f)
+        {
+            f->BeginUpdate(0.016f, view, frame->eye);
+            f->FinishUpdate();
+        }
+        Frame();
+        return Frame();
+    };
+    const std::vector<uint8_t> bare = frameWith(nullptr);
+    const std::vector<uint8_t> shadowed = frameWith(forest.get());
+    frame->SavePng(shadowed, dataRoot + "shadow_forest_" + std::to_string(-GetParam()) + ".png");
+    const ProcForestRenderer* near = GetShadowForestView(0);
+    ASSERT_NE(near, nullptr);
+    EXPECT_GT(near->GetTotal(), 10) << "the block's trees in the near map";
+    EXPECT_FLOAT_EQ(near->GetRadius(), 100.0f) << "g is 128 on these tiers; the shadow pass stops at 100";
+    const auto [darker, lighter] = ShadowDrawDiff(bare, shadowed);
+    EXPECT_GT(darker, width * height / 50) << "the trees' shadows on the floor";
+    EXPECT_LT(lighter, width * height / 200) << "nothing is lit more by the shadows";
+
+    // Empty cells: the forest is still there, but no tree casts.
+    for (int r = 62; r <= 66; ++r)
+        for (int c = 62; c <= 66; ++c)
+            forest->SetGroup(r, c, 0);
+    const std::vector<uint8_t> empty = frameWith(forest.get());
+    EXPECT_EQ(near->GetTotal(), 0);
+    EXPECT_LT(ShadowDrawDiff(bare, empty).first, width * height / 1000) << "no trees, no shadows";
+    scene->world.forest = nullptr;
+    forest.reset();
+    delete trunk;
+    delete leaves;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ShadowDrawTest, ::testing::Values(-1, -2));

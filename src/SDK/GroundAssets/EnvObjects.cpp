@@ -196,7 +196,24 @@ EnvObjects::~EnvObjects()
     vertexBuffer = indexBuffer = nullptr;
 }
 
-int EnvObjects::BuildFromProps(EnvPropsLayer* props)
+EnvObject* EnvObjects::NewObjectFor(EnvObjectDef& definition)
+{
+    EnvLODModelProperties* kind = definition.kind;
+    EnvModelGeneric* model = kind ? kind->envModel : nullptr;
+    if (!model)
+        return nullptr;
+    auto* object = new EnvObject();
+    object->SetPlacement(definition.transform);
+    object->SetModel(model);
+    object->SetLife(std::max(1.0f, model->radius));
+    const uint8_t destroyKind =
+        definition.destroyKind == EnvObjectDestroyInherit ? kind->destroyKind : definition.destroyKind;
+    // A kind past the table stands as an indestructible prop.
+    object->SetDestroyKind(destroyKind <= EnvObjectDestroyAuto ? destroyKind : uint8_t(EnvObjectDestroyDisable));
+    return object;
+}
+
+int EnvObjects::BuildFromProps(EnvPropsLayer* props, ObjectMaker make, void* user)
 {
     if (!props)
         return 0;
@@ -236,15 +253,12 @@ int EnvObjects::BuildFromProps(EnvPropsLayer* props)
             else
                 model->fileName = kind->fileName;
         }
-        auto* object = new EnvObject();
-        object->SetPlacement(instance->transform);
-        object->SetModel(model);
+        kind->envModel = model;
+        instance->object = nullptr;
+        EnvObject* object = make ? make(user, *instance) : NewObjectFor(*instance);
+        if (!object)
+            continue;
         object->SetDefinition(instance);
-        object->SetLife(std::max(1.0f, model->radius));
-        const uint8_t destroyKind =
-            instance->destroyKind == EnvObjectDestroyInherit ? kind->destroyKind : instance->destroyKind;
-        // A kind past the table stands as an indestructible prop.
-        object->SetDestroyKind(destroyKind <= EnvObjectDestroyAuto ? destroyKind : uint8_t(EnvObjectDestroyDisable));
         Model* m = model->model;
         const Vector3 half = (m->boundsMax - m->boundsMin) * 0.5f;
         const Vector3 centre = (m->boundsMax + m->boundsMin) * 0.5f;

@@ -27,6 +27,7 @@ class Frustum;
 class GeoTerrain;
 class Texture2D;
 class EnvObject;
+class EnvObjectDef;
 class EnvPropsLayer;
 class PhysicsBody;
 class PhysicsShape;
@@ -89,7 +90,14 @@ public:
     // and registered (LoadLodModel); a model none of whose meshes is filed still stands, with no parts.
     // The textures the assembly loaded and the sway masks go with the environment. Returns how many
     // objects were made.
-    int BuildFromProps(EnvPropsLayer* props);
+    // `make` (null: NewObjectFor) makes each instance's object from its definition once the kind's model is
+    // attached to the kind; a null object leaves the instance without one.
+    using ObjectMaker = EnvObject* (*)(void* user, EnvObjectDef& definition);
+    int BuildFromProps(EnvPropsLayer* props, ObjectMaker make = nullptr, void* user = nullptr);
+    // A placed instance's object: no owner, cell or body; the instance's transform, its kind's environment
+    // model, life max(1, the model's radius) and the destroy kind (the instance's, or its kind's when the
+    // instance inherits; a kind past the table stands indestructible). Null when the kind has no model.
+    static EnvObject* NewObjectFor(EnvObjectDef& definition);
     // Registers an assembled model of the prop kind: name tags (no shadows for "_barage", "_pit",
     // "_street", "riverbed", "_podium"; the sway transform for "_boat"), billboard parts listed, material,
     // destroy kind and LOD distances from the caps, the collision shape over the collision mesh, the draw
@@ -186,6 +194,7 @@ public:
     Array<EnvModelPart*> animatedParts;  // not owned: parts that slide
     Array<TextureBucket*> buckets;       // owned
     Array<Texture2D*> textures;          // owned: the textures the models' assembly loaded
+    Texture2D* defaultTexture = nullptr; // not owned: the layer's texture, or the engine's default
     Array<PhysicsShape*> shapes;         // owned, one per object with a body
     Array<PhysicsBody*> bodies;          // owned
     Array<EnvObject*> removed;           // owned: objects taken out, kept until the manager goes

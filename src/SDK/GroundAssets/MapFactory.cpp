@@ -10,7 +10,10 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/Graphics/GraphicsExtensions.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObjects/EnvMeshDef.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
@@ -34,17 +37,20 @@ constexpr float kTilingDivisor = 768.0f;
 
 void DataPath(char* out, int capacity, const char* name) { std::snprintf(out, size_t(capacity), "data/%s", name); }
 
+// Names come from the map file: one that would leave the data folder is taken as missing.
+bool SafeName(const char* name) { return name[0] && IsSafeRelativeName(name); }
+
 bool TextureFileExists(const char* name)
 {
     char path[600];
     char found[700];
     DataPath(path, sizeof(path), name);
-    return name[0] && FindTextureFileFor(path, found, sizeof(found)) != nullptr;
+    return SafeName(name) && FindTextureFileFor(path, found, sizeof(found)) != nullptr;
 }
 
 Texture2D* LoadTerrainTexture(const char* name, WrapState* wrap)
 {
-    if (!Graphics::GetInstance() || !name[0])
+    if (!Graphics::GetInstance() || !SafeName(name))
         return nullptr;
     char path[600];
     DataPath(path, sizeof(path), name);
@@ -58,7 +64,7 @@ MapFactory::MapFactory()
         f = 1.0f;
 }
 
-GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*skipShaders*/)
+GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool skipShaders)
 {
     // Four detail textures pass: the message names five, the test is for four.
     if (record.detailTextureCount < 4)
@@ -89,6 +95,11 @@ GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*ski
     for (int k = 0; k < MAP_FACTORY_TILING_FACTORS && k < record.detailTextureCount; ++k)
         tilingFactors[k] = record.detailTilings[k][0] / kTilingDivisor;
 
+    if (!SafeName(record.heightmapNames[0]))
+    {
+        DebugLog("\nCannot Find HeightMap Texture %s", record.heightmapNames[0]);
+        return nullptr;
+    }
     char heightPath[600];
     DataPath(heightPath, sizeof(heightPath), record.heightmapNames[0]);
     TerrainBuildParams params;
@@ -109,18 +120,31 @@ GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool /*ski
     terrain->SetLightMap(LoadTerrainTexture(record.lightmapName, WrapState::Clamp));
     for (int k = 0; k < MAP_TERRAIN_USED_DETAIL_LAYERS && k < record.detailTextureCount; ++k)
         terrain->SetDetailTexture(k, LoadTerrainTexture(record.detailTextureNames[k], WrapState::Repeat));
+    if (!skipShaders)
+        ApplyRenderSettings(record);
     return terrain;
+}
+
+void MapFactory::ApplyRenderSettings(const MapTerrainRecord& record)
+{
+    Graphics* device = Graphics::GetInstance();
+    if (!device || !device->renderer || !std::isfinite(record.tileSize) || record.tileSize <= 0.0f)
+        return;
+    device->renderer->SetTerrainParams(tilingFactors[0], tilingFactors[1], tilingFactors[2], tilingFactors[3],
+                                       tilingFactors[4], record.lightingFlag == 1, record.tileSize);
 }
 
 void MapFactory::ApplyMapSettings(const MapEnvironmentRecord& settings)
 {
     if (AtmosphereState* atmosphere = AtmosphereState::Get())
         atmosphere->current = settings.settings;
-    LoadMapSkyTextures(settings.cloudTexture, settings.lightingTexture);
+    // A name outside the data folder takes the sky's default.
+    LoadMapSkyTextures(SafeName(settings.cloudTexture) ? settings.cloudTexture : nullptr,
+                       SafeName(settings.lightingTexture) ? settings.lightingTexture : nullptr);
     SetSkyParams(SkyMapParams);
 }
 
-EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool /*deferBuild*/)
+EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool deferBuild)
 {
     auto* manager = new EnvObjects();
     if (props)
@@ -129,11 +153,27 @@ EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain
         manager->flag = props->flag;
         manager->name = props->name;
         props->manager = manager;
-        manager->BuildFromProps(props);
+        // Through the virtual operation: a derived factory may make its own objects.
+        manager->BuildFromProps(
+            props, [](void* self, EnvObjectDef& definition) {
+                return static_cast<MapFactory*>(self)->CreateEnvObject(definition);
+            },
+            this);
     }
-    manager->Build(terrain);
+    if (!deferBuild)
+        manager->Build(terrain);
+    Texture2D* texture = nullptr;
+    if (props && Graphics::GetInstance() && SafeName(props->textureName))
+    {
+        char path[600];
+        DataPath(path, sizeof(path), props->textureName);
+        texture = LoadTexture(path, FilterState::Linear, WrapState::Clamp, deferBuild);
+    }
+    manager->defaultTexture = texture ? texture : GetSceneDefaultTexture(0);
     return manager;
 }
+
+EnvObject* MapFactory::CreateEnvObject(EnvObjectDef& definition) { return EnvObjects::NewObjectFor(definition); }
 
 namespace
 {
@@ -225,6 +265,7 @@ GameActor* MapFactory::CreateActorForObject(GameObject* object)
 GameActor* MapFactory::CreateActor(ObjectDef& definition)
 {
     ActorDef* actorDef = definition.AsActorDef();
+    // A computer slot without a difficulty is an object nobody drives.
     if (!actorDef || (actorDef->actorId < 0 && actorDef->aiDifficulty < 0.0f))
         return nullptr;
     auto* actor = new GameActor();

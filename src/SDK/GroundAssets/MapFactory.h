@@ -8,6 +8,8 @@
 // gives it its physics).
 #include <cstdint>
 
+class EnvObject;
+class EnvObjectDef;
 class EnvObjects;
 class EnvPropsLayer;
 class GameActor;
@@ -32,13 +34,21 @@ public:
     virtual void BeginMapHook(EnvPropsLayer* /*props*/, ForestSettings* /*forest*/) {}
     virtual void EndMapHook() {}
     virtual bool HasMapHooks() const { return false; }
-    // A new terrain from the record, or null after logging why (too few detail textures, no lightmap, a
-    // missing colour texture or height map).
+    // A new terrain from the record, or null after logging why (too few detail textures, a tile size that
+    // is not positive, no lightmap, a missing colour texture or height map, a height map of no samples).
+    // Names that would leave the data folder count as missing: the colour texture and the height map fail
+    // with their messages, the light map and detail layers are left out (the terrain draws without them).
     virtual GeoTerrain* CreateTerrain(const MapTerrainRecord& record, bool skipShaders);
     // So far: the cloud scroll and the lighting block into the atmosphere.
     virtual void ApplyMapSettings(const MapEnvironmentRecord& settings);
-    // Never null: the manager of the layer's props.
+    // Never null: the manager of the layer's props, each object made through CreateEnvObject; its cells are
+    // built at once unless deferBuild is set; its default texture is the layer's texture name under the data
+    // folder, or the engine's default texture when that does not load or names a place outside the folder.
     virtual EnvObjects* CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool deferBuild);
+    // A placed prop's object (no owner, cell or body) with its definition's placement, its props' model, life
+    // max(1, the model's radius) and destroy kind (the props' own when the definition inherits, 10). Null when
+    // the props has no model.
+    virtual EnvObject* CreateEnvObject(EnvObjectDef& definition);
     // A forest over the terrain with the settings' seed and cell spacing, its group mask (from the mask file, or
     // from the mask image when fromImage is set), its eight tree kinds and its billboard atlas. Null without
     // settings or a terrain; a kind whose model does not load is reported and left out (the forest then stays
@@ -54,6 +64,9 @@ public:
     virtual GameActor* CreateActorForObject(GameObject* object);
     // An actor for an actor definition, unless it is computer-controlled without a difficulty.
     virtual GameActor* CreateActor(ObjectDef& definition);
+    // The terrain pass's constants: tiling factors 0..3, then (factor 4, the record's lighting flag), and
+    // 1 / the tile size for the second terrain program. CreateTerrain does this itself unless told to skip.
+    virtual void ApplyRenderSettings(const MapTerrainRecord& record);
 
     float tilingFactors[MAP_FACTORY_TILING_FACTORS];
 };

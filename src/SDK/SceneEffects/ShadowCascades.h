@@ -120,5 +120,9 @@ void BindShadowMaps();
 void RenderShadowMaps();
 // Drops the cascades' environment views (with ReleaseShadowMaps, before the device goes).
 void ReleaseShadowPropViews();
-// One cascade's depth pass: holed props, the game mode's objects, the gibs (near cascade only).
+// One cascade's depth pass: holed props, the scene's forest, the game mode's objects, the gibs (near cascade
+// only).
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum);
+// The forest view of cascade 0..2, once a pass with a forest has made it (tests).
+class ProcForestRenderer;
+const ProcForestRenderer* GetShadowForestView(int32_t cascade);

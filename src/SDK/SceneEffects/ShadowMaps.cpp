@@ -6,6 +6,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
+#include "SDK/GroundAssets/ProceduralForest/ProcForestRenderer.h"
 #include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/Camera.h"
 #include "SDK/Graphics/Graphics.h"
@@ -76,6 +77,9 @@ namespace
 {
 // One environment view per cascade: each keeps its instances while its cascade stands still.
 EnvInstanceRenderer* g_shadowProps[3] = {};
+// One forest view per cascade, likewise; trees within 100 units of the camera cast through their meshes.
+ProcForestRenderer* g_shadowForest[3] = {};
+constexpr float kForestShadowDistance = 100.0f;
 } // namespace
 
 void ReleaseShadowPropViews()
@@ -85,6 +89,16 @@ void ReleaseShadowPropViews()
         delete view;
         view = nullptr;
     }
+    for (ProcForestRenderer*& view : g_shadowForest)
+    {
+        delete view;
+        view = nullptr;
+    }
+}
+
+const ProcForestRenderer* GetShadowForestView(int32_t cascade)
+{
+    return cascade >= 0 && cascade < 3 ? g_shadowForest[cascade] : nullptr;
 }
 
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
@@ -100,6 +114,17 @@ void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
         view->Update(frustum, EnvFilterShadow);
         view->DrawShadow();
         view->DrawShadowSecondary();
+    }
+    Scene* scene = GetScene();
+    if (ProceduralForest* forest = scene ? scene->world.forest : nullptr)
+    {
+        const int32_t slot = std::clamp<int32_t>(cascade, 0, 2);
+        if (!g_shadowForest[slot])
+            g_shadowForest[slot] = new ProcForestRenderer(kForestShadowDistance);
+        ProcForestRenderer* view = g_shadowForest[slot];
+        view->forest = forest;
+        view->Update(frustum);
+        view->Draw();
     }
     RenderBooleanDamagesShadow(frustum);
     if (gm)

@@ -174,6 +174,7 @@ ProceduralForest::ProceduralForest(float cellsPerUnit, GeoTerrain* terrain, uint
 ProceduralForest::~ProceduralForest()
 {
     Clear();
+    ReleaseBakeTarget();
     for (Texture2D* texture : textures)
         delete texture;
     textures.Clear();
@@ -488,6 +489,7 @@ bool ProceduralForest::SetGroup(int row, int column, int group)
     if (old == 0 && m_built && uint32_t(patch.count) >= patch.capacity)
         return false;
     SetCellGroup(row, column, group);
+    ++m_groupChanges;
     if (old == 0)
         ++patch.count;
     else if (group == 0)

@@ -34,6 +34,7 @@ class GeoTerrain;
 class PhysicsBody;
 class PhysicsShape;
 class PhysicsWorld;
+class RenderBuffer;
 class Texture2D;
 class WorkerThread;
 
@@ -239,6 +240,16 @@ public:
     // Pass 1: trunks; pass 2: foliage then billboards. Nothing without buffers (no GPU) or when disabled.
     void Draw(int pass, const Matrix& view);
     void SetAtlas(Texture2D* atlas) { m_atlas = atlas; }
+    Texture2D* GetAtlas() const { return m_atlas; }
+    // Renders the eight kinds' models into an atlas of atlasSize^2 pixels (8 view sectors of 45 degrees across,
+    // the kinds up from the bottom; each cell shows its model from the side, from its base up), makes it the
+    // forest's atlas and, with a file name, writes it as a 32-bit TGA into the user folder, its empty texels
+    // first filled from their painted neighbours (atlasSize / 16 passes) when dilate is set. Needs a built
+    // forest and a device; false when nothing was baked or the file could not be written.
+    bool BakeBillboardAtlas(const char* fileName, int atlasSize, bool dilate);
+    // The atlas texels' edge fill of the bake: `passes` rings of empty (alpha 0) texels take the colour of the
+    // first painted neighbour (left, right, below, above) and stay transparent. RGBA rows, bottom up.
+    static void DilateAtlas(uint8_t* rgba, int size, int passes);
 
     // ---- Read access ----
     int GetCellsPerSide() const { return m_cellsPerSide; }
@@ -282,6 +293,7 @@ public:
 
 private:
     friend struct ForestDrawAccess;
+    friend class ProcForestRenderer;
     bool InGrid(int row, int column) const
     {
         return row >= 0 && row < m_cellsPerSide && column >= 0 && column < m_cellsPerSide;
@@ -297,6 +309,7 @@ private:
     void CollectCell(int row, int column);
     void UploadPatch(int patchIndex);
     void ReleaseBuffers();
+    void ReleaseBakeTarget();
     void ReseedFromSeed();
     static void WorkerJob(void* self);
 
@@ -314,6 +327,7 @@ private:
     int32_t m_groupTables[kGroupCount][kVariantCount];
     Array<int32_t> m_dirty;
     bool m_dirtyAtBegin = false; // the dirty list as it stood when BeginUpdate started the worker
+    uint32_t m_groupChanges = 0; // cells changed through SetGroup (the shadow views collect again)
     Array<ForestPatch> m_patches;
     Array<ForestTreeInstance> m_instances; // the billboard buffer's instance part, kept for refills
     Array<ForestDrawItem> m_drawList;
@@ -355,6 +369,7 @@ private:
     BufferObject* m_billboards = nullptr;
     BufferObject* m_nearBuffer = nullptr;
     Texture2D* m_atlas = nullptr;
+    RenderBuffer* m_bakeTarget = nullptr; // owned: the baked atlas is its colour texture
     struct KindRanges
     {
         uint32_t trunkVertexOffset, trunkIndexOffset, trunkIndexCount;

@@ -11,6 +11,14 @@
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/VertexBufferType.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
+#include "SDK/Graphics/AtmosphereState.h"
+#include "SDK/Graphics/RenderBufferOGL.h"
+#include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/utils/File.h"
+#include "SDK/utils/FileSystem.h"
+
+#include <algorithm>
+#include <memory>
 
 #include <cmath>
 #include <cstring>
@@ -189,9 +197,11 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
                     int32_t(count), kind.nearList.Length());
             }
         }
-        // Falling trees near the camera: one instance each from their turned transform.
+        // Falling trees near the camera: one instance each from their turned transform, given as constant
+        // instance attributes (the program's set without instance streams, or the constants would be ignored).
         if (program && !m_falls.IsEmpty())
         {
+            program->SelectAttribSet(0);
             for (const FallingTree& fall : m_falls)
             {
                 if (fall.state != 1)
@@ -255,4 +265,212 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
         device->SetInstanceVec4(reinterpret_cast<const void*>(uintptr_t(patch.byteOffset)));
         device->DrawArraysInstanced(DRAW_TRIANGLE_STRIP, 4, item.drawCount);
     }
+}
+
+void ProceduralForest::ReleaseBakeTarget()
+{
+    if (!m_bakeTarget)
+        return;
+    if (m_atlas == m_bakeTarget->color0)
+        m_atlas = nullptr;
+    delete m_bakeTarget;
+    m_bakeTarget = nullptr;
+}
+
+void ProceduralForest::DilateAtlas(uint8_t* rgba, int size, int passes)
+{
+    if (!rgba || size <= 0 || passes <= 0)
+        return;
+    const size_t count = size_t(size) * size_t(size);
+    // Painted: drawn by the bake or filled by an earlier pass. A pass only reads texels painted before it, so
+    // every pass grows the painted area by one texel.
+    std::vector<uint8_t> painted(count), filled(count);
+    for (size_t i = 0; i < count; ++i)
+        painted[i] = rgba[4 * i + 3] != 0;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        std::fill(filled.begin(), filled.end(), uint8_t(0));
+        bool any = false;
+        for (int row = 0; row < size; ++row)
+            for (int column = 0; column < size; ++column)
+            {
+                const size_t i = size_t(row) * size + column;
+                if (painted[i])
+                    continue;
+                const int candidates[4][2] = {{row, column - 1}, {row, column + 1}, {row - 1, column}, {row + 1, column}};
+                for (const auto& c : candidates)
+                {
+                    if (c[0] < 0 || c[0] >= size || c[1] < 0 || c[1] >= size)
+                        continue;
+                    const size_t j = size_t(c[0]) * size + c[1];
+                    if (!painted[j] || filled[j])
+                        continue;
+                    // The colour bleeds out for the atlas's filtering; the texel stays transparent.
+                    std::memcpy(&rgba[4 * i], &rgba[4 * j], 3);
+                    rgba[4 * i + 3] = 0;
+                    filled[i] = 1;
+                    any = true;
+                    break;
+                }
+            }
+        for (size_t i = 0; i < count; ++i)
+            painted[i] |= filled[i];
+        if (!any)
+            break;
+    }
+}
+
+bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, bool dilate)
+{
+    Graphics* device = Graphics::GetInstance();
+    GraphicsExtensions* renderer = device ? device->renderer : nullptr;
+    AtmosphereState* atmosphere = AtmosphereState::Get();
+    if (!renderer || !m_built || !m_meshVertices || !m_meshIndices || atlasSize < 8 ||
+        atlasSize > 4096)
+        return false;
+    GpuProgram* program = renderer->forwardSet.slots[PS_FOLIAGE_FOREST];
+    if (!program)
+        return false;
+    const int a = atlasSize, w = atlasSize / 8;
+
+    const Matrix savedProjection = device->GetProjectionMatrix();
+    const Matrix savedView = device->GetViewMatrix();
+    RenderBuffer* savedTarget = device->GetCurrentRenderBuffer();
+    if (!m_bakeTarget || m_bakeTarget->GetWidth() != a)
+    {
+        ReleaseBakeTarget();
+        m_bakeTarget = RenderBufferOGL::Create(a, a, ATTACH_TEXTURE, ATTACH_RENDERBUFFER, 1,
+                                               static_cast<int32_t>(TextureFormat::RGBA8), FilterLinear, 1, nullptr);
+        if (!m_bakeTarget || !m_bakeTarget->color0)
+        {
+            ReleaseBakeTarget();
+            return false;
+        }
+    }
+    Texture2D* atlas = m_bakeTarget->color0;
+    m_atlas = atlas;
+    atlas->SetWrapState(WrapRepeat);
+
+    // Plain white light, no scattering: the cards are lit again where they stand.
+    const uint8_t sunLight = atmosphere ? atmosphere->sunLight : 1;
+    if (atmosphere)
+    {
+        atmosphere->sunLight = 0;
+        renderer->UpdateSceneUniforms(Vector3::Zero);
+    }
+
+    // Empty texels are transparent black; what the programs draw is opaque (they cut the leaves out by alpha).
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_bakeTarget->SetClearColor(clear, 0);
+    m_bakeTarget->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+    m_bakeTarget->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+    m_bakeTarget->SetStencilLoadAction(RENDER_LOAD_CLEAR);
+    device->BeginRenderPass(m_bakeTarget);
+    device->SetCurrentBuffer(m_meshVertices);
+    device->SetCurrentBuffer(m_meshIndices);
+    device->depthState = DepthDefault;
+    device->blendState = BlendOpaque;
+    device->rasterizerState = RasterNoCull;
+    device->SetViewMatrix(Matrix::Identity);
+    // One copy a draw from constant instance attributes: the set without the instance streams.
+    program->SelectAttribSet(0);
+    SetParam0(program, Vector4(0.0f, 0.0f, 0.0f, 0.0f)); // no sway, no fade
+
+    for (int i = 0; i < kKindCount; ++i)
+    {
+        const ForestKind* kind = m_kinds[i];
+        const EnvModelPart* part = kind && kind->model->allParts.count ? kind->model->allParts[0] : nullptr;
+        if (!part)
+            continue;
+        const Vector3 c = kind->model->boundsCentre, h = kind->model->boundsHalf;
+        const float r = std::max(std::fabs(c.x) + h.x, std::fabs(c.z) + h.z);
+        if (!(r > 0.0f) || !(h.y > 0.0f))
+            continue;
+        // The model from the side: r either side of its origin, from its base 2 h.y up, depth -r..r.
+        device->SetProjectionMatrix(Matrix::MakeOrtho(-r, r, 0.0f, 2.0f * h.y, -r, r));
+        const KindRanges& ranges = m_ranges[i];
+        for (int s = 0; s < 8; ++s)
+        {
+            const float t = float(s) * 6.28318530718f / 8.0f;
+            const float ct = std::cos(t), st = std::sin(t);
+            ForestNearInstance turn;
+            turn.rows[0] = Vector3(ct, 0.0f, st);
+            turn.rows[1] = Vector3(0.0f, 1.0f, 0.0f);
+            turn.rows[2] = Vector3(-st, 0.0f, ct);
+            turn.position = Vector3::Zero;
+            device->SetViewport(RenderRect{s * w, i * w, w, w});
+            for (int piece = 0; piece < 2; ++piece)
+            {
+                const uint32_t count = piece == 0 ? ranges.trunkIndexCount : ranges.foliageIndexCount;
+                if (count == 0)
+                    continue;
+                device->BindTexture(piece == 0 ? part->textureA : part->textureB, 0);
+                renderer->UseProgram(program);
+                device->SetVertices(VertexBufferType::PosNormalByteTex,
+                                    reinterpret_cast<const void*>(uintptr_t(piece == 0 ? ranges.trunkVertexOffset
+                                                                                       : ranges.foliageVertexOffset)));
+                device->SetInstanceConstant(VertexBufferType::InstVec3x4, &turn);
+                device->DrawIndexed16Instanced(
+                    DRAW_TRIANGLES,
+                    reinterpret_cast<const void*>(uintptr_t(piece == 0 ? ranges.trunkIndexOffset
+                                                                       : ranges.foliageIndexOffset)),
+                    int32_t(count), 1);
+            }
+        }
+    }
+    device->SetViewport(RenderRect{0, 0, a, a});
+
+    bool written = true;
+    if (fileName)
+    {
+        std::vector<uint8_t> pixels(size_t(a) * size_t(a) * 4);
+        device->ReadPixels(0, 0, a, a, READ_FORMAT_RGBA8, pixels.data());
+        if (dilate)
+            DilateAtlas(pixels.data(), a, w / 2);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            std::swap(pixels[i], pixels[i + 2]);
+        std::unique_ptr<File> file(FileSystem::CreateUserFile(fileName));
+        written = file != nullptr;
+        if (file)
+        {
+            // Uncompressed true colour, 32 bits, eight alpha bits, origin at the bottom left.
+            uint8_t header[18] = {};
+            header[2] = 2;
+            header[12] = uint8_t(a & 0xFF);
+            header[13] = uint8_t(a >> 8);
+            header[14] = uint8_t(a & 0xFF);
+            header[15] = uint8_t(a >> 8);
+            header[16] = 32;
+            header[17] = 8;
+            written = file->Write(header, 18) == 18 &&
+                      file->Write(pixels.data(), int(pixels.size())) == int(pixels.size());
+            file->Close();
+        }
+    }
+    atlas->GenerateMipmaps();
+    atlas->SetFilterState(FilterLinearMipNearest);
+
+    if (atmosphere)
+    {
+        atmosphere->sunLight = sunLight;
+        renderer->UpdateSceneUniforms(Vector3::Zero);
+    }
+    device->blendState = BlendOpaque;
+    device->stencilState = StencilOff;
+    device->SetProjectionMatrix(savedProjection);
+    device->SetViewMatrix(savedView);
+    if (savedTarget)
+    {
+        // Back to the caller's target without its load actions: what it held stays.
+        const int32_t colorLoad = savedTarget->colorLoadActions[0], depthLoad = savedTarget->depthLoadAction,
+                      stencilLoad = savedTarget->stencilLoadAction;
+        savedTarget->colorLoadActions[0] = 0;
+        savedTarget->depthLoadAction = 0;
+        savedTarget->stencilLoadAction = 0;
+        device->BeginRenderPass(savedTarget);
+        savedTarget->colorLoadActions[0] = colorLoad;
+        savedTarget->depthLoadAction = depthLoad;
+        savedTarget->stencilLoadAction = stencilLoad;
+    }
+    return written;
 }

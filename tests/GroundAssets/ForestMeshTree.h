@@ -1,0 +1,81 @@
+#pragma once
+// Tree kinds with real meshes for the forest's GPU tests: a box trunk and a box crown in solid-colour textures
+// (needs a started device for the textures).
+#include "tests/GroundAssets/ForestFixture.h"
+
+#include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/Texture2DOGL.h"
+#include "SDK/GroundAssets/EnvObjects/EnvVertex.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace forest_fixture
+{
+struct Rgb
+{
+    uint8_t r, g, b;
+};
+inline constexpr Rgb kTrunk{140, 70, 20}, kLeaves{30, 210, 40}, kAtlas{40, 60, 230};
+
+inline Texture2D* SolidTexture(Rgb c)
+{
+    Texture2D* t = CreateTexture(TextureFormat::RGBA8, 4, 4, FilterState::Nearest);
+    if (!t)
+        return nullptr;
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = 255;
+    t->UploadLevel(0, 0, 4, 4, uint32_t(px.size()), px.data());
+    return t;
+}
+
+// A vertical box from y0 to y1, half width w, as 12 triangles in the environment vertex.
+inline void AddBox(std::vector<VertexPosNormalTexPacked>& v, std::vector<uint16_t>& idx, float w, float y0, float y1)
+{
+    const uint16_t base = uint16_t(v.size());
+    for (int i = 0; i < 8; ++i)
+    {
+        VertexPosNormalTexPacked p;
+        p.x = i & 1 ? w : -w;
+        p.y = i & 2 ? y1 : y0;
+        p.z = i & 4 ? w : -w;
+        p.nx = int8_t(i & 1 ? 90 : -90), p.ny = int8_t(i & 2 ? 90 : -90), p.nz = int8_t(i & 4 ? 90 : -90);
+        p.u = 0.5f, p.v = 0.5f;
+        v.push_back(p);
+    }
+    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : faces)
+        for (int k : {0, 1, 2, 0, 2, 3})
+            idx.push_back(uint16_t(base + f[k]));
+}
+
+inline void SetSlot(EnvPackedSubMesh& mesh, const std::vector<VertexPosNormalTexPacked>& v, const std::vector<uint16_t>& idx)
+{
+    auto* vertices = new VertexPosNormalTexPacked[v.size()];
+    std::copy(v.begin(), v.end(), vertices);
+    auto* indices = static_cast<uint16_t*>(std::malloc(idx.size() * 2));
+    std::copy(idx.begin(), idx.end(), indices);
+    mesh.Adopt(vertices, int(v.size()), indices, int(idx.size()));
+}
+
+// A tree: a trunk 0.5 wide to 4 high, a crown 3 wide from 3 to 10.
+inline EnvModelGeneric* MakeMeshTree(Texture2D* trunk, Texture2D* leaves)
+{
+    auto* model = forest_fixture::MakeTreeModel(10.0f);
+    model->boundsHalf = Vector3(1.5f, 5.0f, 1.5f);
+    auto* part = new EnvModelPart();
+    std::vector<VertexPosNormalTexPacked> v;
+    std::vector<uint16_t> idx;
+    AddBox(v, idx, 0.5f, 0.0f, 4.0f);
+    SetSlot(part->subMeshes.packed[0], v, idx);
+    v.clear(), idx.clear();
+    AddBox(v, idx, 1.5f, 3.0f, 10.0f);
+    SetSlot(part->subMeshes.packed[4], v, idx);
+    part->textureA = trunk;
+    part->textureB = leaves;
+    model->AddPart(part);
+    return model;
+}
+
+} // namespace forest_fixture
