@@ -177,7 +177,7 @@ TEST_F(CollisionRecordTest, TankPartsTravelAsPartBytesAndUnknownIdsKeepTheStream
 {
     PhysicsCollisionInfo first;
     first.bodyB = tank.GetPhysicsBody();
-    first.shapeTagB = g_partShapes[2];
+    first.SetShapeTagB(g_partShapes[2]);
     first.pointB = Vector3(9, 9, 9);
     PhysicsCollisionInfo second;
     second.bodyB = env[0].GetPhysicsBody();
@@ -194,7 +194,7 @@ TEST_F(CollisionRecordTest, TankPartsTravelAsPartBytesAndUnknownIdsKeepTheStream
     DataBuffer reader(bytes.data(), int(bytes.size()));
     ASSERT_TRUE(in.Read(reader));
     EXPECT_EQ(in.GetPhysicsBodyB(), tank.GetPhysicsBody());
-    EXPECT_EQ(in.shapeTagB, g_partShapes[2]);
+    EXPECT_EQ(in.GetShapeTagB(), g_partShapes[2]);
     EXPECT_EQ(in.GetShapeUserB(), reinterpret_cast<void*>(3));
 
     // The tank leaves the match: its record still reads whole.
@@ -202,7 +202,7 @@ TEST_F(CollisionRecordTest, TankPartsTravelAsPartBytesAndUnknownIdsKeepTheStream
     DataBuffer again(bytes.data(), int(bytes.size()));
     ASSERT_TRUE(in.Read(again));
     EXPECT_EQ(in.GetPhysicsBodyB(), nullptr);
-    EXPECT_EQ(in.shapeTagB, nullptr);
+    EXPECT_EQ(in.GetShapeTagB(), nullptr);
     ASSERT_TRUE(in.Read(again));
     EXPECT_EQ(in.GetPhysicsBodyB(), env[0].GetPhysicsBody());
     EXPECT_EQ(again.Remaining(), 0);
@@ -243,7 +243,7 @@ TEST_F(CollisionRecordTest, BadRecordsAreRefusedOrResolveToNothing)
         PhysicsCollisionInfo in;
         DataBuffer reader(c.bytes.data(), int(c.bytes.size()));
         EXPECT_EQ(in.Read(reader), c.ok) << c.what;
-        EXPECT_EQ(in.shapeTagB, nullptr) << c.what;
+        EXPECT_EQ(in.GetShapeTagB(), nullptr) << c.what;
         if (c.bytes.size() > 1 && c.bytes[0] == 0x10)
             EXPECT_EQ(in.GetPhysicsBodyB(), tank.GetPhysicsBody()) << c.what;
         else

@@ -237,16 +237,16 @@ TEST_F(PhysicsWorldTest, AContactNamesTheDeepestTaggedPartHoldingItsPointAsARayA
         ASSERT_FALSE(boxCalls.records.empty());
         const PhysicsCollisionInfo& g = groundCalls.records[0];
         const PhysicsCollisionInfo& b = boxCalls.records[0];
-        EXPECT_EQ(g.shapeTagA, resting) << "the ground's own view";
+        EXPECT_EQ(g.GetShapeTagA(), resting) << "the ground's own view";
         EXPECT_EQ(g.GetShapeUserA(), reinterpret_cast<void*>(uintptr_t(depth)));
-        EXPECT_EQ(b.shapeTagB, resting) << "the box's view of the ground";
-        EXPECT_EQ(b.shapeTagA, nullptr) << "a plain box has no parts";
+        EXPECT_EQ(b.GetShapeTagB(), resting) << "the box's view of the ground";
+        EXPECT_EQ(b.GetShapeTagA(), nullptr) << "a plain box has no parts";
         // A ray up into the ground under the contact point names the same part.
         PhysicsCollisionInfo ray;
         const Vector3 at = g.pointA;
         ASSERT_TRUE(world->RayTest(Vector3(at.x, -1.0f, at.z), Vector3(at.x, 0.9f, at.z), ray, 0x7fff));
         ASSERT_EQ(ray.GetPhysicsBodyB(), ground);
-        EXPECT_EQ(ray.shapeTagB, resting);
+        EXPECT_EQ(ray.GetShapeTagB(), resting);
         // The listeners live in this pass only; the pair stays in the world and keeps touching.
         ground->SetCollisionListener(nullptr);
         box->SetCollisionListener(nullptr);
@@ -274,8 +274,8 @@ void ExpectSameView(const PhysicsCollisionInfo& got, const PhysicsCollisionInfo&
     EXPECT_TRUE(same(got.direction, want.direction));
     EXPECT_EQ(got.separation, want.separation);
     EXPECT_EQ(got.contactPoint, want.contactPoint);
-    EXPECT_EQ(got.shapeTagA, want.shapeTagA);
-    EXPECT_EQ(got.shapeTagB, want.shapeTagB);
+    EXPECT_EQ(got.GetShapeTagA(), want.GetShapeTagA());
+    EXPECT_EQ(got.GetShapeTagB(), want.GetShapeTagB());
     EXPECT_EQ(got.part0, want.part0);
     EXPECT_EQ(got.part1, want.part1);
     EXPECT_EQ(got.index0, want.index0);
@@ -283,8 +283,8 @@ void ExpectSameView(const PhysicsCollisionInfo& got, const PhysicsCollisionInfo&
 }
 } // namespace
 
-// The manager searches the compounds for the parts once a manifold and mirrors the first view for the second:
-// each body still gets exactly the view the contact gives from its own side, parts and all.
+// Both views of a manifold share one part search, answered when a tag is read: each body still gets exactly
+// the view the contact gives from its own side, parts and all.
 TEST_F(PhysicsWorldTest, EachBodyGetsExactlyItsOwnViewOfACompoundAgainstCompoundContact)
 {
     btCollisionShape* lowerPart = nullptr;
@@ -316,10 +316,76 @@ TEST_F(PhysicsWorldTest, EachBodyGetsExactlyItsOwnViewOfACompoundAgainstCompound
             SCOPED_TRACE(std::to_string(k) + (second ? ": the second body's view" : ": the first body's view"));
             ExpectSameView(calls->records[k], want);
         }
-    EXPECT_EQ(lowerCalls.records[0].shapeTagA, lowerPart);
-    EXPECT_EQ(lowerCalls.records[0].shapeTagB, upperPart);
-    EXPECT_EQ(upperCalls.records[0].shapeTagA, upperPart);
+    EXPECT_EQ(lowerCalls.records[0].GetShapeTagA(), lowerPart);
+    EXPECT_EQ(lowerCalls.records[0].GetShapeTagB(), upperPart);
+    EXPECT_EQ(upperCalls.records[0].GetShapeTagA(), upperPart);
     // The listeners live in this test only; the bodies end their contacts when the fixture removes them.
     lower->SetCollisionListener(nullptr);
     upper->SetCollisionListener(nullptr);
+}
+
+// The parts are searched for only when a listener reads a tag, but the answer is the part the contact
+// touched when it was reported, whatever the listener did to the compound before asking.
+TEST_F(PhysicsWorldTest, APartAskedForAfterTheCompoundChangedIsThePartTheContactTouched)
+{
+    struct Case
+    {
+        const char* what;
+        int change; // 0: none, 1: the part moved away, 2: the part taken out, 3: the part's own tag cleared
+    };
+    const Case cases[] = {
+        {"unchanged", 0}, {"the part moved away", 1}, {"the part taken out", 2}, {"the part's tag cleared", 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<PhysicsWorld>();
+        bodies.clear();
+        btCollisionShape* resting = nullptr;
+        // Two levels: without its own tag the part would answer for the tagged compound holding it.
+        PhysicsShape* top = Keep(NestedParts(2, &resting));
+        PhysicsShape* compound = top->GetChildren()[1];
+        PhysicsShape* part = compound->GetChildren()[1];
+        ASSERT_EQ(part->GetShape(), resting);
+        Body(top, Vector3(0, 0.5f, 0), 0.0f);
+        PhysicsBody* box = Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 1.5f, 0.25f), 1.0f);
+        box->SetGravity(Vector3());
+        // Changes the ground's compound on the first call, then reads the live record's tags.
+        struct Changer : CollisionListener
+        {
+            PhysicsShape* compound = nullptr;
+            PhysicsShape* part = nullptr;
+            int change = 0;
+            bool done = false;
+            void* groundTag = nullptr;
+            void* ownTag = reinterpret_cast<void*>(1);
+            void OnCollisionBegin(PhysicsCollisionInfo& info) override
+            {
+                if (done)
+                    return;
+                done = true;
+                Matrix away;
+                away.InitTranslation(-8.0f, 0.0f, 0.0f);
+                if (change == 1)
+                    compound->UpdateChildTransform(part->GetChildIndex(), away, true);
+                else if (change == 2)
+                    compound->RemoveChild(part);
+                else if (change == 3)
+                    part->SetUserPointer(nullptr);
+                groundTag = info.GetShapeTagB();
+                ownTag = info.GetShapeTagA();
+            }
+        } changer;
+        changer.compound = compound;
+        changer.part = part;
+        changer.change = c.change;
+        box->SetCollisionListener(&changer);
+        Steps(1);
+        ASSERT_TRUE(changer.done);
+        EXPECT_EQ(changer.groundTag, resting);
+        EXPECT_EQ(changer.ownTag, nullptr) << "a plain box has no parts";
+        box->SetCollisionListener(nullptr);
+        bodies.clear();
+        if (c.change == 2)
+            Keep(part);
+    }
 }

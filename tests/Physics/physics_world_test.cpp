@@ -292,3 +292,40 @@ TEST_F(PhysicsWorldTest, BodiesWithoutResponseToEachOtherDoNotShareAnIsland)
     EXPECT_EQ(rod->GetRigidBody()->getActivationState(), ACTIVE_TAG);
     EXPECT_EQ(resting->GetRigidBody()->getActivationState(), ISLAND_SLEEPING);
 }
+
+// A ray skips an object only when every leaf of it lies beyond the closest hit so far. A part of a nested
+// compound that moved out of its parent's cached box toward the ray's start must still be found, whichever of
+// the two objects the walk meets first (the order follows their making).
+TEST_F(PhysicsWorldTest, ARayFindsAPartThatMovedOutOfItsCompoundsCachedBoxInFrontOfACloserLookingHit)
+{
+    for (bool wallFirst : {true, false})
+    {
+        SCOPED_TRACE(wallFirst ? "the wall made first" : "the compound made first");
+        world = std::make_unique<PhysicsWorld>();
+        bodies.clear();
+        // The wall at x 19..21 across the ray; the compound's part starts at x 25..27 and moves to 11..13.
+        auto wall = [&] { Box(Vector3(1, 2, 2), Vector3(20, 0, 0), 0.0f); };
+        PhysicsShape* outer = Keep(PhysicsShape::CreateCompound());
+        PhysicsShape* inner = PhysicsShape::CreateCompound();
+        PhysicsShape* part = PhysicsShape::CreateBox(1, 1, 1);
+        Matrix at;
+        at.InitTranslation(26.0f, 0.0f, 0.0f);
+        inner->AddChild(part, at);
+        outer->AddChild(inner, Matrix());
+        if (wallFirst)
+            wall();
+        PhysicsBody* holder = Body(outer, Vector3(), 0.0f);
+        if (!wallFirst)
+            wall();
+        // The outer compound (and the broadphase) keep the box taken when the inner one was added, so the ray
+        // still reaches the holder's test, which finds the part where it is now.
+        Matrix moved;
+        moved.InitTranslation(12.0f, 0.0f, 0.0f);
+        inner->UpdateChildTransform(part->GetChildIndex(), moved, true);
+        PhysicsCollisionInfo info;
+        ASSERT_TRUE(world->RayTest(Vector3(0, 0, 0), Vector3(40, 0, 0), info, 0x7fff));
+        EXPECT_EQ(info.GetPhysicsBodyB(), holder);
+        EXPECT_NEAR(info.pointB.x, 11.0f, 0.1f);
+        bodies.clear();
+    }
+}

@@ -14,7 +14,55 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <utility>
+PhysicsShapeTags& PhysicsShapeTags::operator=(const PhysicsShapeTags& other)
+{
+    void* a = other.GetA();
+    void* b = other.GetB();
+    m_a = a;
+    m_b = b;
+    m_search = nullptr;
+    m_pending = 0;
+    return *this;
+}
+
+void* PhysicsShapeTags::GetA() const
+{
+    if (m_pending & 1)
+    {
+        m_pending &= ~1;
+        m_a = const_cast<btCollisionShape*>(m_search->GetPart(m_sideA));
+    }
+    return m_a;
+}
+
+void* PhysicsShapeTags::GetB() const
+{
+    if (m_pending & 2)
+    {
+        m_pending &= ~2;
+        m_b = const_cast<btCollisionShape*>(m_search->GetPart(1 - m_sideA));
+    }
+    return m_b;
+}
+
+void PhysicsShapeTags::SetA(void* tag)
+{
+    m_a = tag;
+    m_pending &= ~1;
+}
+
+void PhysicsShapeTags::SetB(void* tag)
+{
+    m_b = tag;
+    m_pending &= ~2;
+}
+
+void PhysicsShapeTags::Defer(ContactPartSearch* search, int sideA)
+{
+    m_search = search;
+    m_sideA = static_cast<uint8_t>(sideA);
+    m_pending = 3;
+}
 
 void PhysicsCollisionInfo::Reset()
 {
@@ -31,12 +79,18 @@ void* PhysicsCollisionInfo::ShapeUser(void* tag)
 
 namespace
 {
+// The body's library object when it has one (the compound search reads its shape and placement).
+const btCollisionObject* LibraryObjectOf(CollisionBody* body)
+{
+    PhysicsBody* physics = body ? body->GetPhysicsBody() : nullptr;
+    return physics ? physics->GetRigidBody() : nullptr;
+}
+
 // The part of the body's compound that holds the body's contact point (shared with the rays, so both name
 // the same part); null for other shapes.
 void* ContactPartTag(CollisionBody* body, const btVector3& worldPoint)
 {
-    PhysicsBody* physics = body ? body->GetPhysicsBody() : nullptr;
-    const btCollisionObject* object = physics ? physics->GetRigidBody() : nullptr;
+    const btCollisionObject* object = LibraryObjectOf(body);
     const btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
     if (!shape || !shape->isCompound())
         return nullptr;
@@ -52,8 +106,23 @@ float FastLength(const Vector3& d)
 }
 }
 
+void PhysicsCollisionInfo::PrepareContactParts(ContactPartSearch& parts, CollisionBody* first, CollisionBody* second,
+                                               const btManifoldPoint& point)
+{
+    CollisionBody* bodies[2] = {first, second};
+    const btVector3* points[2] = {&point.getPositionWorldOnA(), &point.getPositionWorldOnB()};
+    for (int side = 0; side < 2; ++side)
+    {
+        const btCollisionObject* object = LibraryObjectOf(bodies[side]);
+        if (object)
+            parts.SetSide(side, object->getCollisionShape(), object->getWorldTransform(), *points[side]);
+        else
+            parts.SetSide(side, nullptr, btTransform::getIdentity(), *points[side]);
+    }
+}
+
 void PhysicsCollisionInfo::SetFromContact(CollisionBody* self, CollisionBody* other, const btManifoldPoint* point,
-                                          bool secondBody)
+                                          bool secondBody, ContactPartSearch* parts)
 {
     Reset();
     isContact = 1;
@@ -75,24 +144,17 @@ void PhysicsCollisionInfo::SetFromContact(CollisionBody* self, CollisionBody* ot
     separation = FastLength(d);
     direction = separation != 0.0f ? d * (1.0f / separation) : d;
     contactPoint = point;
-    shapeTagA = ContactPartTag(self, secondBody ? onB : onA);
-    shapeTagB = ContactPartTag(other, secondBody ? onA : onB);
+    if (parts)
+        shapeTags.Defer(parts, secondBody ? 1 : 0);
+    else
+    {
+        shapeTags.SetA(ContactPartTag(self, secondBody ? onB : onA));
+        shapeTags.SetB(ContactPartTag(other, secondBody ? onA : onB));
+    }
     part0 = point->m_partId0;
     part1 = point->m_partId1;
     index0 = point->m_index0;
     index1 = point->m_index1;
-}
-
-void PhysicsCollisionInfo::SetMirrorOf(const PhysicsCollisionInfo& view)
-{
-    *this = view;
-    std::swap(bodyA, bodyB);
-    std::swap(pointA, pointB);
-    std::swap(localPointA, localPointB);
-    std::swap(shapeTagA, shapeTagB);
-    // Negation is exact, so these are the values the other view computes from the swapped points.
-    normal = -view.normal;
-    direction = -view.direction;
 }
 
 void PhysicsCollisionInfo::SetFromRayResult(const PhysicsRayHit& hit)
@@ -108,7 +170,7 @@ void PhysicsCollisionInfo::SetFromRayResult(const PhysicsRayHit& hit)
     separation = FastLength(direction);
     if (hit.hasHit)
     {
-        shapeTagB = hit.hitShapeTag;
+        shapeTags.SetB(hit.hitShapeTag);
         part1 = hit.shapePart;
         index1 = hit.triangleIndex;
     }
@@ -223,12 +285,16 @@ bool PhysicsCollisionInfo::Read(DataBuffer& buffer)
     }
     if (kindA != COLLISION_BODY_OTHER)
     {
-        bodyA = ReadIdentity(buffer, kindA, &shapeTagA, false);
+        void* tag = nullptr;
+        bodyA = ReadIdentity(buffer, kindA, &tag, false);
+        shapeTags.SetA(tag);
         buffer.ReadVector3(pointA);
     }
     if (kindB != COLLISION_BODY_OTHER)
     {
-        bodyB = ReadIdentity(buffer, kindB, &shapeTagB, true);
+        void* tag = nullptr;
+        bodyB = ReadIdentity(buffer, kindB, &tag, true);
+        shapeTags.SetB(tag);
         buffer.ReadVector3(pointB);
         buffer.ReadVector3(normal);
     }

@@ -15,6 +15,7 @@
 
 class btManifoldPoint;
 class CollisionBody;
+class ContactPartSearch;
 class DataBuffer;
 class PhysicsBody;
 
@@ -41,6 +42,31 @@ struct PhysicsRayHit
     int32_t triangleIndex = -1;
 };
 
+// The sub-shape tags of a record's two bodies (the library shape of the struck compound part, else null). A
+// contact's may be left to the contact manager's part search, answered on the first read; a copy always
+// holds the answers, as the search ends with the report that made it.
+class PhysicsShapeTags
+{
+public:
+    PhysicsShapeTags() = default;
+    PhysicsShapeTags(const PhysicsShapeTags& other) : m_a(other.GetA()), m_b(other.GetB()) {}
+    PhysicsShapeTags& operator=(const PhysicsShapeTags& other);
+
+    void* GetA() const;
+    void* GetB() const;
+    void SetA(void* tag);
+    void SetB(void* tag);
+    // Both tags from the search: A from its side `sideA`, B from the other side.
+    void Defer(ContactPartSearch* search, int sideA);
+
+private:
+    mutable void* m_a = nullptr;
+    mutable void* m_b = nullptr;
+    ContactPartSearch* m_search = nullptr;
+    mutable uint8_t m_pending = 0; // bit 0: A still to ask, bit 1: B
+    uint8_t m_sideA = 0;
+};
+
 class PhysicsCollisionInfo
 {
 public:
@@ -54,16 +80,23 @@ public:
 
     void Reset();
     // This body's view of a manifold point; null point fills only the flags and the bodies. `secondBody`:
-    // this body is the manifold's second object (normal negated, points swapped).
-    void SetFromContact(CollisionBody* self, CollisionBody* other, const btManifoldPoint* point, bool secondBody);
-    // The other body's view of the same contact: what SetFromContact gives with the bodies and secondBody
-    // swapped, without searching the compounds for the parts again.
-    void SetMirrorOf(const PhysicsCollisionInfo& view);
+    // this body is the manifold's second object (normal negated, points swapped). With `parts` (its side 0
+    // the manifold's first object, side 1 its second), the compounds are searched for the parts only when
+    // the tags are read; both bodies' views share one search.
+    void SetFromContact(CollisionBody* self, CollisionBody* other, const btManifoldPoint* point, bool secondBody,
+                        ContactPartSearch* parts = nullptr);
+    // Fills the search's sides for the manifold point between its first and second object's bodies.
+    static void PrepareContactParts(ContactPartSearch& parts, CollisionBody* first, CollisionBody* second,
+                                    const btManifoldPoint& point);
     void SetFromRayResult(const PhysicsRayHit& hit);
 
+    void* GetShapeTagA() const { return shapeTags.GetA(); }
+    void* GetShapeTagB() const { return shapeTags.GetB(); }
+    void SetShapeTagA(void* tag) { shapeTags.SetA(tag); }
+    void SetShapeTagB(void* tag) { shapeTags.SetB(tag); }
     // Shape tag to its user record: the tag's user pointer, else that of the object its next field names.
-    void* GetShapeUserA() const { return ShapeUser(shapeTagA); }
-    void* GetShapeUserB() const { return ShapeUser(shapeTagB); }
+    void* GetShapeUserA() const { return ShapeUser(GetShapeTagA()); }
+    void* GetShapeUserB() const { return ShapeUser(GetShapeTagB()); }
     int32_t GetTriangleIndexA() const { return part0 == -1 ? index0 : -1; }
     int32_t GetTriangleIndexB() const { return part1 == -1 ? index1 : -1; }
     PhysicsBody* GetPhysicsBodyA() const;
@@ -89,8 +122,7 @@ public:
     Vector3 direction;
     float separation = 0.0f;
     const btManifoldPoint* contactPoint = nullptr;
-    void* shapeTagA = nullptr;
-    void* shapeTagB = nullptr;
+    PhysicsShapeTags shapeTags;
     int32_t part0 = -1;
     int32_t part1 = -1;
     int32_t index0 = -1;

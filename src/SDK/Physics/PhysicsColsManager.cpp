@@ -2,6 +2,7 @@
 
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsCompoundPart.h"
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 #include "SDK/Physics/PhysicsWorld.h"
 
@@ -26,8 +27,9 @@ void ReportView(CollisionBody* self, CollisionBody* other, PhysicsCollisionInfo&
         self->OnContactBegin(info);
 }
 
-// Both bodies' views of the manifold. The two views name the same point and parts, so the compounds are
-// searched for the parts once (the dearest part of a contact) and the second view mirrors the first.
+// Both bodies' views of the manifold. The two views name the same point and parts, so they share one part
+// search, which runs only for a side a listener asks about (the dearest part of a contact, and rarely read);
+// it ends with the report, and a listener's copy of a view holds the answers.
 void ReportManifold(CollisionBody* bodyA, CollisionBody* bodyB, btPersistentManifold* manifold)
 {
     if (manifold->getNumContacts() == 0)
@@ -38,10 +40,13 @@ void ReportManifold(CollisionBody* bodyA, CollisionBody* bodyB, btPersistentMani
     }
     if (!bodyA && !bodyB)
         return;
+    const btManifoldPoint& point = manifold->getContactPoint(0);
+    ContactPartSearch parts;
+    PhysicsCollisionInfo::PrepareContactParts(parts, bodyA, bodyB, point);
     PhysicsCollisionInfo first;
-    first.SetFromContact(bodyA, bodyB, &manifold->getContactPoint(0), false);
+    first.SetFromContact(bodyA, bodyB, &point, false, &parts);
     PhysicsCollisionInfo second;
-    second.SetMirrorOf(first);
+    second.SetFromContact(bodyB, bodyA, &point, true, &parts);
     if (bodyA)
         ReportView(bodyA, bodyB, first);
     if (bodyB)

@@ -195,3 +195,47 @@ const btCollisionShape* FindCompoundPartAtPoint(const btCompoundShape* compound,
     }
     return found;
 }
+
+thread_local ContactPartSearch* ContactPartSearch::s_open = nullptr;
+
+ContactPartSearch::ContactPartSearch() : m_outer(s_open) { s_open = this; }
+
+ContactPartSearch::~ContactPartSearch()
+{
+    // Searches end in the reverse order of their making (they live on the reporting code's stack).
+    s_open = m_outer;
+}
+
+void ContactPartSearch::SetSide(int side, const btCollisionShape* shape, const btTransform& at, const btVector3& point)
+{
+    Side& s = m_sides[side];
+    s.compound = nullptr;
+    s.part = nullptr;
+    s.pending = false;
+    if (!shape || !shape->isCompound())
+        return;
+    s.compound = static_cast<const btCompoundShape*>(shape);
+    s.at = at;
+    s.point = point;
+    s.pending = true;
+}
+
+const btCollisionShape* ContactPartSearch::GetPart(int side)
+{
+    Side& s = m_sides[side];
+    if (s.pending)
+    {
+        s.pending = false;
+        s.part = FindCompoundPartAtPoint(s.compound, s.at, s.point);
+    }
+    return s.part;
+}
+
+void ContactPartSearch::ResolveOpen()
+{
+    for (ContactPartSearch* search = s_open; search; search = search->m_outer)
+    {
+        search->GetPart(0);
+        search->GetPart(1);
+    }
+}

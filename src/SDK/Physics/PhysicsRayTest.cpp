@@ -4,6 +4,9 @@
 #include "SDK/Physics/btMaskStaticShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include <utility>
 
 BridgeTriangleRaycastCallback::BridgeTriangleRaycastCallback(const btVector3& localFrom, const btVector3& localTo,
                                                              btCollisionWorld::RayResultCallback* resultCallback,
@@ -81,6 +84,41 @@ void PhysicsRayTestSingle(const btTransform& rayFromTrans, const btTransform& ra
 
 namespace
 {
+// How far a ray hit on a convex leaf may lie outside the leaf's box: the library's convex cast stops within
+// 0.01 of the surface; kept well above that and the rounding of the boxes' corners.
+constexpr btScalar kLeafBoxSlack = btScalar(0.05);
+
+// The box round every leaf of the shape at its current placement (a compound's own cached box can lag behind
+// a nested compound whose children moved). False for shapes that are neither compounds nor convex: their
+// hits are not bounded here.
+bool LeafBounds(const btCollisionShape* shape, const btTransform& at, btVector3& lo, btVector3& hi, bool& any)
+{
+    if (shape->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            if (!LeafBounds(compound->getChildShape(i), at * compound->getChildTransform(i), lo, hi, any))
+                return false;
+        return true;
+    }
+    if (!shape->isConvex())
+        return false;
+    btVector3 leafLo, leafHi;
+    shape->getAabb(at, leafLo, leafHi);
+    if (!any)
+    {
+        lo = leafLo;
+        hi = leafHi;
+        any = true;
+    }
+    else
+    {
+        lo.setMin(leafLo);
+        hi.setMax(leafHi);
+    }
+    return true;
+}
+
 // The broadphase's ray walk: every proxy whose box the ray meets, until a hit at fraction 0 ends the search.
 struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
 {
@@ -89,6 +127,7 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
     btTransform m_rayFromTrans;
     btTransform m_rayToTrans;
     btCollisionWorld::RayResultCallback& m_resultCallback;
+    btVector3 m_unitDirection; // unit length whenever m_lambda_max (then the ray's length) is above epsilon
 
     PhysicsSingleRayCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
         : m_rayFromWorld(from), m_rayToWorld(to), m_resultCallback(cb)
@@ -107,6 +146,7 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = rayDir.dot(to - from);
+        m_unitDirection = rayDir;
     }
 
     bool process(const btBroadphaseProxy* proxy) override
@@ -116,8 +156,51 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!m_resultCallback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
             return true;
-        PhysicsRayTestSingle(m_rayFromTrans, m_rayToTrans, object, m_resultCallback);
+        if (!EntersBeyondClosestHit(object))
+            PhysicsRayTestSingle(m_rayFromTrans, m_rayToTrans, object, m_resultCallback);
         return true;
+    }
+
+    // Whether the ray meets every leaf of the object only beyond the closest hit so far: such an object cannot
+    // give a closer hit (the library takes only strictly closer ones), so testing it changes nothing. The
+    // walk's order and every other object's test stay as they were. Only compounds and convex shapes, whose
+    // hits lie within their leaves' boxes, are judged; a hit on the ground or a mesh is never skipped.
+    bool EntersBeyondClosestHit(const btCollisionObject* object) const
+    {
+        const btScalar closest = m_resultCallback.m_closestHitFraction;
+        if (!(closest < btScalar(1)) || !(m_lambda_max > SIMD_EPSILON))
+            return false;
+        btVector3 lo, hi;
+        bool any = false;
+        if (!LeafBounds(object->getCollisionShape(), object->getWorldTransform(), lo, hi, any) || !any)
+            return false;
+        const btVector3 slack(kLeafBoxSlack, kLeafBoxSlack, kLeafBoxSlack);
+        lo -= slack;
+        hi += slack;
+        // Distance along the ray at which it enters the box (slabs); a ray that never meets it is left to the
+        // test as before.
+        btScalar enter = 0;
+        btScalar leave = m_lambda_max;
+        for (int k = 0; k < 3; ++k)
+        {
+            const btScalar o = m_rayFromWorld[k];
+            const btScalar d = m_unitDirection[k];
+            if (d == btScalar(0))
+            {
+                if (o < lo[k] || o > hi[k])
+                    return false;
+                continue;
+            }
+            btScalar t0 = (lo[k] - o) / d;
+            btScalar t1 = (hi[k] - o) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = btMax(enter, t0);
+            leave = btMin(leave, t1);
+        }
+        if (enter > leave)
+            return false;
+        return enter > closest * m_lambda_max * btScalar(1.0001) + kLeafBoxSlack;
     }
 };
 } // namespace

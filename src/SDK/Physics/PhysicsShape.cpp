@@ -4,6 +4,7 @@
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Physics/HeightfieldTerrainShape.h"
+#include "SDK/Physics/PhysicsCompoundPart.h"
 #include "SDK/Physics/btMaskStaticShape.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/math/BoundingBox.h"
@@ -34,6 +35,8 @@ PhysicsShape::PhysicsShape(btCollisionShape* shape) : m_shape(shape) {}
 
 PhysicsShape::~PhysicsShape()
 {
+    // An open contact part search may still read this shape (a part or a compound of it).
+    ResolveOpenContactParts();
     if (m_parent)
         m_parent->RemoveChild(this);
     // A child's destruction takes it out of this list.

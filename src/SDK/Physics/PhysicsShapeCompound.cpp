@@ -1,6 +1,7 @@
 // Compound operations and caches of PhysicsShape.
 #include "SDK/Physics/PhysicsShape.h"
 
+#include "SDK/Physics/PhysicsCompoundPart.h"
 #include "SDK/utils/Debug.h"
 
 #include <btBulletCollisionCommon.h>
@@ -25,6 +26,7 @@ bool PhysicsShape::AddChild(PhysicsShape* child, const Matrix& transform)
         return false;
     btTransform t;
     ToBullet(transform, t);
+    ResolveOpenContactParts();
     static_cast<btCompoundShape*>(m_shape)->addChildShape(t, child->m_shape);
     m_children.Add(child);
     child->m_parent = this;
@@ -45,6 +47,7 @@ void PhysicsShape::RemoveChild(PhysicsShape* child)
     const int at = m_children.IndexOf(child);
     if (at < 0)
         return;
+    ResolveOpenContactParts();
     static_cast<btCompoundShape*>(m_shape)->removeChildShape(child->m_shape);
     // Same move-last-into-the-gap as the library compound, so list order keeps matching it.
     const int last = m_children.Length() - 1;
@@ -75,6 +78,7 @@ void PhysicsShape::UpdateChildTransform(int index, const Matrix& transform, bool
         return;
     btTransform t;
     ToBullet(transform, t);
+    ResolveOpenContactParts();
     static_cast<btCompoundShape*>(m_shape)->updateChildTransform(index, t, recalculateLocalAabb);
 }
 
@@ -117,6 +121,7 @@ void PhysicsShape::CenterOnPrincipalAxes()
     btVector3 inertia;
     compound->calculatePrincipalAxisTransform(&masses[0], principal, inertia);
     const btTransform inverse = principal.inverse();
+    ResolveOpenContactParts();
     for (int i = 0; i < n; ++i)
         compound->updateChildTransform(i, inverse * compound->getChildTransform(i), false);
     compound->recalculateLocalAabb();
@@ -160,6 +165,7 @@ void PhysicsShape::SetShape(btCollisionShape* shape)
 {
     if (shape == m_shape)
         return;
+    ResolveOpenContactParts();
     delete m_shape;
     m_shape = shape;
     // Hull points lived in the old shape.
@@ -173,12 +179,14 @@ void PhysicsShape::SetShape(btCollisionShape* shape)
 
 void PhysicsShape::SetLocalScaling(const Vector3& scale)
 {
+    ResolveOpenContactParts();
     if (m_shape)
         m_shape->setLocalScaling(btVector3(scale.x, scale.y, scale.z));
 }
 
 void PhysicsShape::SetUserPointer(void* user)
 {
+    ResolveOpenContactParts();
     if (m_shape)
         m_shape->setUserPointer(user);
 }

@@ -330,7 +330,7 @@ protected:
     {
         ImpactRecord hit;
         PhysicsShape* shape = tank->physicsTank->GetPartShape(part->GetShapeIndex());
-        hit.collision.shapeTagB = shape ? shape->GetShape() : nullptr;
+        hit.collision.SetShapeTagB(shape ? shape->GetShape() : nullptr);
         const Matrix partWorld = Matrix::Multiply(tank->GetTransform(), *part->GetSecondMatrix());
         Vector3 centre = tank->model->GetLocalBounds()->centre;
         hit.collision.pointB = partWorld.TransformPoint(centre + Vector3(x, 0.0f, z));
