@@ -111,9 +111,19 @@ bool ReadText(const std::string& path, std::string& out)
 constexpr float kTutorialHullLife1 = 200.0f;
 constexpr float kTutorialHullLife100 = 1000.0f;
 
+// The player's own gun in the tutorial pierces more than a sample cannon. The shells set their penetration
+// outright and such values add up in a build, so the gun's adds to its shell's: APCR's 170 becomes 260. From
+// the aiming lesson on the tutorial leaves the gun half its penetration, 130, which still gets through the
+// front plates of the sample hulls (90 and 110) and turrets (80 and 100) head-on and at the angles a moving
+// enemy shows, as the tutorial's last fights ask: with a sample cannon's shells it would stop at 85, short of
+// every front plate, and a player who aims at the enemies' fronts as told would never hurt them.
+constexpr const char* kTutorialPlayerGun = "3A8_Gun_1_0";
+constexpr float kTutorialPlayerGunPenetration = 90.0f; // millimetres, added to the shell's
+
 std::string CopyCardText(const std::string& sample, const char* name, int id)
 {
     const bool scales = sample.find("ops \"*=") != std::string::npos;
+    const bool playerGun = std::string(name) == kTutorialPlayerGun;
     const bool hull = sample.find("type BODY") != std::string::npos;
     std::istringstream in(sample);
     std::string line, out;
@@ -138,6 +148,10 @@ std::string CopyCardText(const std::string& sample, const char* name, int id)
             line = indent + "life_hp_1 " + std::to_string(kTutorialHullLife1);
         else if (hull && body.rfind("life_hp_100 ", 0) == 0)
             line = indent + "life_hp_100 " + std::to_string(kTutorialHullLife100);
+        else if (playerGun && body.rfind("ops \"", 0) == 0 && body.size() > 5)
+            line = indent + body.substr(0, body.size() - 1) + ",penetration_mm=OV\"";
+        else if (playerGun && (body.rfind("penetration_mm_1 ", 0) == 0 || body.rfind("penetration_mm_100 ", 0) == 0))
+            line = indent + body.substr(0, body.find(' ')) + " " + std::to_string(kTutorialPlayerGunPenetration);
         out += line + "\n";
     }
     return out;
