@@ -294,21 +294,25 @@ private:
             return false;
         const Vector3 at = mode->GetEnemy(n)->GetPosition();
         const float error = WrapAngle(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
-        // The mark on the enemy is what counts, as for a player: the hull stops turning once it is there. With
-        // the real keys a turn stops a few frames after the key is let go, more than the bearing's own margin,
-        // and a turn until the bearing alone is right swings past it, one side and then the other.
+        // The mark on the enemy is what counts, as for a player: the hull stops turning once it is there, and
+        // the salvo goes once the bearing is near (the shells scatter wider than that anyway). With the real
+        // keys a turn stops a few frames after the key is let go, more than the bearing's own margin, and a
+        // turn until the bearing alone is right swings past it, one side and then the other, for minutes.
         const bool markOn = Vector3::DistanceXZ(mortar->targetPoint, at) < kMortarMarkOn;
-        if (std::fabs(error) > 0.02f && !markOn)
+        const bool turning = std::fabs(error) > 0.02f && !markOn;
+        if (turning)
         {
             aim(0.0f, 0.0f);
             Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
-            return true;
         }
-        Hold(false, 0);
+        else
+            Hold(false, 0);
         const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
         const float shortBy = Vector3::DistanceXZ(from, at) - mortar->range;
-        aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
-        if ((markOn || std::fabs(shortBy) < 2.0f) && clock - lastShot > 1.0f)
+        if (!turning)
+            aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
+        const bool near = std::fabs(error) < kMortarBearingFire && std::fabs(shortBy) < 2.0f;
+        if ((markOn || near) && clock - lastShot > 1.0f)
         {
             Press(TUTORIAL_ACTION_FIRE);
             lastShot = clock;
@@ -316,7 +320,8 @@ private:
         return true;
     }
     static constexpr int kZoom = 31;
-    static constexpr float kMortarMarkOn = 3.0f; // metres between the mortar's mark and the enemy
+    static constexpr float kMortarMarkOn = 3.0f;      // metres between the mortar's mark and the enemy
+    static constexpr float kMortarBearingFire = 0.05f; // radians off the bearing at which the salvo goes
     static constexpr float kClearance = 8.0f; // metres beside what stands in the line of fire
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
