@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -51,6 +52,7 @@ constexpr int kKeysRunStartPasses = 400;     // the menus skipped and the tutori
 constexpr float kKeysRunMatchLimit = 900.0f; // match seconds: the walkthrough ends within 700
 constexpr double kKeysRunWallLimit = 2400.0; // seconds of the clock on a loaded machine
 constexpr int kKeysRunEndFrames = 90;        // frames the end message is watched for before the run quits
+constexpr int kKeysRunEndShotFrame = 60;     // the end message's frame kept, once the end frame has come in
 constexpr int kKeyHoldPasses = 3;            // a press is held this long: the game reads keys once a frame
 constexpr int kToggleGapPasses = 30;         // passes before a switching key is pressed again
 constexpr int kRepressPasses = 24;           // passes a drive or steer key is held before it is pressed anew
@@ -124,6 +126,11 @@ struct KeysRun
     int result = -1;
     std::vector<std::string> lostParts;
     float life = 0.0f;
+
+    // Two frames kept: the first hit of the fight against enemies 1 to 3, and the end message.
+    bool captureNext = false;
+    float fightLife = -1.0f; // enemies 1 to 3's life summed when last looked at
+    std::vector<uint8_t> fightShot, endShot;
 };
 KeysRun g_keys;
 
@@ -376,6 +383,8 @@ void KeysRunPlay(GameModeTutorial* mode)
             }
         }
         ++k.overFrames;
+        if (k.overFrames == kKeysRunEndShotFrame)
+            k.captureNext = true;
         return;
     }
     if (TankObject* tank = mode->GetPlayerTank())
@@ -448,6 +457,16 @@ void KeysRunPlay(GameModeTutorial* mode)
                     mode->IsFireLocked() ? "locked" : "free", k.shells, line.c_str());
         std::fflush(stdout);
     }
+    if (mode->GetPhase() == 6 && k.fightShot.empty())
+    {
+        float lives = 0.0f;
+        for (int n = 1; n <= 3; ++n)
+            if (TankObject* enemy = mode->GetEnemy(n))
+                lives += enemy->GetLife();
+        if (k.fightLife >= 0.0f && lives < k.fightLife)
+            k.captureNext = true;
+        k.fightLife = lives;
+    }
     if (k.fireDown && k.frames - k.firePressed >= 2)
     {
         GameRunXdo("keyup space");
@@ -488,7 +507,14 @@ void KeysRunProbe()
     }
 }
 
-void KeysRunCapture() {}
+void KeysRunCapture()
+{
+    KeysRun& k = g_keys;
+    if (!k.captureNext)
+        return;
+    k.captureNext = false;
+    GameRunReadFrame(k.over ? k.endShot : k.fightShot, kKeysRunWidth, kKeysRunHeight);
+}
 } // namespace
 
 TEST(TutorialKeysRun, ThePlayerFinishesTheTutorialWithKeysAndMouse)
@@ -511,8 +537,11 @@ TEST(TutorialKeysRun, ThePlayerFinishesTheTutorialWithKeysAndMouse)
                 "phase %d step %d last; life %.0f at the end\n",
                 run.seconds, double(k.now), k.frames, road.c_str(), k.shells, k.phaseStep / 100, k.phaseStep % 100,
                 double(k.life));
+    GameRunSaveShot(run.buildDir, kKeysRunWidth, kKeysRunHeight, "tutorial_keys_fight.png", k.fightShot);
+    GameRunSaveShot(run.buildDir, kKeysRunWidth, kKeysRunHeight, "tutorial_keys_end.png", k.endShot);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(k.stopped, "") << road;
+    EXPECT_FALSE(k.endShot.empty()) << "the end message's frame";
     std::vector<int> order;
     for (const auto& p : k.phases)
         order.push_back(p.first);

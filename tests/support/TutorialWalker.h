@@ -294,17 +294,32 @@ private:
             return false;
         const Vector3 at = mode->GetEnemy(n)->GetPosition();
         const float error = WrapAngle(Heading(at - tank->GetPosition()) - Heading(mortar->bearing));
-        if (std::fabs(error) > 0.02f)
+        // The hull is turned with a lead, as a player lets go of the key before the mark is there: with the
+        // real keys a turn goes on a few frames after the key is let go, and a turn until the bearing alone is
+        // right swings past it, one side and then the other, for minutes. The salvo goes once the bearing is
+        // near and the hull has come to rest (its shells leave one after another on the bearing of the moment).
+        const float heading = Heading(mortar->bearing);
+        float rate = 0.0f;
+        if (clock > bearingClock && bearingClock >= 0.0f)
+            rate = WrapAngle(heading - bearingHeading) / (clock - bearingClock);
+        bearingHeading = heading;
+        bearingClock = clock;
+        const float ahead = error - rate * kTurnLead;
+        const bool turning = std::fabs(ahead) > 0.02f;
+        if (turning)
         {
             aim(0.0f, 0.0f);
-            Hold(false, error > 0.0f ? kTurnToward : kTurnAway);
-            return true;
+            Hold(false, ahead > 0.0f ? kTurnToward : kTurnAway);
         }
-        Hold(false, 0);
+        else
+            Hold(false, 0);
         const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
         const float shortBy = Vector3::DistanceXZ(from, at) - mortar->range;
-        aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
-        if (std::fabs(shortBy) < 2.0f && clock - lastShot > 1.0f)
+        if (!turning)
+            aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
+        const bool near = std::fabs(error) < kMortarBearingFire && std::fabs(rate) < kRestingRate &&
+                          std::fabs(shortBy) < 2.0f;
+        if (near && clock - lastShot > 1.0f)
         {
             Press(TUTORIAL_ACTION_FIRE);
             lastShot = clock;
@@ -312,6 +327,9 @@ private:
         return true;
     }
     static constexpr int kZoom = 31;
+    static constexpr float kTurnLead = 0.35f;          // seconds a turn goes on after the key is let go
+    static constexpr float kMortarBearingFire = 0.03f; // radians off the bearing at which the salvo goes
+    static constexpr float kRestingRate = 0.03f;       // radians a second: the hull at rest
     static constexpr float kClearance = 8.0f; // metres beside what stands in the line of fire
     static constexpr int kTurnToward = 3; // the steer key that raises the heading
     static constexpr int kTurnAway = 4;
@@ -323,6 +341,8 @@ private:
     float clock = 0.0f;
     float tipSince = -1.0f;
     float lastShot = -10.0f;
+    float bearingHeading = 0.0f; // the mortar's bearing when last looked at
+    float bearingClock = -1.0f;
     bool heldForward = false;
     int heldSteer = 0;
     int engaged = -1;      // the enemy the fight is with

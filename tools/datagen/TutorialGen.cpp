@@ -21,6 +21,7 @@
 #include "stb_image_write.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -111,9 +112,45 @@ bool ReadText(const std::string& path, std::string& out)
 constexpr float kTutorialHullLife1 = 200.0f;
 constexpr float kTutorialHullLife100 = 1000.0f;
 
+// The player's own gun in the tutorial pierces more than a sample cannon. The shells set their penetration
+// outright and such values add up in a build, so the gun's adds to its shell's: APCR's 170 becomes 260. From
+// the aiming lesson on the tutorial leaves the gun half its penetration, 130, which still gets through the
+// front plates of the sample hulls (90 and 110) and turrets (80 and 100) head-on and at the angles a moving
+// enemy shows, as the tutorial's last fights ask: with a sample cannon's shells it would stop at 85, short of
+// every front plate, and a player who aims at the enemies' fronts as told would never hurt them.
+constexpr const char* kTutorialPlayerGun = "3A8_Gun_1_0";
+constexpr float kTutorialPlayerGunPenetration = 90.0f; // millimetres, added to the shell's
+// The guns the player fires in the tutorial (its own tank's, then ally 3's, which it takes over for the final
+// battle) hit twice as hard as a sample cannon: the enemies of the last fights are generated sample tanks at
+// half their life (600 hit points), and as with the tutorial's own hulls an enemy should fall to a clip or two
+// (five shells of about 130) rather than to the dozen a sample fight takes.
+constexpr const char* kTutorialPlayerGuns[] = {kTutorialPlayerGun, "T02_Gun_r_2"};
+constexpr float kTutorialPlayerGunDamageFactor = 2.0f;
+
+bool IsTutorialPlayerGun(const char* name)
+{
+    for (const char* gun : kTutorialPlayerGuns)
+        if (std::string(name) == gun)
+            return true;
+    return false;
+}
+
+// The line "key value" with its value times factor; the line as it was when the value does not read.
+std::string ScaledValueLine(const std::string& indent, const std::string& body, float factor)
+{
+    const size_t blank = body.find(' ');
+    char* end = nullptr;
+    const float value = std::strtof(body.c_str() + blank, &end);
+    if (blank == std::string::npos || end == body.c_str() + blank)
+        return indent + body;
+    return indent + body.substr(0, blank) + " " + std::to_string(value * factor);
+}
+
 std::string CopyCardText(const std::string& sample, const char* name, int id)
 {
     const bool scales = sample.find("ops \"*=") != std::string::npos;
+    const bool playerGun = std::string(name) == kTutorialPlayerGun;
+    const bool strongGun = IsTutorialPlayerGun(name);
     const bool hull = sample.find("type BODY") != std::string::npos;
     std::istringstream in(sample);
     std::string line, out;
@@ -138,6 +175,12 @@ std::string CopyCardText(const std::string& sample, const char* name, int id)
             line = indent + "life_hp_1 " + std::to_string(kTutorialHullLife1);
         else if (hull && body.rfind("life_hp_100 ", 0) == 0)
             line = indent + "life_hp_100 " + std::to_string(kTutorialHullLife100);
+        else if (strongGun && (body.rfind("damage_hp_1 ", 0) == 0 || body.rfind("damage_hp_100 ", 0) == 0))
+            line = ScaledValueLine(indent, body, kTutorialPlayerGunDamageFactor);
+        else if (playerGun && body.rfind("ops \"", 0) == 0 && body.size() > 5)
+            line = indent + body.substr(0, body.size() - 1) + ",penetration_mm=OV\"";
+        else if (playerGun && (body.rfind("penetration_mm_1 ", 0) == 0 || body.rfind("penetration_mm_100 ", 0) == 0))
+            line = indent + body.substr(0, body.find(' ')) + " " + std::to_string(kTutorialPlayerGunPenetration);
         out += line + "\n";
     }
     return out;

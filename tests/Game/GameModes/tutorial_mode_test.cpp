@@ -5,6 +5,7 @@
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/VehicleParams.h"
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/GameModes/GameModeTutorial.h"
@@ -458,6 +459,37 @@ TEST_F(TutorialRun, TheSightReportsTheTankInTheGunsLineOfFire)
     ASSERT_TRUE(hud && hud->tankCrosshair);
     EXPECT_EQ(hud->tankCrosshair->GetCrosshairTarget(), enemy);
     EXPECT_NEAR(hud->tankCrosshair->hitDistance, Vector3::Distance(tank->GetPosition(), enemy->GetPosition()), 8.0f);
+}
+
+// From the aiming lesson on the script leaves the player's gun half its penetration (a thousandth, then 500
+// times that). That half still has to get through every enemy's front plates, hull and turret, at the angle a
+// moving enemy shows (25 degrees off square), or a player who fights the enemies head-on, as the tutorial's
+// last fights make them come, never hurts them.
+TEST_F(TutorialRun, TheLessonsHalvedGunStillPiercesTheEnemiesFrontPlates)
+{
+    ASSERT_TRUE(Load());
+    TankObject* tank = mode->GetPlayerTank();
+    ASSERT_TRUE(tank->mainGun && tank->mainGun->GetConfig());
+    const float halved = tank->mainGun->GetConfig()->penetration_mm * 0.001f * 500.0f;
+    const float angle = 25.0f * float(M_PI) / 180.0f;
+    const int hullFront = FindCardParam("frontArmor_mm"), turretFront = FindCardParam("frontArmorTurret_mm");
+    ASSERT_GE(hullFront, 0);
+    ASSERT_GE(turretFront, 0);
+    int enemies = 0;
+    for (int n = 0; n < 12; ++n)
+    {
+        TankObject* enemy = mode->GetEnemy(n);
+        if (!enemy || !enemy->params)
+            continue;
+        ++enemies;
+        for (int key : {hullFront, turretFront})
+        {
+            const float armour = enemy->params->values[key];
+            EXPECT_GT(armour, 50.0f) << "enemy " << n << ": the sample plates are set";
+            EXPECT_GT(halved, armour / std::cos(angle)) << "enemy " << n << ", armour key " << key;
+        }
+    }
+    EXPECT_GE(enemies, 11);
 }
 
 TEST_F(TutorialRun, AMissingStringShowsDummy)
