@@ -29,7 +29,6 @@
 namespace ground_canon_object_detail
 {
 constexpr float kCanonDyingTime = 1.0f;
-constexpr float kArtileryDeathTime = 12.0f;
 constexpr int kCanonMapIcon = 168;
 } // namespace ground_canon_object_detail
 

@@ -65,6 +65,9 @@ protected:
     GameObject* m_wreck = nullptr;
 };
 
+// How long a killed artillery piece burns before it counts as killed (state 2) and the match's rules see it.
+constexpr float kArtileryDeathTime = 12.0f;
+
 class ArtileryObject : public GroundCanonObject
 {
 public:

@@ -6,6 +6,7 @@
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameNavigation/GameNavigation.h"
@@ -665,12 +666,14 @@ TEST_F(DefendRun, OverrunTheDrillIsLostTenSecondsLater)
     for (int i = 0; i < 24 * 8 && mission->phase != DEFENCE_PHASE_DEFENCE; ++i)
         Step();
     ASSERT_EQ(mission->phase, DEFENCE_PHASE_DEFENCE);
+    // The guns are artillery pieces, which burn for 12 s before they count as killed and leave the base.
     int steps = 0;
-    for (; steps < 24 * 10 && !mission->guns.IsEmpty(); ++steps)
+    const int limit = 24 * (10 + static_cast<int>(kArtileryDeathTime) + 1);
+    for (; steps < limit && !mission->guns.IsEmpty(); ++steps)
     {
-        GameObject* gun = mission->guns[mission->guns.Length() - 1];
-        if (gun->GetState() == GAMEOBJECT_ALIVE)
-            gun->ApplyDamage(gun->GetMaxLife() * 2.0f + 1.0f);
+        for (GameObject* gun : mission->guns)
+            if (gun->GetState() == GAMEOBJECT_ALIVE)
+                gun->ApplyDamage(gun->GetMaxLife() * 2.0f + 1.0f);
         Step();
     }
     EXPECT_TRUE(mission->guns.IsEmpty());

@@ -4,6 +4,7 @@
 #include "Game/Configs/MapInfoCfg.h"
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameModes/GameModeScripted.h"
+#include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -391,11 +392,13 @@ TEST_F(DestroyRun, DestroyingTheFourGunsWinsTheDrill)
     for (int i = 0; i < 24 * 25; ++i)
         Step();
     EXPECT_GE(mission->wavesSent, 1);
-    for (int round = 0; round < 24 * 10 && !mission->targets.IsEmpty(); ++round)
+    // The guns are artillery pieces, which burn for 12 s before they count as killed and leave the list.
+    const int rounds = 24 * (10 + static_cast<int>(kArtileryDeathTime) + 1);
+    for (int round = 0; round < rounds && !mission->targets.IsEmpty(); ++round)
     {
-        GameObject* gun = mission->targets[0];
-        if (gun->GetState() == GAMEOBJECT_ALIVE)
-            gun->ApplyDamage(gun->GetMaxLife() * 2.0f + 1.0f);
+        for (GameObject* gun : mission->targets)
+            if (gun->GetState() == GAMEOBJECT_ALIVE)
+                gun->ApplyDamage(gun->GetMaxLife() * 2.0f + 1.0f);
         Step();
     }
     ASSERT_TRUE(mission->targets.IsEmpty());
