@@ -276,11 +276,17 @@ bool GenerateDefendDrills(const DatagenContext& ctx)
     const bool map = WriteBaseMap(ctx, *terrain);
     ResetModels();
     FileSystem::Reset();
-    return map && WriteGunModel(ctx) && WriteTowerModel(ctx) &&
+    return map && WriteTowerModel(ctx) &&
            WriteLayout(*terrain, ctx.dataDir + "missions/sample_drill_defend_layout.cfg") &&
            WriteDestroyLayout(*terrain, ctx.dataDir + "missions/sample_drill_destroy_layout.cfg") && WriteMissions(ctx);
 }
+
+// The guns' model goes before the sample match (60): its free-roam artillery piece names the model, and a
+// definition whose model is not there yet is written without one.
+bool GenerateArtilleryModel(const DatagenContext& ctx) { return WriteGunModel(ctx); }
 } // namespace defend_drill_gen
+
+DATAGEN_STEP(artillery_model, 44, defend_drill_gen::GenerateArtilleryModel);
 
 // After the convoy drills (whose ground its missions play on), before the drill maps (which copy its layout).
 DATAGEN_STEP(defend_drills, 64, defend_drill_gen::GenerateDefendDrills);
