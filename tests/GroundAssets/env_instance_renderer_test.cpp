@@ -2,11 +2,14 @@
 // its records and when it writes them again, and the records themselves. Under Xvfb: the sample props
 // placed by a props layer and drawn by the manager (instanced, from the shared buffers) cover the pixels
 // their one-by-one draws from the source models cover, and the shadow pass's merged draws cover them too
-// (pictures in build/test-images).
+// (pictures in build/test-images); the hangar's traffic draws with no props at all.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "support/FrameScene.h"
 
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
@@ -547,4 +550,60 @@ TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
     EXPECT_GT(red, 20) << "the bulbs are on screen";
     EXPECT_GT(green, 20);
     EXPECT_EQ(wrong, 0) << "every lit pixel takes the table's colour";
+}
+
+TEST_P(EnvViewsGpu, TrafficWithoutPropsDrawsItsVehicles)
+{
+    // The hangar's case: a manager with traffic and no props. Its vehicle models still go into the shared
+    // buffers when it is built, and the main view draws the vehicles on the road loop below the camera.
+    auto defs = std::make_unique<MapEditor>();
+    auto* path = new TrafficPathDef();
+    path->type = TrafficPathDef::TRAFFIC_ROAD;
+    path->avgDistance = 12.0f;
+    path->maxSpeed = 10.0f;
+    path->loop = true;
+    for (const Vector3& at : {Vector3(-15, 0, -15), Vector3(15, 0, -15), Vector3(15, 0, 15), Vector3(-15, 0, 15)})
+    {
+        auto* point = new MapPointDef();
+        point->floating = true;
+        point->SetPosition(at);
+        defs->AddDef(point);
+        path->AddPoint(point);
+    }
+    defs->AddDef(path);
+    objects = std::make_unique<EnvObjects>();
+    objects->InitTrafficFrom(defs.get());
+    ASSERT_EQ(objects->trafficKinds[1].paths.Length(), 1);
+    ASSERT_GT(objects->trafficKinds[1].types.Length(), 0) << "the generated ground vehicles";
+    objects->Build();
+    EXPECT_TRUE(objects->objects.IsEmpty());
+    for (const TrafficType* type : objects->trafficKinds[1].types)
+    {
+        EXPECT_NE(type->model->vertexBuffer, nullptr) << type->model->fileName;
+        EXPECT_NE(type->model->indexBuffer, nullptr) << type->model->fileName;
+    }
+
+    const Vector3 eye(0, 30, 45);
+    viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, 0), Vector3(0, 1, 0));
+    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    Frustum frustum;
+    frustum.Update(projection, viewMatrix);
+    objects->UpdateTraffic(1.0f, frustum);
+    objects->UpdateView(frustum);
+    ASSERT_GT(objects->GetTrafficVehiclesWritten(), 3);
+    const std::vector<bool> covered = Frame("traffic", [&] { objects->Render(); });
+    // The generated ground vehicles are cyan (green and blue well above red) however they are lit.
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int drawn = 0, cyan = 0;
+    for (size_t i = 0; i < covered.size(); ++i)
+        if (covered[i])
+        {
+            ++drawn;
+            const uint8_t* q = &px[i * 4];
+            cyan += q[1] > q[0] + 20 && q[2] > q[0] + 20;
+        }
+    EXPECT_GT(drawn, 200) << "the vehicles fill some of the frame";
+    EXPECT_GT(cyan, drawn * 9 / 10) << "of " << drawn << " drawn pixels";
+    objects.reset(); // its traffic names the paths of `defs`
 }

@@ -143,7 +143,10 @@ MapPointDef* Point(MapEditor& registry, const char* name, const Vector3& at, flo
 
 // The traffic's colours: found nowhere else in the hangar, so a view can tell a vehicle's pixels.
 constexpr uint8_t kTrafficGroundColour[3] = {30, 220, 235};
-constexpr float kTrafficGroundHalf = 70.0f; // the ground loop's corners, within the floor and its walls
+// The ground loop's corners. The closed spline through four corners rounds the square into nearly a circle
+// about 1.37 times as wide (corners at 70 drove the vehicles out to 96, through the walls at 80): at 52 they
+// stay within 72 of the middle, inside the walls and clear of the last tank spot at 60.
+constexpr float kTrafficGroundHalf = 52.0f;
 
 // Vehicle models: a near ("oh_") and a far ("ol_") body of one colour each.
 bool WriteTrafficModels(const DatagenContext& ctx)

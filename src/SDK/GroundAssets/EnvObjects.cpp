@@ -441,9 +441,13 @@ void EnvObjects::Build(const GeoTerrain* terrain)
         EnvRotationTable[k * 4 + 2] = Matrix::MakeRotationZ(angles[2]);
         EnvRotationTable[k * 4 + 3] = Matrix::Identity;
     }
-    // 4.
+    // 4. Without props there is nothing to sort or place, but the traffic's vehicle models (the hangar has
+    // vehicles and no props) still draw from the shared buffers.
     if (objects.IsEmpty())
+    {
+        PackSharedBuffers();
         return;
+    }
 
     // 6. Moving parts and the texture buckets.
     for (EnvModelGeneric* model : models)
