@@ -256,6 +256,10 @@ void main()
 #elif defined(USE_TERRAIN) || defined(USE_TERRAIN_LOW)
     c *= texture(tex0, v_uv);
 #endif
+#if defined(USE_EMISSIVE) && defined(USE_ENV_INST) && !defined(USE_MAT) && NUM_PARAM == 1
+    // An environment lamp: the colour of this moment (steady, blinking, pulsing or the light's own).
+    c *= param[0];
+#endif
 #if defined(USE_MAT) && !defined(USE_INST) && NUM_PARAM >= 4
     c.rgb *= param[NUM_PARAM - 1].rgb;
 #elif defined(USE_MAT) && defined(USE_INST) && NUM_PARAM > 0

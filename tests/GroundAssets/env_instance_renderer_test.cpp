@@ -2,11 +2,14 @@
 // its records and when it writes them again, and the records themselves. Under Xvfb: the sample props
 // placed by a props layer and drawn by the manager (instanced, from the shared buffers) cover the pixels
 // their one-by-one draws from the source models cover, and the shadow pass's merged draws cover them too
-// (pictures in build/test-images).
+// (pictures in build/test-images); the hangar's traffic draws with no props at all.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "support/FrameScene.h"
 
+#include "SDK/GameMap/MapEditor.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObject.h"
@@ -476,3 +479,131 @@ TEST_P(EnvViewsGpu, InstancedPropsCoverWhatTheirSourceModelsCover)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, EnvViewsGpu, ::testing::Values(1, -2));
+
+TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
+{
+    // The sample house's two lamp bulbs, looked at from a few units in front, drawn by the emissive pass
+    // alone over black: once with the lamp table all red, once all green.
+    layer = std::make_unique<EnvPropsLayer>();
+    auto* kind = new EnvLODModelProperties();
+    kind->fileName = "data/models/town/models/props/house_01.POD";
+    layer->kinds.Add(kind);
+    auto* def = new EnvObjectDef();
+    def->kind = kind;
+    def->transform = Matrix::Identity;
+    def->destroyKind = EnvObjectDestroyDisable;
+    layer->instances.Add(def);
+    objects = std::make_unique<EnvObjects>();
+    ASSERT_EQ(objects->BuildFromProps(layer.get()), 1);
+    objects->Build();
+    ASSERT_EQ(objects->models.Length(), 1);
+    ASSERT_GT(objects->models[0]->slot4Lamp.count, 0) << "the house's bulbs are lamps";
+
+    const Vector3 eye(0, 3.5f, 9);
+    viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 3.5f, 3), Vector3(0, 1, 0));
+    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    Frustum frustum;
+    frustum.Update(projection, viewMatrix);
+    objects->Update(0.0f, 0.5f, eye);
+    objects->UpdateView(frustum);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    target->SetClearColor(black, 0);
+
+    const Vector4 saved[5] = {EnvLightColours[0], EnvLightColours[1], EnvLightColours[2], EnvLightColours[3],
+                              EnvLightColours[4]};
+    std::vector<uint8_t> frames[2];
+    // The green keeps a trace of red: a colour whose first component is below 0.01 counts as dark.
+    const Vector4 colours[2] = {Vector4(1, 0, 0, 1), Vector4(0.05f, 1, 0, 1)};
+    for (int f = 0; f < 2; ++f)
+    {
+        for (Vector4& c : EnvLightColours)
+            c = colours[f];
+        Frame(f == 0 ? "lamps_red" : "lamps_green", [&] { objects->instanceRenderer->DrawEmissive(); });
+        frames[f].resize(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frames[f].data());
+    }
+    // A dark lamp (first component below 0.01) is not drawn at all.
+    for (Vector4& c : EnvLightColours)
+        c = Vector4(0, 0, 0, 0);
+    const int callsBefore = objects->instanceRenderer->drawCalls;
+    Frame("lamps_dark", [&] { objects->instanceRenderer->DrawEmissive(); });
+    EXPECT_EQ(objects->instanceRenderer->drawCalls, callsBefore);
+    for (int k = 0; k < 5; ++k)
+        EnvLightColours[k] = saved[k];
+
+    int red = 0, green = 0, wrong = 0;
+    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+    {
+        const uint8_t* r = &frames[0][i * 4];
+        const uint8_t* g = &frames[1][i * 4];
+        if (r[0] + r[1] + r[2] > 60)
+        {
+            ++red;
+            wrong += !(r[0] > r[1] + 40 && r[0] > r[2] + 40);
+        }
+        if (g[0] + g[1] + g[2] > 60)
+        {
+            ++green;
+            wrong += !(g[1] > g[0] + 40 && g[1] > g[2] + 40);
+        }
+    }
+    EXPECT_GT(red, 20) << "the bulbs are on screen";
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(wrong, 0) << "every lit pixel takes the table's colour";
+}
+
+TEST_P(EnvViewsGpu, TrafficWithoutPropsDrawsItsVehicles)
+{
+    // The hangar's case: a manager with traffic and no props. Its vehicle models still go into the shared
+    // buffers when it is built, and the main view draws the vehicles on the road loop below the camera.
+    auto defs = std::make_unique<MapEditor>();
+    auto* path = new TrafficPathDef();
+    path->type = TrafficPathDef::TRAFFIC_ROAD;
+    path->avgDistance = 12.0f;
+    path->maxSpeed = 10.0f;
+    path->loop = true;
+    for (const Vector3& at : {Vector3(-15, 0, -15), Vector3(15, 0, -15), Vector3(15, 0, 15), Vector3(-15, 0, 15)})
+    {
+        auto* point = new MapPointDef();
+        point->floating = true;
+        point->SetPosition(at);
+        defs->AddDef(point);
+        path->AddPoint(point);
+    }
+    defs->AddDef(path);
+    objects = std::make_unique<EnvObjects>();
+    objects->InitTrafficFrom(defs.get());
+    ASSERT_EQ(objects->trafficKinds[1].paths.Length(), 1);
+    ASSERT_GT(objects->trafficKinds[1].types.Length(), 0) << "the generated ground vehicles";
+    objects->Build();
+    EXPECT_TRUE(objects->objects.IsEmpty());
+    for (const TrafficType* type : objects->trafficKinds[1].types)
+    {
+        EXPECT_NE(type->model->vertexBuffer, nullptr) << type->model->fileName;
+        EXPECT_NE(type->model->indexBuffer, nullptr) << type->model->fileName;
+    }
+
+    const Vector3 eye(0, 30, 45);
+    viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, 0), Vector3(0, 1, 0));
+    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    Frustum frustum;
+    frustum.Update(projection, viewMatrix);
+    objects->UpdateTraffic(1.0f, frustum);
+    objects->UpdateView(frustum);
+    ASSERT_GT(objects->GetTrafficVehiclesWritten(), 3);
+    const std::vector<bool> covered = Frame("traffic", [&] { objects->Render(); });
+    // The generated ground vehicles are cyan (green and blue well above red) however they are lit.
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int drawn = 0, cyan = 0;
+    for (size_t i = 0; i < covered.size(); ++i)
+        if (covered[i])
+        {
+            ++drawn;
+            const uint8_t* q = &px[i * 4];
+            cyan += q[1] > q[0] + 20 && q[2] > q[0] + 20;
+        }
+    EXPECT_GT(drawn, 200) << "the vehicles fill some of the frame";
+    EXPECT_GT(cyan, drawn * 9 / 10) << "of " << drawn << " drawn pixels";
+    objects.reset(); // its traffic names the paths of `defs`
+}

@@ -124,6 +124,25 @@ bool GenerateEnvProps(const DatagenContext& ctx)
                         DatagenShapeScene({EpShape(MakeBoxShape("oh_placeholder", 2, 2, 2), 0, 1, 0,
                                                    "placeholder_d.png")},
                                           {}));
+    // The billboards' image sequences "data/commercials/<folder>/<frame>": folder 0 with frames 0-4, folder
+    // 1 with frames 0-2; 16 x 8 images, each frame of its own colour with a bar whose place moves with it.
+    const int frames[2] = {5, 3};
+    for (int folder = 0; ok && folder < 2; ++folder)
+        for (int frame = 0; ok && frame < frames[folder]; ++frame)
+        {
+            std::vector<uint8_t> rgba(16 * 8 * 4);
+            const uint8_t r = uint8_t(folder == 0 ? 60 + 45 * frame : 230), g = uint8_t(folder == 0 ? 200 - 35 * frame : 60 + 60 * frame),
+                          b = uint8_t(folder == 0 ? 90 : 200 - 50 * frame);
+            for (int i = 0; i < 16 * 8; ++i)
+            {
+                const bool bar = (i % 16) / 3 == frame;
+                rgba[size_t(i) * 4] = bar ? 255 : r, rgba[size_t(i) * 4 + 1] = bar ? 255 : g;
+                rgba[size_t(i) * 4 + 2] = bar ? 255 : b, rgba[size_t(i) * 4 + 3] = 255;
+            }
+            const std::string path =
+                ctx.dataDir + "commercials/" + std::to_string(folder) + "/" + std::to_string(frame) + ".png";
+            ok = DatagenWriteFile(path, "", 0) && stbi_write_png(path.c_str(), 16, 8, 4, rgba.data(), 16 * 4) != 0;
+        }
     // One block per material, 2 x 3 x 2 on its origin: the sample match's props of every material. Their
     // names carry no material word, so the layer's stored material is the one that counts.
     for (int material = 1; ok && material < kSampleBlockMaterials; ++material)

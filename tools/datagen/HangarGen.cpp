@@ -5,13 +5,17 @@
 // and walls, a ground object whose model "models/hangar/spawn_base.POD" (with its textures beside it) names
 // the spawn base, with one emissive part ("oh_em_spawn_base_beacon"); the sky of the sample match. Its
 // ambience (the soot effect, "data/sounds/ambient/Menu.wav") comes from the particle and sound steps.
+// Traffic moves behind the menus: a ground loop round the floor's edge, an air loop above the hangar and a
+// water loop on the sea outside it, with their vehicle models "data/models/traffic/traffic_<kind><n>.POD".
 #include "Datagen.h"
+#include "EnvPropsGen.h"
 #include "ShapeSceneGen.h"
 
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
@@ -137,6 +141,65 @@ MapPointDef* Point(MapEditor& registry, const char* name, const Vector3& at, flo
     return point;
 }
 
+// The traffic's colours: found nowhere else in the hangar, so a view can tell a vehicle's pixels.
+constexpr uint8_t kTrafficGroundColour[3] = {30, 220, 235};
+// The ground loop's corners. The closed spline through four corners rounds the square into nearly a circle
+// about 1.37 times as wide (corners at 70 drove the vehicles out to 96, through the walls at 80): at 52 they
+// stay within 72 of the middle, inside the walls and clear of the last tank spot at 60.
+constexpr float kTrafficGroundHalf = 52.0f;
+
+// Vehicle models: a near ("oh_") and a far ("ol_") body of one colour each.
+bool WriteTrafficModels(const DatagenContext& ctx)
+{
+    const std::string dir = ctx.dataDir + "models/traffic/";
+    struct Vehicle
+    {
+        const char* file;
+        const char* texture;
+        float w, h, l;
+        uint8_t r, g, b;
+    };
+    const Vehicle vehicles[] = {
+        {"traffic_ground0.POD", "traffic_truck_d.png", 3.0f, 3.0f, 8.0f, kTrafficGroundColour[0],
+         kTrafficGroundColour[1], kTrafficGroundColour[2]},
+        {"traffic_ground1.POD", "traffic_car_d.png", 2.0f, 1.5f, 4.0f, kTrafficGroundColour[0],
+         kTrafficGroundColour[1], kTrafficGroundColour[2]},
+        {"traffic_air0.POD", "traffic_plane_d.png", 10.0f, 1.5f, 8.0f, 235, 235, 240},
+        {"traffic_water0.POD", "traffic_boat_d.png", 3.0f, 2.0f, 9.0f, 200, 70, 40},
+    };
+    for (const Vehicle& v : vehicles)
+    {
+        if (!EpImage(dir + v.texture, v.r, v.g, v.b, false))
+            return false;
+        const std::vector<ShapeMesh> shapes = {EpShape(MakeBoxShape("oh_body", v.w, v.h, v.l), 0, v.h * 0.5f, 0, v.texture),
+                                               EpShape(MakeBoxShape("ol_body", v.w, v.h, v.l), 0, v.h * 0.5f, 0, v.texture)};
+        if (!DatagenSavePod(ctx, std::string("models/traffic/") + v.file, DatagenShapeScene(shapes, {})))
+            return false;
+    }
+    return true;
+}
+
+void AddTrafficPath(MapEditor& registry, const char* name, int type, float speed, float spacing,
+                    std::initializer_list<Vector3> at)
+{
+    TrafficPathDef* path = new TrafficPathDef();
+    path->SetName(name);
+    path->type = type;
+    path->maxSpeed = speed;
+    path->avgDistance = spacing;
+    path->loop = true;
+    int n = 0;
+    for (const Vector3& p : at)
+    {
+        char pointName[64];
+        std::snprintf(pointName, sizeof(pointName), "%s_pt_%d", name, ++n);
+        MapPointDef* point = Point(registry, pointName, p, 0.0f);
+        point->floating = true; // the hangar has no terrain to lay the path on
+        path->AddPoint(point);
+    }
+    registry.AddDef(path);
+}
+
 MapEditor* MakeHangarDefinitions()
 {
     MapEditor* registry = new MapEditor();
@@ -166,12 +229,19 @@ MapEditor* MakeHangarDefinitions()
     base->startLife = base->maxLife = 100.0f;
     base->SetModel(LoadModel("data/models/hangar/spawn_base.POD"));
     registry->AddDef(base);
+    const float g = kTrafficGroundHalf;
+    AddTrafficPath(*registry, "traffic_ground_001", TrafficPathDef::TRAFFIC_ROAD, 30.0f, 60.0f,
+                   {{-g, kFloorTop, -g}, {g, kFloorTop, -g}, {g, kFloorTop, g}, {-g, kFloorTop, g}});
+    AddTrafficPath(*registry, "traffic_air_001", TrafficPathDef::TRAFFIC_AIR, 60.0f, 300.0f,
+                   {{-150, 60, -150}, {150, 60, -150}, {150, 60, 150}, {-150, 60, 150}});
+    AddTrafficPath(*registry, "traffic_water_001", TrafficPathDef::TRAFFIC_WATER, 10.0f, 200.0f,
+                   {{-130, 0, -130}, {130, 0, -130}, {130, 0, 130}, {-130, 0, 130}});
     return registry;
 }
 
 bool GenerateHangar(const DatagenContext& ctx)
 {
-    if (!WriteSpawnBase(ctx))
+    if (!WriteSpawnBase(ctx) || !WriteTrafficModels(ctx))
         return false;
     SetDataRoot(ctx.buildDir.c_str());
     FileSystem::Reset();

@@ -37,6 +37,7 @@
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
+#include "SDK/GameMap/Script/defs/TrafficPathDef.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
@@ -62,6 +63,16 @@ void SetMissionMapSuffix(const char* suffix)
 namespace
 {
 bool g_mapOpenIgnored = false;
+
+bool HasTrafficPaths(MapEditor* editor)
+{
+    if (!editor)
+        return false;
+    for (ObjectDef* def : editor->GetObjectDefs())
+        if (def && def->IsKindOfTypeId(TrafficPathDef::s_typeId))
+            return true;
+    return false;
+}
 constexpr float kMinWorldHeight = 1250.0f; // world units
 
 uint32_t DrawMatchSeed()
@@ -303,6 +314,12 @@ float GameMode::LoadStep()
                              ? m_mapFactory->CreateEnvModel(m_mapDocument->props, scene ? scene->world.terrain : nullptr,
                                                             false)
                              : nullptr;
+        }
+        else if (m_mapDocument && m_mapFactory && HasTrafficPaths(m_mapEditor))
+        {
+            // A map without terrain (the hangar) has no props, but its traffic lives in the environment.
+            delete m_envModel;
+            m_envModel = m_mapFactory->CreateEnvModel(m_mapDocument->props, nullptr, false);
         }
         if (m_mapEditor)
             m_mapEditor->StartMatch();

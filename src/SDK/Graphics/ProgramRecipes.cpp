@@ -79,7 +79,8 @@ void RecipeProgramSet(const RecipeEmitter& emit, ProgramSet* set, bool forward, 
     emit(slot(PS_BLENDED_MATERIAL), m, 3, plain, "#USE_MAT#USE_TEX#USE_BLEND");
     emit(slot(PS_INSTANCED), m, 0, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST");
     emit(slot(PS_INSTANCED_MATERIAL), m, 3, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_MAT");
-    emit(slot(PS_INSTANCED_EMISSIVE), m, 0, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_EMISSIVE");
+    // One parameter: the colour a lamp shows this moment (white for glowing parts that are no lamps).
+    emit(slot(PS_INSTANCED_EMISSIVE), m, 1, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_EMISSIVE");
     emit(slot(PS_INSTANCED_EMISSIVE_MATERIAL), m, 3, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_EMISSIVE#USE_MAT");
     emit(slot(PS_INSTANCED_METALLIC), m, 0, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_METALLIC");
     emit(slot(PS_INSTANCED_METALLIC_MATERIAL), m, 3, lit, "#USE_TEX#USE_NORMAL#USE_INST#USE_ENV_INST#USE_METALLIC#USE_MAT");

@@ -158,6 +158,9 @@ EnvObjects::~EnvObjects()
 {
     delete instanceRenderer;
     instanceRenderer = nullptr;
+    ClearTraffic();
+    delete trafficBuffer;
+    trafficBuffer = nullptr;
     // Records first: each leaves its debris, and none may outlive its object.
     while (!falls.IsEmpty())
         DeleteFall(falls.Length() - 1);
@@ -427,6 +430,7 @@ void EnvObjects::Build(const GeoTerrain* terrain)
     buildSerial = ++g_buildSerial;
     if (instanceRenderer)
         instanceRenderer->Reset();
+    InitTraffic();
     if (terrain && terrain->GetPatchCount() > 0)
         SetGrid(terrain->GetOrigin().x, terrain->GetOrigin().z, terrain->GetPatchSize(),
                 terrain->GetPatchesPerSide());
@@ -451,9 +455,13 @@ void EnvObjects::Build(const GeoTerrain* terrain)
         EnvRotationTable[k * 4 + 2] = Matrix::MakeRotationZ(angles[2]);
         EnvRotationTable[k * 4 + 3] = Matrix::Identity;
     }
-    // 4.
+    // 4. Without props there is nothing to sort or place, but the traffic's vehicle models (the hangar has
+    // vehicles and no props) still draw from the shared buffers.
     if (objects.IsEmpty())
+    {
+        PackSharedBuffers();
         return;
+    }
 
     // 6. Moving parts and the texture buckets.
     for (EnvModelGeneric* model : models)
@@ -628,7 +636,10 @@ void EnvObjects::Update()
     Scene* scene = GetScene();
     Update(FrameTime, scene ? scene->sceneTime : 0.0f, envobjects_detail::CameraPosition(), 1.0f);
     if (scene)
+    {
+        UpdateTraffic(scene->sceneTime, scene->frustum);
         UpdateView(scene->frustum);
+    }
 }
 
 void EnvObjects::UpdateView(const Frustum& frustum)
@@ -698,7 +709,7 @@ void EnvObjects::Update(float dt, float sceneTime, const Vector3& cameraPosition
         delete fall;
         RemoveObject(object);
     }
-    // 6. Billboards (traffic is not built).
+    // 6. Billboards; the traffic moves with the view (Update without arguments).
     UpdateCommercials();
     // 7. Sliding parts.
     for (EnvModelPart* part : animatedParts)

@@ -9,6 +9,7 @@
 // taken out (RemoveObject) is not deleted at once: the game mode's environment list and the collision records
 // still name it by index, so it is kept, unlinked, until the manager goes.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/GroundAssets/EnvObjects/EnvInstancing.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Random.h"
 #include "SDK/math/Vector3.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BufferObject;
 class EnvInstanceRenderer;
@@ -28,6 +30,8 @@ class GeoTerrain;
 class Texture2D;
 class EnvObject;
 class EnvObjectDef;
+class MapEditor;
+class TrafficPathDef;
 class EnvPropsLayer;
 class PhysicsBody;
 class PhysicsShape;
@@ -70,6 +74,42 @@ extern int EnvCommercialCursor;
 // Draws one prop from its source model (props whose model has no parts), lit or depth only; false when it
 // does not stand or has nothing to draw.
 bool EnvDrawSourceModel(EnvObject* object, bool depthOnly);
+
+// Traffic (the menu hangar only): vehicles of three kinds (0 air, 1 ground, 2 water) driven along the map's
+// traffic paths, drawn instanced from one buffer of kTrafficTypeRecords records per vehicle type.
+constexpr int kTrafficKinds = 3;
+constexpr int kTrafficTypeRecords = 1024;
+// A type's block holds its vehicles' near records and then as many far ones: at most half the block each.
+constexpr int kTrafficMaxVehiclesPerType = kTrafficTypeRecords / 2;
+// Path indices are 16-bit: a kind's later paths would not be addressed.
+constexpr int kTrafficMaxPathsPerKind = 65536;
+
+struct TrafficPathEntry
+{
+    TrafficPathDef* path = nullptr; // the map's; not owned
+    float length = 0.0f;            // the path's total length
+    float phase = 0.0f;             // scene time x "max_speed" / length
+    int32_t vehicleCount = 0;       // ceil(length / "avg_distance")
+};
+
+// One loaded vehicle model of a kind and its vehicles: where each sits along its path (a fraction in [0, 1)
+// before the path's phase is added) and which path of the kind it runs on.
+struct TrafficType
+{
+    EnvModelGeneric* model = nullptr; // registered with the manager (owned there)
+    uint32_t nearOffset = 0;          // byte offsets of this update's records in the traffic buffer
+    uint32_t farOffset = 0;
+    int32_t nearCount = 0;
+    int32_t farCount = 0;
+    Array<float> positions;
+    Array<uint16_t> pathIndices;
+};
+
+struct TrafficKind
+{
+    Array<TrafficPathEntry> paths;
+    Array<TrafficType*> types; // owned
+};
 
 // How many billboard image folders "data/commercials/<n>/0" exist, counting from 0 to the first gap.
 int CountCommercialFolders();
@@ -166,6 +206,27 @@ public:
     // image at all without a folder.
     void UpdateCommercials();
 
+    // Traffic, built once per manager and only while the current game mode is the menu hangar's: the
+    // traffic paths of its map definitions, then each kind's vehicle models.
+    void InitTraffic();
+    // The same from the given definitions whatever the game mode (the hangar's step and tests).
+    void InitTrafficFrom(MapEditor* definitions);
+    // Loads the kind's vehicle models "data/models/<trafficFolderName>/traffic/traffic_<kind><i>.POD" (i from
+    // 0 while the file exists; a model that does not load is reported and gives no type) and spreads the
+    // kind's vehicles one per equal stretch of each path, at a random place within the stretch, at most
+    // kTrafficMaxVehiclesPerType per type. A kind without a type gets no traffic.
+    void LoadTrafficModels(int kind);
+    // Deletes every traffic type and empties every kind's paths.
+    void ClearTraffic();
+    // Moves the vehicles to the scene time and writes each visible one's record, near (depth below the
+    // middle cap, at most 250) or far (below the far cap, at most 2500). The first form reads the scene.
+    void UpdateTraffic();
+    void UpdateTraffic(float sceneTime, const Frustum& frustum);
+    // Every type's near vehicles with its model's slot-0 parts, its far ones with the slot-1 parts.
+    void DrawTraffic();
+    // The vehicles written by the last traffic update.
+    int GetTrafficVehiclesWritten() const;
+
     // The main view through the instanced renderer: the textured pass, lamps, then the alpha-tested slots.
     // Update (or UpdateView) must have run for this frame's view.
     void Render();
@@ -210,6 +271,11 @@ public:
     BufferObject* vertexBuffer = nullptr;
     BufferObject* indexBuffer = nullptr;
     EnvInstanceRenderer* instanceRenderer = nullptr; // owned: the main view's
+    TrafficKind trafficKinds[kTrafficKinds];
+    std::string trafficFolderName;        // the traffic models' folder under data/models ("" for data/models/)
+    bool trafficBuilt = false;            // traffic is built once per manager
+    BufferObject* trafficBuffer = nullptr; // owned: "traffic inst", kTrafficTypeRecords records per type
+    std::vector<InstancePosRot> trafficRecords; // the last update's records (copied into the buffer)
     // Distinct for every Build of every manager: views keep their instances only for the build they made
     // them from.
     uint32_t buildSerial = 0;

@@ -264,8 +264,9 @@ bool EnvInstanceRenderer::DrawPart(const EnvModelPart* part, int slot, const Ins
         drawn = DrawEnvInstancedLow(draw);
         break;
     case kModeEmissive:
-        // The emissive program of the table (kind 3) lights the lamp's texture whatever the scene's light.
-        drawn = DrawEnvInstancedByKind(draw, &Matrix::Identity, 3, false);
+        // The emissive program of the table (kind 3) lights the lamp's texture, in the lamp's colour of this
+        // moment, whatever the scene's light.
+        drawn = DrawEnvInstancedLamp(draw, EnvLightColours[std::clamp<int>(part->lampCount, 0, 4)]);
         break;
     default:
         break;
@@ -359,10 +360,14 @@ Graphics* EnvInstanceRenderer::BeginOpaquePass(RasterizerState* cull)
 
 void EnvInstanceRenderer::DrawMain()
 {
-    if (!BeginOpaquePass(RasterizerState::CullNone))
-        return;
-    DrawBuckets(false);
-    DrawPartless(false);
+    if (BeginOpaquePass(RasterizerState::CullNone))
+    {
+        DrawBuckets(false);
+        DrawPartless(false);
+    }
+    // The traffic does not depend on the props: the hangar has vehicles and no props.
+    if (manager && manager == lastManager)
+        manager->DrawTraffic();
 }
 
 void EnvInstanceRenderer::DrawEmissive()

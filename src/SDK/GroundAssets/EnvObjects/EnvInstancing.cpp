@@ -87,11 +87,33 @@ bool DrawEnvInstancedTransformed(const EnvInstancedDraw& draw, const Matrix* tra
     return EnvIssue(EnvEntryProgram(1), draw, transform);
 }
 
+namespace
+{
+// The plain emissive program's parameter is a lamp's colour: set it for the draw (rewritten only when it
+// changed). The transformed variants take the object matrix instead.
+void SetEmissiveColour(GpuProgram* program, const Vector4& colour)
+{
+    if (program && program == EnvEntryProgram(EnvProgramTable::EntryFor(3, 0)))
+        if (UniformData<Vector4>* params = program->GetParams())
+            params->Set(0, colour);
+}
+} // namespace
+
 bool DrawEnvInstancedByKind(const EnvInstancedDraw& draw, const Matrix* transform, int kind, bool alternate)
 {
     const bool identity = !transform || transform == &Matrix::Identity;
-    return EnvIssue(EnvEntryProgram(EnvDrawEntry(identity ? &Matrix::Identity : transform, kind, alternate)), draw,
-                    identity ? nullptr : transform);
+    GpuProgram* program = EnvEntryProgram(EnvDrawEntry(identity ? &Matrix::Identity : transform, kind, alternate));
+    // A glowing part that is no lamp glows in its texture's own colour.
+    if (kind == 3 && identity)
+        SetEmissiveColour(program, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+    return EnvIssue(program, draw, identity ? nullptr : transform);
+}
+
+bool DrawEnvInstancedLamp(const EnvInstancedDraw& draw, const Vector4& colour)
+{
+    GpuProgram* program = EnvEntryProgram(EnvProgramTable::EntryFor(3, 0));
+    SetEmissiveColour(program, colour);
+    return EnvIssue(program, draw, nullptr);
 }
 
 bool DrawEnvInstancedTinted(const EnvInstancedDraw& draw, const Vector4* tint)

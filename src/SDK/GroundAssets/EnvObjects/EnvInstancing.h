@@ -57,6 +57,8 @@ bool DrawEnvInstanced(const EnvInstancedDraw& draw);
 // With the object transform program unless the transform is the identity constant.
 bool DrawEnvInstancedTransformed(const EnvInstancedDraw& draw, const Matrix* transform);
 bool DrawEnvInstancedByKind(const EnvInstancedDraw& draw, const Matrix* transform, int kind, bool alternate);
+// The kind-3 (emissive) program lit by a lamp's colour (its only parameter).
+bool DrawEnvInstancedLamp(const EnvInstancedDraw& draw, const Vector4& colour);
 // Table entry 24 with the tint as its first uniform vector (white without one).
 bool DrawEnvInstancedTinted(const EnvInstancedDraw& draw, const Vector4* tint);
 // Table entry 26 over a slot-5 sub-mesh (VertexPosTex): the far alpha-tested geometry.
