@@ -1,5 +1,5 @@
 // Weapons of game objects: mounting by slot through the mode, groups and their shared ammunition, triggers,
-// removal and muzzles.
+// removal and muzzles; the weapon step's aiming turn of the owner.
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -16,9 +18,12 @@ namespace
 int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
 int g_deleted = 0;
+// What the weapon step did, in order: 'a' an owner aimed the weapon, 's' the weapon stepped its shots.
+std::vector<std::pair<char, Weapon*>> g_turns;
 struct TestWeapon : Weapon
 {
     ~TestWeapon() override { ++g_deleted; }
+    void UpdateShots() override { g_turns.emplace_back('s', this); }
 };
 
 // Ids 1..9 make single weapons, 10.. grouped ones, 0 none.
@@ -39,6 +44,11 @@ struct Mounted : GameObject
     Mounted() : GameObject(nullptr) {}
     Vector3 GetWeaponMountOffset(Weapon*, int) override { return Vector3(1.0f, 2.0f, 0.0f); }
     Vector3 GetWeaponMountDirection(Weapon*) override { return Vector3(0.0f, 0.0f, -4.0f); }
+};
+
+struct Aiming : Mounted
+{
+    void UpdateWeaponAim(Weapon* weapon) override { g_turns.emplace_back('a', weapon); }
 };
 
 class WeaponsTest : public ::testing::Test
@@ -150,4 +160,47 @@ TEST_F(WeaponsTest, MuzzleFollowsTheMountAndTheTransform)
     EXPECT_NEAR(dir.z, -1.0f, 1e-3f);
     object.GetWeaponMuzzle(nullptr, pos, dir, 0);
     EXPECT_NEAR(pos.x, object.GetPosition().x, 1e-4f);
+}
+
+// Each step the match asks the owner to aim every weapon that steps, once, just before that weapon fires and
+// moves its shots; a disabled weapon, or any weapon of a disabled owner, is neither aimed nor stepped.
+TEST_F(WeaponsTest, WeaponStepAsksTheOwnerToAimEachWeaponOnceJustBeforeItSteps)
+{
+    Aiming gunner;
+    gunner.Create();
+    gunner.SetEnabled(true);
+    object.SetEnabled(true);
+    Weapon* main = gunner.AddWeapon(1, 0);
+    Weapon* second = gunner.AddWeapon(2, 1);
+    Weapon* idle = gunner.AddWeapon(3, 2);
+    idle->Disable();
+    Weapon* others = object.AddWeapon(1, 0);
+    Aiming parked;
+    parked.Create();
+    Weapon* parkedGun = parked.AddWeapon(1, 0);
+    ASSERT_TRUE(main && second && idle && others && parkedGun);
+    g_turns.clear();
+    constexpr int kSteps = 5;
+    for (int i = 0; i < kSteps; ++i)
+        mode->Update();
+    std::map<Weapon*, int> aimed, stepped;
+    for (size_t i = 0; i < g_turns.size(); ++i)
+    {
+        const auto& [what, weapon] = g_turns[i];
+        (what == 'a' ? aimed : stepped)[weapon]++;
+        if (what == 'a')
+        {
+            ASSERT_LT(i + 1, g_turns.size());
+            EXPECT_EQ(g_turns[i + 1], std::make_pair('s', weapon)) << "aimed, the same weapon steps next";
+        }
+    }
+    EXPECT_EQ(aimed[main], kSteps);
+    EXPECT_EQ(aimed[second], kSteps);
+    EXPECT_EQ(stepped[main], kSteps);
+    EXPECT_EQ(stepped[others], kSteps) << "an owner without an aiming turn still has its weapons stepped";
+    EXPECT_EQ(aimed[others], 0) << "each owner aims only its own weapons";
+    EXPECT_EQ(aimed[idle] + stepped[idle], 0);
+    EXPECT_EQ(aimed[parkedGun] + stepped[parkedGun], 0);
+    gunner.ClearWeapons();
+    parked.ClearWeapons();
 }

@@ -199,7 +199,10 @@ void GameMode::UpdateWeapons()
         Weapon* weapon = m_weapons[i];
         GameObject* owner = weapon->GetOwner();
         if (weapon->IsEnabled() && owner && owner->IsEnabled())
+        {
+            owner->UpdateWeaponAim(weapon);
             weapon->UpdateShots();
+        }
     }
     if (LiveProjectileHooks& hooks = GetLiveProjectileHooks(); hooks.walk)
         hooks.walk(FrameTime);

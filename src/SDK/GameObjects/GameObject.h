@@ -246,6 +246,10 @@ public:
     virtual Vector3 GetWeaponMountOffset(Weapon* /*weapon*/, int /*index*/) { return Vector3(); }
     virtual Vector3 GetWeaponMountDirection(Weapon* /*weapon*/) { return Vector3(0.0f, 0.0f, -1.0f); }
     virtual Matrix GetWeaponBaseTransform(Weapon* /*weapon*/) { return GetTransform(); }
+    // The weapon step's per-weapon aiming turn: the match calls it once a step for each of the object's
+    // weapons that steps, just before the weapon fires and moves its shots. Nothing in the base; an owner
+    // that aims a weapon from its own step (the ground cannons, the armed cars) leaves it empty.
+    virtual void UpdateWeaponAim(Weapon* /*weapon*/) {}
     virtual void GetWeaponMuzzle(Weapon* weapon, Vector3& outPos, Vector3& outDir, int index);
     virtual void SetFlagA(uint8_t v) { m_flagA = v; }
     // The physics transform: rows 0..2 normalised, translation moved to the scaled model box centre.
