@@ -76,8 +76,8 @@ void DeathTankObject::CreateModel()
 {
     if (!GetAssembly())
     {
-        // Nothing to show (no assembly record): the hull goes at once.
-        DebugLog("\ntank wreck without an assembly record: removed");
+        // Nothing to show (no assembly record): reported, and the hull goes at once.
+        KV_ASSERT_MSG(false, "Expression: assemblyCfg");
         GameObject::CreateModel();
         m_vanished = true;
         m_state = GAMEOBJECT_REMOVED;

@@ -2,27 +2,40 @@
 // the barrel limit from its name, the artillery's ranges, the engine pitch bands, the computer driver), then
 // the sample car and truck on the hills map as a match steps them: a released kinematic truck rolls to a stop,
 // a computer-driven physics car reaches a point 150 m off, a car at life 0 throws its parts and sinks; a
-// cannon's muzzle follows its angles and it leaves one wreck. The map factory's two edge cases close the file.
+// cannon's muzzle follows its angles and it leaves one wreck; a computer's cannon closes its share of the
+// correction a step. The mended edges (no direction to turn to, a gun without its clip or weapon, a tank wreck
+// without its build) are one table. The map factory's two edge cases close the file.
 #include "TankFixture.h"
 
 #include "Game/Configs/CarCfg.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/GroundCanonModel.h"
 #include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/GameObjects/GroundVehicleModel.h"
 #include "Game/GameObjects/GroundVehicleObject.h"
 #include "Game/GameObjects/PhysicsCar.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameObjects/WreckObject.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Graphics/Model/PodScene.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Physics/PhysicsBody.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,6 +43,50 @@ constexpr float kPi = 3.14159265358979f;
 constexpr const char* kCarModel = "data/models/vehicles/sample_car.POD";
 constexpr const char* kTruckModel = "data/models/vehicles/sample_truck.POD";
 constexpr const char* kCannonModel = "data/models/vehicles/sample_cannon.POD";
+constexpr const char* kArtilleryModel = "data/models/vehicles/artilery1.POD";
+
+// A gun's aiming AI that asks for the corrections the test sets.
+class AskedCorrectionAI : public ProjectileWeaponAI
+{
+public:
+    void Ask(float yaw, float pitch)
+    {
+        m_outputYaw = yaw;
+        m_outputPitch = pitch;
+    }
+};
+
+bool Finite(const Matrix& m)
+{
+    for (float v : m.m)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+bool Finite(const Quaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// The largest difference of the rotation rows of two transforms.
+float RotationDifference(const Matrix& a, const Matrix& b)
+{
+    float most = 0.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::fabs(a.m[r * 4 + c] - b.m[r * 4 + c]));
+    return most;
+}
+
+int g_groundUnitReports = 0;
+std::string g_groundUnitReportText;
+int CountGroundUnitReport(const char* text, const char*)
+{
+    ++g_groundUnitReports;
+    g_groundUnitReportText = text ? text : "";
+    return ASSERT_ANSWER_CONTINUE;
+}
 } // namespace
 
 TEST(GroundUnitRules, AnglesWrapIntoTheHalfOpenTurn)
@@ -183,6 +240,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<GroundVehicleDef>> defs;
+    std::vector<std::unique_ptr<GroundCanonDef>> canonDefs;
     std::vector<std::unique_ptr<GameActor>> actors;
 };
 
@@ -547,6 +605,278 @@ TEST_F(GroundUnitsKelvoTest, UnknownWeaponKeyArmsNothing)
     armed->GetWeaponMuzzle(armed->GetWeapon(), at, along, 0);
     EXPECT_LT(along.x, -0.9f);
     EXPECT_LT(at.x, armed->GetPosition().x);
+}
+
+// Each step a computer's cannon turns by its share of the correction its weapon AI asks for: pi/96 of it at
+// skill 0 (turn rate pi/2, 1/24 s steps), twice that at skill 1.
+TEST_F(GroundUnitsKelvoTest, SteppingCannonClosesItsShareOfTheCorrectionEachStep)
+{
+    const struct
+    {
+        float skill, share;
+    } rows[] = {{0.0f, kPi / 96.0f}, {1.0f, kPi / 48.0f}};
+    float x = -20.0f;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.skill);
+        canonDefs.push_back(std::make_unique<GroundCanonDef>());
+        GroundCanonDef& def = *canonDefs.back();
+        def.SetName("gun");
+        def.weaponId = 1;
+        def.aiDifficulty = r.skill;
+        def.model = LoadModel(kCannonModel);
+        def.SetPosition(Vector3(x, terrain->GetHeight(x, 20.0f), 20.0f));
+        x += 40.0f;
+        auto* cannon = dynamic_cast<GroundCanonObject*>(mode->CreateObject(&def, nullptr));
+        ASSERT_NE(cannon, nullptr);
+        ASSERT_NE(cannon->GetWeapon(), nullptr);
+        cannon->SetEnabled(true);
+        Drive(cannon);
+        auto* ai = new AskedCorrectionAI();
+        cannon->GetWeapon()->SetWeaponAI(ai);
+        // Turning to yaw 1 and pitch 0.3 (within the barrel's 30 degrees) from rest.
+        const float goalYaw = 1.0f, goalPitch = 0.3f;
+        float yawLeft = goalYaw - cannon->GetYaw(), pitchLeft = goalPitch - cannon->GetPitch();
+        ASSERT_NEAR(yawLeft, 1.0f, 1e-6f);
+        const int steps = 24;
+        for (int i = 0; i < steps; ++i)
+        {
+            ai->Ask(yawLeft, pitchLeft);
+            MatchStep();
+            const float yawNow = goalYaw - cannon->GetYaw(), pitchNow = goalPitch - cannon->GetPitch();
+            ASSERT_NEAR(yawNow, yawLeft * (1.0f - r.share), 1e-5f) << "step " << i;
+            ASSERT_NEAR(pitchNow, pitchLeft * (1.0f - r.share), 1e-5f) << "step " << i;
+            yawLeft = yawNow;
+            pitchLeft = pitchNow;
+        }
+        EXPECT_NEAR(yawLeft, std::pow(1.0f - r.share, float(steps)), 1e-4f);
+        // The muzzle the weapon fires from turned with the angles.
+        const Vector3 d = cannon->GetWeaponMountDirection(nullptr);
+        EXPECT_NEAR(std::atan2(-d.x, -d.z), cannon->GetYaw(), 0.02f);
+    }
+}
+
+// The mended edges, one row each: a turret told to aim at its own muzzle, a vehicle killed pointing along the
+// ground's normal and a kinematic vehicle lying on its side (no direction to turn to) keep the orientation
+// they had; an artillery piece without its animation clip, or with a clip of a single frame, holds its pose;
+// one without a weapon stands unarmed and still poses; a tank wreck without an assembly record is reported
+// and removed at once.
+TEST_F(GroundUnitsKelvoTest, MendedEdgesKeepTheLastOrientationOrHoldStill)
+{
+    const float plateau = terrain->GetHeight(0.0f, 0.0f);
+    DeathTankDef wreckDef;
+    struct SingleFrame
+    {
+        ~SingleFrame()
+        {
+            if (model)
+                model->podScene->numFrame = frames;
+        }
+        Model* model = nullptr;
+        uint32_t frames = 0;
+    } singleFrame;
+    // The scene shows the hills while a row runs, as a loaded match's does: the kinematic vehicles fit
+    // themselves to its ground and a dying vehicle reads its normal there.
+    struct ShownGround
+    {
+        explicit ShownGround(GeoTerrain* ground)
+        {
+            if (!GetScene())
+                scene = std::make_unique<Scene>();
+            GetScene()->world.terrain = ground;
+        }
+        ~ShownGround() { GetScene()->world.terrain = nullptr; }
+        std::unique_ptr<Scene> scene;
+    };
+    // A vehicle of the model on the plateau at (x, z), turned by the definition's Euler angles.
+    auto vehicleAt = [&](const char* file, int weapon, float x, float z, const Vector3& rot) {
+        defs.push_back(std::make_unique<GroundVehicleDef>());
+        GroundVehicleDef* def = defs.back().get();
+        def->SetName("mended");
+        def->carId = 1;
+        def->noPhysics = true;
+        def->weapon = weapon;
+        def->SetModel(LoadModel(file));
+        def->SetPosition(Vector3(x, terrain->GetHeight(x, z), z));
+        def->rot = rot;
+        auto* vehicle = dynamic_cast<GroundVehicleObject*>(mode->CreateObject(def, nullptr));
+        if (vehicle)
+            vehicle->SetEnabled(true);
+        return vehicle;
+    };
+    auto artilleryAt = [&](Model* model, int weapon, float x) {
+        auto def = std::make_unique<ArtileryDef>();
+        def->SetName("mended gun");
+        def->weaponId = weapon;
+        def->model = model;
+        def->SetPosition(Vector3(x, terrain->GetHeight(x, -30.0f), -30.0f));
+        auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(def.get(), nullptr));
+        canonDefs.push_back(std::move(def));
+        if (gun)
+            gun->SetEnabled(true);
+        return gun;
+    };
+    // Told to raise and turn, the piece either holds its barrel (no clip to play) or raises it.
+    auto raiseAndTurn = [&](ArtileryObject* gun, bool poses, bool hasCarriage) {
+        ArtileryModel* look = gun->GetArtileryModel();
+        ASSERT_NE(look, nullptr);
+        MatchStep();
+        const float pitch0 = gun->GetPitch();
+        const Vector3 d0 = gun->GetWeaponMountDirection(nullptr);
+        gun->SetPitch(0.3f);
+        gun->SetYaw(0.5f);
+        for (int i = 0; i < 24 * 30; ++i)
+            MatchStep();
+        const Vector3 d = gun->GetWeaponMountDirection(nullptr);
+        ASSERT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z));
+        ASSERT_TRUE(std::isfinite(gun->GetPitch()));
+        EXPECT_NEAR(d.Length(), 1.0f, 1e-3f);
+        EXPECT_FALSE(look->playing);
+        // The carriage turns by the wanted yaw whether or not the barrel has frames to play.
+        const float turned = std::remainder(std::atan2(-d.x, -d.z) - std::atan2(-d0.x, -d0.z), 2.0f * kPi);
+        EXPECT_NEAR(turned, hasCarriage ? 0.5f : 0.0f, 0.02f);
+        if (poses)
+        {
+            EXPECT_NEAR(gun->GetPitch(), 0.3f, 0.07f) << "the barrel raised";
+            return;
+        }
+        EXPECT_NEAR(gun->GetPitch(), pitch0, 1e-5f) << "no range played";
+        EXPECT_EQ(look->mode, ARTILERY_IDLE);
+    };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> rows = {
+        {"a turret aimed at its own muzzle",
+         [&] {
+             GroundVehicleObject* car = vehicleAt(kCarModel, 1, 0.0f, 0.0f, Vector3());
+             ASSERT_NE(car, nullptr);
+             ASSERT_NE(car->GetWeapon(), nullptr);
+             car->SetAutoAim(true);
+             GroundVehicleObject* mark = vehicleAt(kTruckModel, 0, -40.0f, 0.0f, Vector3());
+             ASSERT_NE(mark, nullptr);
+             car->SetTarget(mark);
+             for (int i = 0; i < 24 * 8; ++i)
+                 MatchStep();
+             const Quaternion turned = car->GetWeaponOrientation();
+             ASSERT_GT(std::fabs(turned.y), 0.3f) << "turned towards the mark first";
+             GameObject muzzlePoint(nullptr);
+             muzzlePoint.SetPosition(car->GetTransform().TransformPoint(car->GetMuzzleOffset()));
+             car->SetTarget(&muzzlePoint);
+             for (int i = 0; i < 12; ++i)
+                 MatchStep();
+             const Quaternion kept = car->GetWeaponOrientation();
+             car->SetTarget(nullptr);
+             ASSERT_TRUE(Finite(kept));
+             EXPECT_NEAR(std::fabs(Quaternion::Dot(kept, turned)), 1.0f, 1e-5f);
+         }},
+        {"a vehicle killed pointing along the ground's normal",
+         [&] {
+             ShownGround shown(terrain.get());
+             // A place whose normal is straight up: flat ground, or ground at or below the water (0), where the
+             // normal counts as straight up.
+             float x = 1e30f, z = 0.0f;
+             for (float zz = -480.0f; zz <= 480.0f && x > 1e29f; zz += 8.0f)
+                 for (float xx = -480.0f; xx <= 480.0f; xx += 8.0f)
+                 {
+                     Vector3 n;
+                     const float h = terrain->GetHeightAndNormal(xx, zz, &n);
+                     if (!(h > 0.0f) || (n.x == 0.0f && n.z == 0.0f && n.y == 1.0f))
+                     {
+                         x = xx, z = zz;
+                         break;
+                     }
+                 }
+             ASSERT_LT(x, 1e29f) << "no place with an upright normal";
+             GroundVehicleObject* car = vehicleAt(kCarModel, 0, x, z, Vector3(0.5f * kPi, 0.0f, 0.0f));
+             ASSERT_NE(car, nullptr);
+             ASSERT_NEAR(std::fabs(car->GetDirection().y), 1.0f, 1e-5f) << "nose up";
+             const Matrix before = car->GetTransform();
+             car->SetState(GAMEOBJECT_DESTROYED);
+             ASSERT_EQ(car->GetState(), GAMEOBJECT_DESTROYED);
+             EXPECT_TRUE(Finite(car->GetTransform()));
+             EXPECT_LT(RotationDifference(car->GetTransform(), before), 1e-5f);
+             int bodies = 0;
+             for (ModelPart* part : car->GetVehicleModel()->parts)
+                 if (part->body)
+                 {
+                     ++bodies;
+                     EXPECT_TRUE(Finite(part->world));
+                 }
+             EXPECT_EQ(bodies, car->GetVehicleModel()->GetBreakingParts().Length());
+             MatchStep();
+             for (ModelPart* part : car->GetVehicleModel()->parts)
+                 EXPECT_TRUE(Finite(part->world));
+         }},
+        {"a kinematic vehicle lying on its side",
+         [&] {
+             ShownGround shown(terrain.get());
+             GroundVehicleObject* truck = vehicleAt(kTruckModel, 0, 24.0f, 0.0f, Vector3(0.0f, 0.0f, 0.5f * kPi));
+             ASSERT_NE(truck, nullptr);
+             ASSERT_NEAR(std::fabs(truck->GetTransform().GetColumn3(0).y), 1.0f, 1e-5f) << "its side axis upright";
+             const Matrix before = truck->GetTransform();
+             for (int i = 0; i < 24; ++i)
+             {
+                 MatchStep();
+                 const Quaternion& q = truck->GetOrientation();
+                 ASSERT_NEAR(std::sqrt(Quaternion::Dot(q, q)), 1.0f, 1e-4f) << "step " << i;
+             }
+             EXPECT_TRUE(Finite(truck->GetTransform()));
+             EXPECT_LT(RotationDifference(truck->GetTransform(), before), 1e-5f);
+             EXPECT_NEAR(truck->GetPosition().y, plateau, 1e-3f);
+         }},
+        {"an artillery piece without an animation clip",
+         [&] {
+             ArtileryObject* gun = artilleryAt(LoadModel(kCannonModel), 0, -30.0f);
+             ASSERT_NE(gun, nullptr);
+             ASSERT_FALSE(gun->GetArtileryModel()->HasClip());
+             raiseAndTurn(gun, false, false);
+         }},
+        {"an artillery piece without a weapon",
+         [&] {
+             ArtileryObject* gun = artilleryAt(LoadModel(kArtilleryModel), 0, 0.0f);
+             ASSERT_NE(gun, nullptr);
+             EXPECT_EQ(gun->GetWeapon(), nullptr);
+             EXPECT_TRUE(gun->GetWeapons().IsEmpty());
+             raiseAndTurn(gun, true, true);
+         }},
+        {"an artillery piece whose clip is a single frame",
+         [&] {
+             Model* model = LoadModel(kArtilleryModel);
+             ASSERT_NE(model, nullptr);
+             ASSERT_NE(model->podScene, nullptr);
+             // The shared model keeps one frame until the test ends (the piece is stepped to the end).
+             singleFrame.model = model;
+             singleFrame.frames = model->podScene->numFrame;
+             model->podScene->numFrame = 1;
+             ArtileryObject* gun = artilleryAt(model, 0, -15.0f);
+             ASSERT_NE(gun, nullptr);
+             EXPECT_FALSE(gun->GetArtileryModel()->HasClip());
+             raiseAndTurn(gun, false, true);
+         }},
+        {"a tank wreck without an assembly record",
+         [&] {
+             g_groundUnitReports = 0;
+             SetAssertAnswerOverride(&CountGroundUnitReport);
+             wreckDef.SetName("buildless_death");
+             wreckDef.SetPosition(Vector3(0.0f, plateau, 30.0f));
+             auto* hull = dynamic_cast<DeathTankObject*>(mode->CreateObject(&wreckDef, nullptr));
+             SetAssertAnswerOverride(nullptr);
+             ASSERT_NE(hull, nullptr);
+             EXPECT_EQ(g_groundUnitReports, 1);
+             EXPECT_NE(g_groundUnitReportText.find("assemblyCfg"), std::string::npos) << g_groundUnitReportText;
+             EXPECT_EQ(hull->GetState(), GAMEOBJECT_REMOVED);
+             EXPECT_TRUE(hull->HasVanished());
+             hull->SetDeathOwner(nullptr);
+             EXPECT_FALSE(hull->BurstOnVanishing()) << "nothing to burst";
+             // The match takes it out (and deletes it) at its next step.
+             MatchStep();
+             EXPECT_FALSE(mode->GetObjects().Contains(hull));
+         }},
+    };
+    for (const auto& [row, run] : rows)
+    {
+        SCOPED_TRACE(row);
+        run();
+    }
 }
 
 TEST(KelvoMapFactoryEdges, NoActorOrNoObjectInstallsNothingAndNoDefinitionGetsNoActor)
