@@ -1,12 +1,21 @@
 // The ground units' models drawn by a real device (Xvfb, Mesa) and read back: seen from above, the cannon's
 // barrel lies where its yaw turns it and the truck's front wheel shows steered; seen from the side, the
 // raised artillery's barrel reaches up where the lowered one lies level, and the truck's canvas changes its
-// frame as it drives. The frames go to test-output/ground_units_*.png.
+// frame as it drives; a tank's wreck lies drawn until its time ends, then nothing is. The
+// frames go to test-output/ground_units_*.png.
 #include "tests/Graphics/GpuTestDevice.h"
 
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/GamePrototypes.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/GameMap/Script/defs/DeathTankDef.h"
+#include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/GroundCanonModel.h"
 #include "Game/GameObjects/GroundVehicleModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/effect/particles/IEffect.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/RenderStatePresets.h"
@@ -60,7 +69,7 @@ protected:
             }
         return false;
     }
-    void Save(const std::vector<uint8_t>& px, const char* name)
+    void Save(const std::vector<uint8_t>& px, const std::string& name)
     {
         const std::string folder = dataRoot + "test-output/";
         std::filesystem::create_directories(folder);
@@ -68,16 +77,40 @@ protected:
         stbi_write_png((folder + name).c_str(), kSize, kSize, 4, px.data(), kSize * 4);
         stbi_flip_vertically_on_write(0);
     }
+    // The model of the file loaded into `model`, drawn unlit and without a depth test (the target has no
+    // depth to test against); false when the file does not load.
+    static bool Prepare(GameObjectModel& model, const char* file)
+    {
+        Model* mesh = LoadModel(file, true);
+        if (!mesh)
+            return false;
+        model.Load(mesh);
+        model.lit = false;
+        model.opaqueDepthState = DepthOff;
+        return true;
+    }
+    // The model's opaque parts drawn through the view into a cleared target, read back and saved.
+    std::vector<uint8_t> Shoot(GameObjectModel& model, const Matrix& view, const std::string& png)
+    {
+        Clear();
+        model.Render(view, PART_KIND_OPAQUE);
+        std::vector<uint8_t> px = Read();
+        Save(px, png);
+        return px;
+    }
+    static int Covered(const std::vector<uint8_t>& px)
+    {
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            n += !(px[i] < 8 && px[i + 1] < 8 && px[i + 2] > 247);
+        return n;
+    }
 };
 
 TEST_F(GroundUnitsScreenTest, CannonBarrelLiesWhereItsYawTurnsIt)
 {
-    Model* gun = LoadModel("data/models/vehicles/sample_cannon.POD", true);
-    ASSERT_NE(gun, nullptr);
     GroundCanonModel model(nullptr);
-    model.Load(gun);
-    model.lit = false;
-    model.opaqueDepthState = DepthOff; // the target has no depth to test against
+    ASSERT_TRUE(Prepare(model, "data/models/vehicles/sample_cannon.POD"));
     const Matrix view = TopView(0.3f);
     const struct
     {
@@ -90,10 +123,7 @@ TEST_F(GroundUnitsScreenTest, CannonBarrelLiesWhereItsYawTurnsIt)
     {
         model.yaw = rows[i].yaw;
         model.Pose();
-        Clear();
-        model.Render(view, PART_KIND_OPAQUE);
-        frames[i] = Read();
-        Save(frames[i], rows[i].png);
+        frames[i] = Shoot(model, view, rows[i].png);
     }
     // Yaw 0: the barrel runs up the screen (-Z) from the turret; a quarter turn left lays it along -X.
     EXPECT_TRUE(Drawn(frames[0], 0.0f, 0.75f));
@@ -105,13 +135,9 @@ TEST_F(GroundUnitsScreenTest, CannonBarrelLiesWhereItsYawTurnsIt)
 
 TEST_F(GroundUnitsScreenTest, RaisedArtilleryBarrelReachesHigherThanTheLoweredOne)
 {
-    Model* gun = LoadModel("data/models/vehicles/artilery1.POD", true);
-    ASSERT_NE(gun, nullptr);
     ArtileryModel model(nullptr);
-    model.Load(gun);
+    ASSERT_TRUE(Prepare(model, "data/models/vehicles/artilery1.POD"));
     ASSERT_TRUE(model.HasClip());
-    model.lit = false;
-    model.opaqueDepthState = DepthOff; // the target has no depth to test against
     // Seen from its right: -Z (the barrel's way) to the right of the screen, up is up.
     Matrix view;
     const float s = 0.25f;
@@ -126,10 +152,7 @@ TEST_F(GroundUnitsScreenTest, RaisedArtilleryBarrelReachesHigherThanTheLoweredOn
         model.wantedPitch = i == 0 ? 0.0f : 0.5f;
         for (int k = 0; k < 600; ++k)
             model.Pose();
-        Clear();
-        model.Render(view, PART_KIND_OPAQUE);
-        frames[i] = Read();
-        Save(frames[i], i == 0 ? "ground_units_artillery_lowered.png" : "ground_units_artillery_raised.png");
+        frames[i] = Shoot(model, view, i == 0 ? "ground_units_artillery_lowered.png" : "ground_units_artillery_raised.png");
     }
     EXPECT_NEAR(model.MeasureElevation(), 0.5f, 0.07f);
     // Along the barrel: level at the pivot's height (1.3) when lowered, well above it when raised.
@@ -145,13 +168,9 @@ TEST_F(GroundUnitsScreenTest, RaisedArtilleryBarrelReachesHigherThanTheLoweredOn
 // held is empty.
 TEST_F(GroundUnitsScreenTest, SteeredFrontWheelShowsTurned)
 {
-    Model* truck = LoadModel("data/models/vehicles/sample_truck.POD", true);
-    ASSERT_NE(truck, nullptr);
     GroundVehicleModel model;
-    model.Load(truck);
+    ASSERT_TRUE(Prepare(model, "data/models/vehicles/sample_truck.POD"));
     model.SetNoPhysics(true);
-    model.lit = false;
-    model.opaqueDepthState = DepthOff; // the target has no depth to test against
     ASSERT_EQ(model.GetWheels().Length(), 6);
     Matrix view = TopView(1.5f);
     view.m[12] = 1.5f * 1.1f; // the wheel at (-1.1, -2.5) to the frame's middle
@@ -163,10 +182,7 @@ TEST_F(GroundUnitsScreenTest, SteeredFrontWheelShowsTurned)
         model.SetDriveState(0.0f, i == 0 ? 0.0f : 1.0f, 0.0f);
         for (int k = 0; k < 48; ++k)
             model.UpdatePose(Matrix(), 1.0f / 24.0f);
-        Clear();
-        model.Render(view, PART_KIND_OPAQUE);
-        frames[i] = Read();
-        Save(frames[i], i == 0 ? "ground_units_wheel_straight.png" : "ground_units_wheel_steered.png");
+        frames[i] = Shoot(model, view, i == 0 ? "ground_units_wheel_straight.png" : "ground_units_wheel_steered.png");
     }
     // The outer wall's forward end, 0.41 m out and 0.4 m ahead of the hub (outside the round tyre).
     const float wallX = -1.5f * 0.4125f, wallY = 1.5f * 0.4f;
@@ -182,13 +198,9 @@ TEST_F(GroundUnitsScreenTest, SteeredFrontWheelShowsTurned)
 // and two frames apart the drawn canvas differs.
 TEST_F(GroundUnitsScreenTest, TruckCanvasFlipsItsFramesAsItDrives)
 {
-    Model* truck = LoadModel("data/models/vehicles/sample_truck.POD", true);
-    ASSERT_NE(truck, nullptr);
     GroundVehicleModel model;
-    model.Load(truck);
+    ASSERT_TRUE(Prepare(model, "data/models/vehicles/sample_truck.POD"));
     model.SetNoPhysics(true);
-    model.lit = false;
-    model.opaqueDepthState = DepthOff;
     ASSERT_EQ(model.GetCanvasParts().Length(), 3);
     // From the left: -Z (ahead) to the left of the screen, up is up; the bed's top edge fills the frame.
     Matrix view;
@@ -212,10 +224,7 @@ TEST_F(GroundUnitsScreenTest, TruckCanvasFlipsItsFramesAsItDrives)
         if (std::find(shown, shown + got, visible) != shown + got)
             continue;
         shown[got] = visible;
-        Clear();
-        model.Render(view, PART_KIND_OPAQUE);
-        frames[got] = Read();
-        Save(frames[got], ("ground_units_canvas_" + std::to_string(visible) + ".png").c_str());
+        frames[got] = Shoot(model, view, "ground_units_canvas_" + std::to_string(visible) + ".png");
         ++got;
     }
     ASSERT_EQ(got, 3) << "every canvas frame showed";
@@ -225,4 +234,76 @@ TEST_F(GroundUnitsScreenTest, TruckCanvasFlipsItsFramesAsItDrives)
                      frames[1][i] != frames[2][i] || frames[1][i + 2] != frames[2][i + 2];
     EXPECT_GT(differing, 0) << "the frames are drawn, not only switched";
     model.DeleteParts();
+}
+
+// A destroyed medium tank's wreck, seen from above and turned: made where it is drawn, it builds the tank's
+// model in its damaged look and draws it where it lies; in the step after its time ends it vanishes and draws
+// nothing more.
+TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
+{
+    RegisterGamePrototypes();
+    ComponentMgr::GetInstance().LoadAll();
+    CardDataMgr::GetInstance().LoadAll();
+    struct Unload
+    {
+        ~Unload()
+        {
+            DeleteAllEffects();
+            CardDataMgr::GetInstance().Clear();
+            ComponentMgr::GetInstance().Clear();
+        }
+    } unload;
+    StackCfg build;
+    for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "AP"})
+        ASSERT_NE(build.AddCardByName(name, 1, 1), nullptr) << name;
+    DeathTankDef def;
+    def.SetName("tank_death");
+    def.SetStack(&build);
+    DeathTankObject wreck(&def);
+    wreck.Create();
+    TankAsmModel* model = wreck.GetTankModel();
+    ASSERT_NE(model, nullptr) << "a wreck made where it is drawn has its tank's model";
+    ASSERT_NE(model->GetRoot(), nullptr);
+    GameObject tank(nullptr); // the dead tank it was
+    wreck.SetDeathOwner(&tank);
+    wreck.SetLifetime(0.51f); // 12.24 steps: not a whole number, which float sums may end either side of
+    wreck.SetTurretAngles(0.6f, 0.1f);
+    // Scaled into the clip square, seen from above: x stays x, -z runs up the screen, y is depth.
+    Matrix place = Matrix::Multiply(Matrix::MakeRotationY(0.8f), Matrix::MakeRotationX(1.5707963f));
+    place = Matrix::Multiply(place, Matrix::MakeUniformScale(0.15f));
+    wreck.SetTransform(place);
+    wreck.ForceVisibility(true);
+    wreck.UpdateVisibility();
+    FrameTime = 1.0f / 24.0f;
+    // The passes a tank's model draws in, into a cleared target, read back and saved.
+    auto shoot = [&](auto&& draw, const std::string& png) {
+        Clear();
+        for (int pass : {1, 2})
+        {
+            draw(pass);
+            device->depthState = DepthOff;
+            device->rasterizerState = RasterNoCull;
+        }
+        std::vector<uint8_t> px = Read();
+        Save(px, png);
+        return px;
+    };
+    auto drawWreck = [&](int pass) { wreck.Render(pass); };
+    wreck.Update();
+    ASSERT_FALSE(wreck.HasVanished());
+    EXPECT_EQ(model->GetRoot()->GetDamageLevel(), 1) << "the wreck wears the damaged look";
+    const std::vector<uint8_t> lying = shoot(drawWreck, "ground_units_wreck.png");
+    const int covered = Covered(lying);
+    EXPECT_GT(covered, kSize * kSize / 30) << "the hull is drawn";
+    EXPECT_LT(covered, kSize * kSize);
+    EXPECT_TRUE(Drawn(lying, 0.0f, 0.0f)) << "where it lies";
+    // It lies 12 more steps (its time runs out in the last) and vanishes in the one after.
+    int steps = 1;
+    while (!wreck.HasVanished() && steps < 48)
+    {
+        wreck.Update();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 14);
+    EXPECT_EQ(Covered(shoot(drawWreck, "ground_units_wreck_vanished.png")), 0) << "a vanished wreck draws nothing";
 }
