@@ -67,7 +67,8 @@ protected:
         GpuDeviceTest::TearDown();
     }
 
-    // One frame from (0, 3, -480) looking along +z over the forest; counts of each colour.
+    // One frame from (0, 3, -480) looking along +z over the forest; counts of each colour. Saved as a PNG when
+    // named.
     struct Counts
     {
         int trunk = 0, leaves = 0, atlas = 0;
@@ -93,11 +94,14 @@ protected:
         glFinish();
         std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        const std::string folder = dataRoot + "test-images";
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        EXPECT_TRUE(SaveImagePng(px, kWidth, kHeight,
-                                 folder + "/forest_" + name + "_t" + std::to_string(GetParam()) + ".png"));
+        if (name)
+        {
+            const std::string folder = dataRoot + "test-images";
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            EXPECT_TRUE(SaveImagePng(px, kWidth, kHeight,
+                                     folder + "/forest_" + name + "_t" + std::to_string(GetParam()) + ".png"));
+        }
         Counts counts;
         for (size_t i = 0; i < px.size(); i += 4)
         {
@@ -233,6 +237,41 @@ TEST_P(ForestDrawGpuTest, TheBakedAtlasShowsEveryKindFromEverySector)
     const Counts baked = Frame("baked");
     EXPECT_LT(baked.atlas, 20);
     EXPECT_GT(baked.leaves, 2000);
+}
+
+// Trees knocked down in front of the camera leave the near lists at once and are drawn one by one from their
+// turned transforms (the single-mesh draw) while they fall and lie: their crowns still show, lower in the
+// picture than where they stood, until they are gone.
+TEST_P(ForestDrawGpuTest, FallingTreesAreDrawnFromTheirOwnTransformsUntilTheyGo)
+{
+    forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
+    // One row of trees 40 units in front of the camera, across the view.
+    for (int c = 61; c < 68; ++c)
+        forest->SetCellGroup(9, c, 1);
+    for (int i = 0; i < 8; ++i)
+        forest->AddTreeKind(MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
+    ASSERT_TRUE(forest->Build());
+    forest->SetAtlas(atlas);
+    const Counts standing = Frame("row_standing");
+    ASSERT_GT(standing.leaves, 200) << "the row's crowns";
+    const int standingNear = forest->GetNearTotal();
+    ASSERT_GT(standingNear, 0);
+
+    for (int c = 61; c < 68; ++c)
+        forest->KnockDownTree(9, c, Vector3(1, 0, 0), 1.5707964f, 1.0f);
+    for (int i = 0; i < 62; ++i) // 1.0 s: lying
+        Frame(nullptr);
+    const Counts lying = Frame("row_lying");
+    EXPECT_EQ(forest->GetNearTotal(), 0) << "the felled trees left the near lists";
+    EXPECT_FALSE(forest->GetTreeFalls().IsEmpty());
+    EXPECT_GT(lying.leaves, standing.leaves / 10) << "drawn from their own transforms";
+
+    for (int i = 0; i < 200; ++i) // 4.2 s: gone
+        Frame(nullptr);
+    const Counts gone = Frame("row_gone");
+    EXPECT_TRUE(forest->GetTreeFalls().IsEmpty());
+    EXPECT_EQ(gone.leaves, 0);
+    EXPECT_EQ(gone.trunk, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ForestDrawGpuTest, ::testing::Values(1, -2));

@@ -14,6 +14,8 @@
 #include "SDK/GroundAssets/MapFactory.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
+#include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/SceneEffects/Sky.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
@@ -333,4 +335,14 @@ TEST_F(MapFactoryTest, ActorDefinitionsGiveTheirActorsByIdAndDifficulty)
     }
     ObjectDef plain;
     EXPECT_EQ(factory.CreateActor(plain), nullptr);
+}
+
+// The generated maps' settings record: the sky's usual cloud drift (a speed word of 0 would stop the clouds once
+// the map applies it) and no weather.
+TEST_F(MapFactoryTest, TheGeneratedMapsKeepTheSkysCloudDriftAndNoWeather)
+{
+    ASSERT_NE(document.settings, nullptr);
+    EXPECT_FLOAT_EQ(document.settings->CloudSpeed(), SKY_DEFAULT_CLOUD_SPEED);
+    EXPECT_EQ(document.settings->WeatherKind(), 0);
+    EXPECT_EQ(document.settings->WeatherAmount(), 0.0f);
 }

@@ -263,3 +263,16 @@ TEST_P(SkyDrawTest, VolumetricCloudsShowOnlyWithTheSwitch)
 
 INSTANTIATE_TEST_SUITE_P(Tiers, SkyDrawTest, ::testing::Values(1, 0, -1, -2));
 } // namespace
+
+// A map start's sky update makes the next frame derive the sun's values and repaint the panorama even when the
+// map's settings compare equal to the last frame's (they may have been derived at another tier or lighting
+// mode); otherwise equal settings derive nothing.
+TEST_P(SkyDrawTest, TheSkyUpdateDerivesTheSunAgainOnTheNextFrame)
+{
+    const Vector3 eye(0.0f, 2.0f, 0.0f);
+    device->renderer->UpdateSceneUniforms(eye);
+    EXPECT_FALSE(device->renderer->UpdateSceneUniforms(eye)) << "the same settings: nothing to derive";
+    SkyUpdate();
+    EXPECT_TRUE(device->renderer->UpdateSceneUniforms(eye)) << "derived again after the sky update";
+    EXPECT_FALSE(device->renderer->UpdateSceneUniforms(eye)) << "once";
+}

@@ -13,6 +13,7 @@
 
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/SceneEffects/Sky.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/TrafficPathDef.h"
@@ -250,6 +251,8 @@ bool GenerateHangar(const DatagenContext& ctx)
     document.settings = new MapEnvironmentRecord();
     std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
     std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    // The sky's usual cloud drift; no weather.
+    document.settings->SetCloudSpeed(SKY_DEFAULT_CLOUD_SPEED);
     document.definitions = MakeHangarDefinitions();
     DataBufferExpandable out(4096);
     const bool ok = document.Write(out) &&

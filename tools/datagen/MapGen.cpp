@@ -10,6 +10,7 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
 #include "SDK/GameMap/MapEnvironmentRecord.h"
+#include "SDK/SceneEffects/Sky.h"
 #include "SDK/serializer/SerializatorTXT.h"
 #include "SDK/utils/Misc.h"
 #include "SDK/GameMap/MapEditor.h"
@@ -393,6 +394,8 @@ void DatagenSampleTerrainMap(MapDocument& document, const char* title, const cha
     document.settings = new MapEnvironmentRecord();
     std::strcpy(document.settings->cloudTexture, "data/sky/sample_match_sky.tga");
     std::strcpy(document.settings->lightingTexture, "data/sky/sample_match_IBL.raw");
+    // The sky's usual cloud drift; no weather.
+    document.settings->SetCloudSpeed(SKY_DEFAULT_CLOUD_SPEED);
 }
 
 bool DatagenWriteMapDocument(MapDocument& document, const std::string& path)

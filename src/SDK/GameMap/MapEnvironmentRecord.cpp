@@ -2,6 +2,8 @@
 
 #include "SDK/utils/DataBuffer.h"
 
+#include <bit>
+
 namespace
 {
 // A run of settings: its first index and how many floats it holds.
@@ -37,6 +39,18 @@ MapEnvironmentRecord::MapEnvironmentRecord()
     if (const AtmosphereState* atmosphere = AtmosphereState::Get())
         settings = atmosphere->current;
 }
+
+float MapEnvironmentRecord::WeatherAmount() const { return std::bit_cast<float>(flaggedValue); }
+
+float MapEnvironmentRecord::CloudSpeed() const { return std::bit_cast<float>(value); }
+
+void MapEnvironmentRecord::SetWeather(uint8_t kind, float amount)
+{
+    flag = kind;
+    flaggedValue = std::bit_cast<int32_t>(amount);
+}
+
+void MapEnvironmentRecord::SetCloudSpeed(float phasePerSecond) { value = std::bit_cast<int32_t>(phasePerSecond); }
 
 bool MapEnvironmentRecord::Write(DataBuffer& buffer) const
 {

@@ -27,4 +27,13 @@ public:
     int32_t flaggedValue = 0; // used only when flag is set
     int32_t value = 0;
     EnvSettings settings;
+
+    // The three words as the map applies them: the flag is the weather kind (0 none, 1 rain, 2 snow), the
+    // flagged value the weather amount and the value the cloud scroll speed (phase per second), both kept
+    // as the bits of a float.
+    int WeatherKind() const { return flag; }
+    float WeatherAmount() const;
+    float CloudSpeed() const;
+    void SetWeather(uint8_t kind, float amount);
+    void SetCloudSpeed(float phasePerSecond);
 };

@@ -147,6 +147,11 @@ public:
     // The weather set at once (the console): the kind and strength become the blend's target and start, and
     // the blend restarts, so the next step writes them to the scene's weather and a running blend stops.
     void SetWeatherState(int kind, float strength);
+    // A map's or a match's weather at once: the kind, the amount (0 when the kind is 0) as current and target
+    // amount, the blend's timer at 0. With a scene weather the blend starts from that weather's amount, which
+    // takes the new amount and kind now.
+    void ApplyWeather(int kind, float amount);
+    float GetWeatherStart() const { return m_weatherStart; }
     int GetWeatherKind() const { return m_weatherKind; }
     float GetWeatherTarget() const { return m_weatherTarget; }
     void UpdateWeatherBlend();

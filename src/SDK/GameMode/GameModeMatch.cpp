@@ -150,24 +150,26 @@ int GameMode::GetRemainingTime() const
 
 void GameMode::ApplyMapSettings()
 {
-    const int weather = m_setupSettings.weather;
-    if (weather >= 0)
-    {
-        const float density = weather != 0 ? m_setupSettings.weatherDensity : 0.0f;
-        m_weatherElapsed = m_weatherDuration = 0.0f;
-        m_weatherKind = weather;
-        m_weatherStart = m_weatherTarget = density;
-        Scene* scene = GetScene();
-        if (WeatherEffect* effect = scene ? scene->world.weather : nullptr)
-        {
-            m_weatherStart = effect->density;
-            effect->density = density;
-            effect->kind = weather;
-        }
-    }
+    if (m_setupSettings.weather >= 0)
+        ApplyWeather(m_setupSettings.weather, m_setupSettings.weatherDensity);
     // -1 (give or take rounding in the settings file) keeps the map's own sun.
     if (std::fabs(m_setupSettings.sunZenith + 1.0f) > 0.01f)
         SetSunZenith(m_setupSettings.sunZenith);
+}
+
+void GameMode::ApplyWeather(int kind, float amount)
+{
+    const float density = kind != 0 ? amount : 0.0f;
+    m_weatherElapsed = m_weatherDuration = 0.0f;
+    m_weatherKind = kind;
+    m_weatherStart = m_weatherTarget = density;
+    Scene* scene = GetScene();
+    if (WeatherEffect* effect = scene ? scene->world.weather : nullptr)
+    {
+        m_weatherStart = effect->density;
+        effect->density = density;
+        effect->kind = kind;
+    }
 }
 
 void GameMode::SetWeatherBlend(float duration, int kind)

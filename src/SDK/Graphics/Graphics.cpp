@@ -146,6 +146,12 @@ void Graphics::SetSecondStreamBuffer(BufferObject* buffer)
         m_secondStreamBuffer = buffer;
 }
 
+void Graphics::SetInstanceTransform(const InstanceTransform& instance)
+{
+    SetSecondStreamBuffer(instance.buffer);
+    SetInstanceConstant(VertexBufferType::InstVec3x4, instance.rows);
+}
+
 void Graphics::OnBufferDestroyed(BufferObject* buffer)
 {
     if (m_vertexBuffer == buffer)

@@ -73,6 +73,15 @@ struct DrawStatistics
 };
 extern DrawStatistics g_DrawStats;
 
+// One transform shared by every vertex of a draw (a single tree, a falling one): the buffer that becomes the
+// second stream and four rows given as constant values of the instance attributes att_inst0..3, three rows
+// of rotation and scale, then the position (the instance layout of four Vector3).
+struct InstanceTransform
+{
+    BufferObject* buffer = nullptr; // null keeps the current second stream
+    Vector3 rows[4];
+};
+
 class Graphics
 {
 public:
@@ -264,6 +273,10 @@ public:
     // second-stream buffer. Null restores the placeholder of that kind.
     void SetCurrentBuffer(BufferObject* buffer);
     void SetSecondStreamBuffer(BufferObject* buffer);
+    // The instance's buffer as the second stream, then its four rows as the constant values of att_inst0..3
+    // (through SetInstanceConstant's four-Vector3 layout, so every device takes them the same way). Programs
+    // read the constants only in their attribute set without instance streams.
+    void SetInstanceTransform(const InstanceTransform& instance);
     BufferObject* GetCurrentVertexBuffer() const { return m_vertexBuffer; }
     BufferObject* GetCurrentIndexBuffer() const { return m_indexBuffer; }
     BufferObject* GetSecondStreamBuffer() const { return m_secondStreamBuffer; }

@@ -69,6 +69,22 @@ GpuProgram* GraphicsExtensions::UseProgram(GpuProgram* program)
     return program;
 }
 
+void GraphicsExtensions::DrawInstancedMesh(const InstanceTransform& instance, const void* indices, int32_t count,
+                                           const Vector4* parameter, int programIndex)
+{
+    const int slot = PS_SKINNED + programIndex;
+    GpuProgram* program = currentSet && slot >= PS_SKINNED && slot < PS_SLOT_COUNT ? currentSet->slots[slot] : nullptr;
+    if (!program || count <= 0)
+        return;
+    program->SelectAttribSet(0);
+    UseProgram(program);
+    if (parameter)
+        if (UniformData<Vector4>* params = program->GetParams())
+            params->Set(0, *parameter);
+    device->SetInstanceTransform(instance);
+    device->DrawIndexed16Instanced(DRAW_TRIANGLES, indices, count, 1);
+}
+
 void GraphicsExtensions::DrawTexturedBatch(const void* vertices, int32_t count, int32_t j, const Vector4& a,
                                            const Vector4& b, const Vector4& c)
 {

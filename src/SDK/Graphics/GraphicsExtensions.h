@@ -15,6 +15,7 @@ class GpuProgram;
 class RenderBuffer;
 struct Mesh;
 class BoundingBox;
+struct InstanceTransform;
 
 // Slots of a material program set. Pairs (5/7, 6/8, 9/11, 10/12, 13/15, 14/16) hold one program.
 enum ProgramSetSlot : int32_t
@@ -124,6 +125,14 @@ public:
     // Commits the camera matrices, applies the requested states and makes the program current. A null
     // program (one that failed to build) is not made current; the passes then draw nothing.
     GpuProgram* UseProgram(GpuProgram* program);
+
+    // One mesh drawn once under one transform: slot 24 + programIndex of the current program set (6 is the
+    // forest's foliage program) in its attribute set without instance streams, made current; its uniform 0
+    // takes *parameter when one is given; the instance's transform; then `count` 16-bit indices at `indices`
+    // (an offset into the current index buffer) as triangles, one instance. The vertex layout is the caller's.
+    // Nothing is drawn for an index outside the set or a slot without a program.
+    void DrawInstancedMesh(const InstanceTransform& instance, const void* indices, int32_t count,
+                           const Vector4* parameter, int programIndex);
 
     // 2D batches of PosColorTex vertices (a pointer, or an offset into the current vertex buffer), drawn as
     // `count` 16-bit indices of the current index buffer. Textured program A (j = 0) or B (j = 1) gets

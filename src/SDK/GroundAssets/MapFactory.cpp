@@ -23,7 +23,10 @@
 #include "SDK/utils/FileSystem.h"
 #include "SDK/GroundAssets/MapRecords.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/SceneEffects/Sky.h"
+#include "SDK/SceneEffects/WeatherEffect.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 
 #include <cmath>
@@ -136,12 +139,61 @@ void MapFactory::ApplyRenderSettings(const MapTerrainRecord& record)
 
 void MapFactory::ApplyMapSettings(const MapEnvironmentRecord& settings)
 {
-    if (AtmosphereState* atmosphere = AtmosphereState::Get())
-        atmosphere->current = settings.settings;
-    // A name outside the data folder takes the sky's default.
+    // 1. The sky's textures: a name outside the data folder takes the sky's default. The map's sky record
+    // follows them, as every map start sets it.
     LoadMapSkyTextures(SafeName(settings.cloudTexture) ? settings.cloudTexture : nullptr,
                        SafeName(settings.lightingTexture) ? settings.lightingTexture : nullptr);
     SetSkyParams(SkyMapParams);
+
+    // 2. The cloud scroll; a speed that is not a number keeps the sky's own.
+    const float cloudSpeed = settings.CloudSpeed();
+    SetSkyCloudScrollSpeed(std::isfinite(cloudSpeed) ? cloudSpeed : SKY_DEFAULT_CLOUD_SPEED);
+
+    // The lighting block as applied: a value that is not a number keeps the default of its slot, so one bad
+    // word never reaches the lighting.
+    const EnvSettings defaults;
+    EnvSettings lighting = settings.settings;
+    for (float& value : lighting.values)
+        if (!std::isfinite(value))
+            value = defaults.values[&value - lighting.values];
+
+    // 3. The sun's height, kept by the game mode and the sky.
+    GameMode* mode = GetCurrentGameMode();
+    AtmosphereState* atmosphere = AtmosphereState::Get();
+    if (mode)
+        mode->SetSunZenith(lighting[ENV_SUN_ELEVATION]);
+    if (atmosphere)
+        atmosphere->current[ENV_SUN_ELEVATION] = lighting[ENV_SUN_ELEVATION];
+
+    // 4. The weather at once; an unknown kind leaves the weather as it is.
+    Scene* scene = GetScene();
+    WeatherEffect* weather = scene ? scene->world.weather : nullptr;
+    const int kind = settings.WeatherKind();
+    if (kind > WEATHER_SNOW)
+        DebugLog("\nmap weather %d refused", kind);
+    else
+    {
+        const float amount = std::isfinite(settings.WeatherAmount()) ? settings.WeatherAmount() : 0.0f;
+        if (mode)
+            mode->ApplyWeather(kind, amount);
+        else if (weather)
+        {
+            weather->density = kind != WEATHER_CLEAR ? amount : 0.0f;
+            weather->kind = kind;
+        }
+    }
+
+    // 5. and 6. The sky object rebuilt for the map (a draw of the shared sequence only when there is one),
+    // then its derived values.
+    if (SkyHasCloudLayer())
+        SkyRebuild(GlobalRandom().NextU32(), -1.0f);
+    SkyUpdate();
+
+    // 7. The lighting block into the sky's state and, as the weather's clear environment, into the weather.
+    if (atmosphere)
+        atmosphere->current = lighting;
+    if (weather)
+        weather->baseEnvironment = lighting;
 }
 
 EnvObjects* MapFactory::CreateEnvModel(EnvPropsLayer* props, GeoTerrain* terrain, bool deferBuild)

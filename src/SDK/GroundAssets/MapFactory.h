@@ -39,7 +39,13 @@ public:
     // Names that would leave the data folder count as missing: the colour texture and the height map fail
     // with their messages, the light map and detail layers are left out (the terrain draws without them).
     virtual GeoTerrain* CreateTerrain(const MapTerrainRecord& record, bool skipShaders);
-    // So far: the cloud scroll and the lighting block into the atmosphere.
+    // The map's sky, weather and lighting, in this order: the sky's textures and record, the cloud scroll speed,
+    // the sun's height into the game mode and the sky, the weather at once (through the game mode when there
+    // is one), the sky object rebuilt (only with the cloud layer on, the one case that draws from the shared
+    // random sequence) and its derived values recomputed, then the lighting block into the sky's state and the
+    // weather's clear environment. Bad values keep defaults: a cloud speed that is not a number the sky's own,
+    // a weather kind above 2 the weather as it was, an amount that is not a number 0, a lighting value that
+    // is not a number its slot's default.
     virtual void ApplyMapSettings(const MapEnvironmentRecord& settings);
     // Never null: the manager of the layer's props, each object made through CreateEnvObject; its cells are
     // built at once unless deferBuild is set; its default texture is the layer's texture name under the data

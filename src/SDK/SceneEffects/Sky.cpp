@@ -214,6 +214,19 @@ void DrawSkyDome()
     d->BindTexture(savedPanoramaUnit, panoramaUnit);
 }
 
+bool SkyHasCloudLayer() { return SkyCloudsEnabled() && CloudLayerRuns(g_GraphicsInfo.qualityTier); }
+
+void SkyRebuild(uint32_t seed, float baseHeight)
+{
+    if (!SkyHasCloudLayer())
+        return;
+    if (GetCloudLayerState().cloudCount <= 0)
+        InitCloudLayer(CloudLayerState::kClouds);
+    GenerateClouds(seed, baseHeight);
+}
+
+void SkyUpdate() { ResetSceneUniformDetectors(); }
+
 void SetSkyCloudScrollSpeed(float phasePerSecond)
 {
     GetSkyState().cloudScrollSpeed = std::isfinite(phasePerSecond) ? phasePerSecond : 0.0f;

@@ -8,6 +8,8 @@ class Texture2D;
 
 #include "SDK/math/Color.h"
 
+#include <cstdint>
+
 struct EnvSettings;
 
 // The sky parameter record: five Vector4 followed by two floats. Only p0 (words 0-3) and p2 (words 8-11)
@@ -30,11 +32,13 @@ struct SkyState
     Texture2D* iblTexture = nullptr;     // holds one reference; only at the richer detail levels
     RenderBuffer* panorama = nullptr;    // owned
     float cloudScroll = 0.0f;            // phase in [0, 1)
-    float cloudScrollSpeed = 0.0016f;    // phase units per second
+    float cloudScrollSpeed = 0.0016f;    // phase units per second (SKY_DEFAULT_CLOUD_SPEED)
     SkyParams params = SkyStartupParams; // last record given to SetSkyParams
 };
 SkyState& GetSkyState();
 
+// The cloud scroll speed before any map sets its own, in phase units per second.
+constexpr float SKY_DEFAULT_CLOUD_SPEED = 0.0016f;
 // The sky texture used when a map names none or its file is missing.
 constexpr const char* SKY_DEFAULT_TEXTURE = "data/sky/skyclouds.tga";
 // The image-based-lighting texture (a raw cube container) used when a map names none or it is missing.
@@ -64,6 +68,16 @@ void RenderSkyPanorama(bool uniformsChanged);
 void DrawSkyDome();
 // The rotation-only sky view of a camera view, mirrored about the horizontal plane for the reflection.
 void MakeSkyView(const float cameraView[16], bool mirrored, float out[16]);
+// Whether the scene has a sky object to rebuild per map: the volumetric cloud layer, only while the console
+// switch "sky_clouds" has it on at a detail level where it runs.
+bool SkyHasCloudLayer();
+// A map start's rebuild of the sky object: the cloud layer (made when missing) builds its clouds from the
+// seed around the base height (negative: from the terrain's top). Nothing without a sky object.
+void SkyRebuild(uint32_t seed, float baseHeight);
+// The sky's values derived from the environment settings (the sun's colours and light record, the panorama)
+// are computed again on the next frame, even when the settings compare equal to those last seen: a map's
+// settings may come with another detail level or lighting mode than the last frame's.
+void SkyUpdate();
 // Sets the cloud scroll speed from a map; a non-finite speed reads 0 so the phase stays finite.
 void SetSkyCloudScrollSpeed(float phasePerSecond);
 // cloud scroll = fmod(cloud scroll + speed * dt, 1); dt is 0 while paused.

@@ -48,12 +48,13 @@ bool ShadowBoxInside(const Frustum& frustum, const Vector3& centre, const Vector
     return frustum.IntersectsBoxPoints(centre, half);
 }
 
-ForestNearInstance ShadowInstanceOf(const FallingTree& fall)
+// A falling tree's turned transform for its one-instance draws.
+InstanceTransform ShadowInstanceOf(const FallingTree& fall)
 {
-    ForestNearInstance inst;
+    InstanceTransform inst;
     for (int i = 0; i < 3; ++i)
         inst.rows[i] = Vector3(fall.mesh.rows[i].x, fall.mesh.rows[i].y, fall.mesh.rows[i].z);
-    inst.position = Vector3(fall.mesh.rows[0].w, fall.mesh.rows[1].w, fall.mesh.rows[2].w);
+    inst.rows[3] = Vector3(fall.mesh.rows[0].w, fall.mesh.rows[1].w, fall.mesh.rows[2].w);
     return inst;
 }
 } // namespace
@@ -204,11 +205,11 @@ void ProcForestRenderer::Draw()
         return kind && kind->model && kind->model->allParts.count ? kind->model->allParts[0] : nullptr;
     };
     auto drawMesh = [&](GpuProgram* program, uint32_t vertexOffset, uint32_t indexOffset, uint32_t indexCount,
-                        int instances, const void* instanceSource, const ForestNearInstance* constant) {
+                        int instances, const void* instanceSource, const InstanceTransform* constant) {
         device->renderer->UseProgram(program);
         device->SetVertices(VertexBufferType::PosNormalByteTex, reinterpret_cast<const void*>(uintptr_t(vertexOffset)));
         if (constant)
-            device->SetInstanceConstant(VertexBufferType::InstVec3x4, constant);
+            device->SetInstanceTransform(*constant);
         else
             device->SetVertices(VertexBufferType::InstVec3x4, instanceSource);
         device->DrawIndexed16Instanced(DRAW_TRIANGLES, reinterpret_cast<const void*>(uintptr_t(indexOffset)),
@@ -223,7 +224,7 @@ void ProcForestRenderer::Draw()
             const auto& r = f.m_ranges[k];
             if (fall.shadowState != 1 || r.trunkIndexCount == 0)
                 continue;
-            const ForestNearInstance inst = ShadowInstanceOf(fall);
+            const InstanceTransform inst = ShadowInstanceOf(fall);
             drawMesh(trunk, r.trunkVertexOffset, r.trunkIndexOffset, r.trunkIndexCount, 1, nullptr, &inst);
         }
     if (m_total > 0 && m_buffer)
@@ -270,7 +271,7 @@ void ProcForestRenderer::Draw()
             if (fall.shadowState != 1 || r.foliageIndexCount == 0 || !part)
                 continue;
             device->BindTexture(part->textureB, 0);
-            const ForestNearInstance inst = ShadowInstanceOf(fall);
+            const InstanceTransform inst = ShadowInstanceOf(fall);
             drawMesh(foliage, r.foliageVertexOffset, r.foliageIndexOffset, r.foliageIndexCount, 1, nullptr, &inst);
         }
     }

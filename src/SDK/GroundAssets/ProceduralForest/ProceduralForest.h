@@ -31,6 +31,7 @@ class btCollisionShape;
 class BufferObject;
 class EnvModelGeneric;
 class GeoTerrain;
+struct InstanceTransform;
 class PhysicsBody;
 class PhysicsShape;
 class PhysicsWorld;
@@ -308,6 +309,10 @@ private:
     void MarkDirty(int patchIndex);
     void CollectCell(int row, int column);
     void UploadPatch(int patchIndex);
+    // One tree's trunk (piece 0) or foliage (piece 1) of a kind under one transform, through the renderer's
+    // single-mesh draw with the foliage program: the forest's mesh buffers, the piece's texture on unit 0
+    // and its vertices, uniform 0 = *parameter when given. Nothing for a kind without that piece.
+    void DrawTreeMesh(int kindIndex, int piece, const InstanceTransform& transform, const Vector4* parameter);
     void ReleaseBuffers();
     void ReleaseBakeTarget();
     void ReseedFromSeed();

@@ -38,6 +38,20 @@ GpuProgram* ForestProgram(int slot)
     return program;
 }
 
+// The single-mesh draws' program: slot 24 + 6 of the current set, the foliage program with the forest's blend.
+constexpr int kForestMeshProgram = PS_FOLIAGE_FOREST - PS_SKINNED;
+
+// A falling tree's turned transform: the rows of its mesh matrix, then its translation column.
+InstanceTransform ForestFallTransform(const FallingTree& fall, BufferObject* buffer)
+{
+    InstanceTransform t;
+    t.buffer = buffer;
+    for (int i = 0; i < 3; ++i)
+        t.rows[i] = Vector3(fall.mesh.rows[i].x, fall.mesh.rows[i].y, fall.mesh.rows[i].z);
+    t.rows[3] = Vector3(fall.mesh.rows[0].w, fall.mesh.rows[1].w, fall.mesh.rows[2].w);
+    return t;
+}
+
 void SetParam0(GpuProgram* program, const Vector4& value)
 {
     if (UniformData<Vector4>* params = program ? program->GetParams() : nullptr)
@@ -147,6 +161,28 @@ void ProceduralForest::UploadPatch(int patchIndex)
     m_billboards->Unmap();
 }
 
+void ProceduralForest::DrawTreeMesh(int kindIndex, int piece, const InstanceTransform& transform,
+                                    const Vector4* parameter)
+{
+    Graphics* device = Graphics::GetInstance();
+    const ForestKind* kind = kindIndex >= 0 && kindIndex < kKindCount ? m_kinds[kindIndex] : nullptr;
+    if (!device || !device->renderer || !kind || kind->model->allParts.count == 0)
+        return;
+    const KindRanges& r = m_ranges[kindIndex];
+    const uint32_t count = piece == 0 ? r.trunkIndexCount : r.foliageIndexCount;
+    if (count == 0)
+        return;
+    const EnvModelPart& part = *kind->model->allParts[0];
+    device->SetCurrentBuffer(m_meshVertices);
+    device->SetCurrentBuffer(m_meshIndices);
+    device->BindTexture(piece == 0 ? part.textureA : part.textureB, 0);
+    device->SetVertices(VertexBufferType::PosNormalByteTex,
+                        reinterpret_cast<const void*>(uintptr_t(piece == 0 ? r.trunkVertexOffset : r.foliageVertexOffset)));
+    device->renderer->DrawInstancedMesh(
+        transform, reinterpret_cast<const void*>(uintptr_t(piece == 0 ? r.trunkIndexOffset : r.foliageIndexOffset)),
+        int32_t(count), parameter, kForestMeshProgram);
+}
+
 void ProceduralForest::Draw(int pass, const Matrix& view)
 {
     Graphics* device = Graphics::GetInstance();
@@ -201,34 +237,11 @@ void ProceduralForest::Draw(int pass, const Matrix& view)
         // instance attributes (the program's set without instance streams, or the constants would be ignored).
         if (program && !m_falls.IsEmpty())
         {
-            program->SelectAttribSet(0);
+            const Vector4 foliageVector(m_time, 1.0f / f, -(g - f) / f, 0.0f);
             for (const FallingTree& fall : m_falls)
-            {
-                if (fall.state != 1)
-                    continue;
-                const int k = m_variants[fall.variant].kindIndex & 7;
-                const KindRanges& r = m_ranges[k];
-                const ForestKind* kind = m_kinds[k];
-                const uint32_t count = pass == 1 ? r.trunkIndexCount : r.foliageIndexCount;
-                if (!kind || count == 0)
-                    continue;
-                ForestNearInstance inst;
-                for (int i = 0; i < 3; ++i)
-                    inst.rows[i] = Vector3(fall.mesh.rows[i].x, fall.mesh.rows[i].y, fall.mesh.rows[i].z);
-                inst.position = Vector3(fall.mesh.rows[0].w, fall.mesh.rows[1].w, fall.mesh.rows[2].w);
-                device->SetCurrentBuffer(m_meshVertices);
-                device->SetCurrentBuffer(m_meshIndices);
-                device->BindTexture(pass == 1 ? kind->model->allParts[0]->textureA : kind->model->allParts[0]->textureB, 0);
-                device->renderer->UseProgram(program);
-                device->SetVertices(VertexBufferType::PosNormalByteTex,
-                                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkVertexOffset
-                                                                                      : r.foliageVertexOffset)));
-                device->SetInstanceConstant(VertexBufferType::InstVec3x4, &inst);
-                device->DrawIndexed16Instanced(
-                    DRAW_TRIANGLES,
-                    reinterpret_cast<const void*>(uintptr_t(pass == 1 ? r.trunkIndexOffset : r.foliageIndexOffset)),
-                    int32_t(count), 1);
-            }
+                if (fall.state == 1)
+                    DrawTreeMesh(m_variants[fall.variant].kindIndex & 7, pass == 1 ? 0 : 1,
+                                 ForestFallTransform(fall, m_nearBuffer), &foliageVector);
         }
     }
     if (pass != 2 || !m_billboards || !m_atlas)
@@ -372,9 +385,11 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
     device->blendState = BlendOpaque;
     device->rasterizerState = RasterNoCull;
     device->SetViewMatrix(Matrix::Identity);
-    // One copy a draw from constant instance attributes: the set without the instance streams.
-    program->SelectAttribSet(0);
-    SetParam0(program, Vector4(0.0f, 0.0f, 0.0f, 0.0f)); // no sway, no fade
+    // One copy a draw from constant instance attributes, with the forward set's foliage program whichever set
+    // the frame has current; no sway, no fade.
+    ProgramSet* savedSet = renderer->currentSet;
+    renderer->currentSet = &renderer->forwardSet;
+    const Vector4 still(0.0f, 0.0f, 0.0f, 0.0f);
 
     for (int i = 0; i < kKindCount; ++i)
     {
@@ -388,36 +403,21 @@ bool ProceduralForest::BakeBillboardAtlas(const char* fileName, int atlasSize, b
             continue;
         // The model from the side: r either side of its origin, from its base 2 h.y up, depth -r..r.
         device->SetProjectionMatrix(Matrix::MakeOrtho(-r, r, 0.0f, 2.0f * h.y, -r, r));
-        const KindRanges& ranges = m_ranges[i];
         for (int s = 0; s < 8; ++s)
         {
             const float t = float(s) * 6.28318530718f / 8.0f;
             const float ct = std::cos(t), st = std::sin(t);
-            ForestNearInstance turn;
+            InstanceTransform turn;
             turn.rows[0] = Vector3(ct, 0.0f, st);
             turn.rows[1] = Vector3(0.0f, 1.0f, 0.0f);
             turn.rows[2] = Vector3(-st, 0.0f, ct);
-            turn.position = Vector3::Zero;
+            turn.rows[3] = Vector3::Zero;
             device->SetViewport(RenderRect{s * w, i * w, w, w});
             for (int piece = 0; piece < 2; ++piece)
-            {
-                const uint32_t count = piece == 0 ? ranges.trunkIndexCount : ranges.foliageIndexCount;
-                if (count == 0)
-                    continue;
-                device->BindTexture(piece == 0 ? part->textureA : part->textureB, 0);
-                renderer->UseProgram(program);
-                device->SetVertices(VertexBufferType::PosNormalByteTex,
-                                    reinterpret_cast<const void*>(uintptr_t(piece == 0 ? ranges.trunkVertexOffset
-                                                                                       : ranges.foliageVertexOffset)));
-                device->SetInstanceConstant(VertexBufferType::InstVec3x4, &turn);
-                device->DrawIndexed16Instanced(
-                    DRAW_TRIANGLES,
-                    reinterpret_cast<const void*>(uintptr_t(piece == 0 ? ranges.trunkIndexOffset
-                                                                       : ranges.foliageIndexOffset)),
-                    int32_t(count), 1);
-            }
+                DrawTreeMesh(i, piece, turn, &still);
         }
     }
+    renderer->currentSet = savedSet;
     device->SetViewport(RenderRect{0, 0, a, a});
 
     bool written = true;
