@@ -466,6 +466,20 @@ void SetDriveNumbers(CardDataCfg& card, int type, const char* name)
 constexpr float kHullLife1 = 1200.0f;
 constexpr float kHullLife100 = 6000.0f;
 
+// The artillery's cards and the sample cards whose numbers they share.
+const char* ArtilleryCardTwin(const char* name)
+{
+    static const char* const twins[][2] = {
+        {"Medium_Class", "ClassMedium"},   {"PL01_Body", "T10_Body"},
+        {"PL01_Turret", "T28_Turret"},     {"PL01_Tracks_0", "Tracks_Basic"},
+        {"T00_Engine_V6_PLS", "Engine_Diesel"}, {"PL01_Gun1_0_0", "Gun_Single"},
+    };
+    for (const auto& twin : twins)
+        if (std::strcmp(twin[0], name) == 0)
+            return twin[1];
+    return nullptr;
+}
+
 bool WriteCards(const DatagenContext& ctx)
 {
     const CardSpec specs[] = {
@@ -509,6 +523,14 @@ bool WriteCards(const DatagenContext& ctx)
         // The mine thrower: the mine layer that hurls its mines (throw value 0.5) instead of dropping them.
         // Only its sample build carries it: computer builds never draw it.
         {"Sec_MineThrower", CARD_SECWPN, WPN_MINE, "mines", 1, 1.2f, kSecondaryOps, nullptr},
+        // The field gun's stack: a medium tank's cards that the artillery pieces arm from. They take the numbers
+        // of their twins below; no computer build, shop or pack draws them.
+        {"Medium_Class", CARD_CLASS, CLS_MEDIUM_T, "class_medium", 0, 0, kClassOps, nullptr},
+        {"PL01_Body", CARD_BODY, MAT_ARMOR, "body_tank", 18, 36, kHullOps, "ARMATA"},
+        {"PL01_Turret", CARD_TURRET, MAT_ARMOR, "turret_simple", 6, 12, kTurretOps, "ARMATA"},
+        {"PL01_Tracks_0", CARD_TRACKS, MAT_GEARS, "tracks_basic", 4, 8, kTracksOps, "ARMATA"},
+        {"T00_Engine_V6_PLS", CARD_ENGINE, MAT_GEARS, nullptr, 2, 3, kEngineOps, "ARMATA"},
+        {"PL01_Gun1_0_0", CARD_GUN, WPN_PROJECTILE, "gun_single", 2, 4, kCannonOps, nullptr},
     };
     bool ok = true;
     std::string list;
@@ -516,7 +538,11 @@ bool WriteCards(const DatagenContext& ctx)
     for (const CardSpec& spec : specs)
     {
         CardDataCfg card;
-        card.name = StrDup(spec.name);
+        const char* numbersOf = ArtilleryCardTwin(spec.name);
+        const bool artilleryCard = numbersOf != nullptr;
+        if (!numbersOf)
+            numbersOf = spec.name;
+        card.name = StrDup(numbersOf);
         card.fullname = StrDup(spec.name);
         card.id = id++;
         card.type = spec.type;
@@ -527,7 +553,10 @@ bool WriteCards(const DatagenContext& ctx)
         // A maker's code is its name's first three letters; the card sets match either.
         if (spec.type != CARD_HELPER && spec.manufacturer)
             card.manufacturerCode = StrDup(std::string(spec.manufacturer).substr(0, 3).c_str());
-        card.prob = std::strcmp(spec.name, kMineThrowerCard) == 0 ? 0.0f : 10.0f;
+        card.prob = std::strcmp(spec.name, kMineThrowerCard) == 0 || artilleryCard ? 0.0f : 10.0f;
+        // Out of play: generated builds, shops and inventories leave the field gun's cards alone.
+        if (artilleryCard)
+            card.usable = 0;
         card.ops = StrDup(spec.ops);
         card.level1.values[CARD_PARAM_MASS] = spec.mass1;
         card.level100.values[CARD_PARAM_MASS] = spec.mass100;
@@ -538,11 +567,16 @@ bool WriteCards(const DatagenContext& ctx)
         card.level100.values[CARD_PARAM_LIFE] = spec.type == CARD_BODY ? kHullLife100 : scalesAll ? 1.0f : 0.0f;
         card.level1.values[CARD_PARAM_CARD_PRICE] = 100.0f;
         card.level100.values[CARD_PARAM_CARD_PRICE] = 5000.0f;
-        SetShellAndCannonNumbers(card, spec.type, spec.subtype, spec.name);
-        SetDriveNumbers(card, spec.type, spec.name);
-        SetArmour(card, spec.name, spec.ops);
-        SetThrowAndRecoil(card, spec.type, spec.subtype, spec.name, spec.ops);
+        SetShellAndCannonNumbers(card, spec.type, spec.subtype, numbersOf);
+        SetDriveNumbers(card, spec.type, numbersOf);
+        SetArmour(card, numbersOf, spec.ops);
+        SetThrowAndRecoil(card, spec.type, spec.subtype, numbersOf, spec.ops);
         SetCardBalanceValues(card);
+        if (artilleryCard)
+        {
+            delete[] card.name;
+            card.name = StrDup(spec.name);
+        }
         ok &= DatagenSaveConfig(ctx, std::string("configs/cards/") + spec.name + ".cfg", &card);
         list += std::string(spec.name) + "\n";
     }

@@ -1,6 +1,11 @@
 #include "Game/GameObjects/GroundCanonObject.h"
 
+#include "Game/Configs/ProjectileParams.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/WeaponParams.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -21,6 +26,7 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/Vector4.h"
+#include "SDK/math/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,6 +259,11 @@ ArtileryObject::ArtileryObject(ArtileryDef* def) : GroundCanonObject(def) {}
 
 ArtileryObject::~ArtileryObject()
 {
+    // The gun borrows the stack's shell entries: it goes first.
+    ClearWeapons();
+    m_weapon = nullptr;
+    delete m_stack;
+    m_stack = nullptr;
     // The cannon's destructor deletes the one model both pointers name.
     m_artileryModel = nullptr;
 }
@@ -312,6 +323,52 @@ void ArtileryObject::CreatePhysics()
     body->SetCollisionListener(this);
     m_shape = compound;
     m_body = body;
+}
+
+void ArtileryObject::CreateWeapons()
+{
+    GameObject::CreateWeapons();
+    // The stack is never shown: its seed and paint must not take numbers from the match's shared sequence,
+    // or every later draw of a seeded match would shift with the count of field guns.
+    const Random saved = GlobalRandom();
+    m_weapon = nullptr;
+    delete m_stack;
+    m_stack = new StackCfg();
+    // A card missing from the card list is reported by the lookup and left out; the completion below fills
+    // what it can.
+    for (const char* name : kStackCards)
+        m_stack->AddCardByName(name, 1, 0);
+    m_stack->AddDefaultCards();
+    const int level = m_canonDef ? static_cast<ArtileryDef*>(m_canonDef)->weaponLevel : 1;
+    m_stack->RandomizeLevels(level, level);
+    GlobalRandom() = saved;
+    WeaponParams* params = m_stack->IsEmpty() ? nullptr : m_stack->GetPrimaryWeaponParams();
+    if (!params)
+        return;
+    Weapon* weapon = GameModeKelvo::CreateWeaponFromConfig(&params->weaponCfg);
+    if (!weapon)
+        return;
+    weapon->spare = 0;
+    weapon->slot = 0;
+    AddWeaponEntry(weapon);
+    weapon->SetMountOffset(GetWeaponMountOffset(weapon, 0));
+    weapon->SetMountDirection(GetWeaponMountDirection(weapon));
+    if (GameMode* mode = GetCurrentGameMode())
+        mode->AddWeapon(weapon);
+    if (ProjectileGun* gun = weapon->AsProjectileGun())
+    {
+        gun->ClearAmmoTypes();
+        for (ProjectileParams* projectile : params->projectiles)
+            if (projectile)
+            {
+                projectile->ResetAmmo();
+                gun->AddAmmoType(projectile);
+            }
+        gun->SelectAmmoByIndex(0, false);
+    }
+    // It fires whether or not its own stealth has the target in sight.
+    weapon->SetStealthHoldOff(true);
+    m_weapon = weapon;
 }
 
 void ArtileryObject::UpdateMovement() {}

@@ -7,13 +7,15 @@
 //
 // An artillery piece ("artilery") is a towed field gun: it shows its elevation by playing its model's
 // animation, turns its carriage, and when destroyed explodes,
-// lies 12 s and vanishes in a puff. It fires the gun of its definition's "weaponId", as a cannon does.
+// lies 12 s and vanishes in a puff. It fires a medium tank's gun, built from a fixed stack of cards at the
+// definition's card level (its "weaponId" is not used).
 #include "SDK/GameObjects/GroundObject.h"
 
 class ArtileryDef;
 class ArtileryModel;
 class GroundCanonDef;
 class GroundCanonModel;
+class StackCfg;
 
 // The aiming share of a step: turn rate x dt x (skill + 1) / 2, within 0..1.
 float CanonAimShare(float turnRate, float dt, float skill);
@@ -80,6 +82,9 @@ public:
     void Update() override;
     void CreateModel() override;
     void CreatePhysics() override;
+    // The primary gun of the field gun's own card stack, every shell type loaded to capacity, the first
+    // selected; nothing when the stack gives no weapon parameters.
+    void CreateWeapons() override;
     void OnWeaponFired(Weapon* weapon) override;
     void UpdateMovement() override;
     Vector3 GetWeaponMountOffset(Weapon* weapon, int index) override;
@@ -91,8 +96,15 @@ public:
     float GetPitch() const override;
 
     ArtileryModel* GetArtileryModel() const { return m_artileryModel; }
+    // The stack the gun is armed from (owned), or none before the weapons are made.
+    StackCfg* GetStack() const { return m_stack; }
+
+    // The cards of the field gun's stack, in order.
+    static constexpr const char* kStackCards[6] = {"Medium_Class",  "PL01_Body",         "PL01_Turret",
+                                                   "PL01_Tracks_0", "T00_Engine_V6_PLS", "PL01_Gun1_0_0"};
 
 private:
+    StackCfg* m_stack = nullptr;
     ArtileryModel* m_artileryModel = nullptr;
     float m_dyingTimer = 0.0f; // seconds of the dying phase left
 };

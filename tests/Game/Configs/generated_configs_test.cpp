@@ -37,7 +37,10 @@ TEST_F(GeneratedConfigs, ComponentsAndCardsLoadFromThePakWithoutDropsOrDuplicate
     EXPECT_EQ(text.find("error deserialize"), std::string::npos) << text;
     EXPECT_TRUE(s_asserts.empty());
 
-    EXPECT_EQ(cards.CountOfType(CARD_CLASS), 7);
+    // One per class, and the field gun's medium class kept out of play.
+    EXPECT_EQ(cards.CountOfType(CARD_CLASS), 8);
+    ASSERT_NE(FindCardData("Medium_Class"), nullptr);
+    EXPECT_EQ(FindCardData("Medium_Class")->usable, 0);
     for (const char* name : {"T28_Turret", "T00_Turret", "AP", "APCR", "HEAT", "MISSILE", "MORTAR", "MINE"})
         EXPECT_NE(FindCardData(name), nullptr) << name;
     EXPECT_EQ(cards.DefaultShellCards.Length(), 3);

@@ -8,6 +8,11 @@
 #include "TankFixture.h"
 
 #include "Game/Configs/CarCfg.h"
+#include "Game/Configs/CardDataCfg.h"
+#include "Game/Configs/ComponentCfg.h"
+#include "Game/Configs/ProjectileParams.h"
+#include "Game/Configs/StackCfg.h"
+#include "Game/Configs/WeaponParams.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
@@ -18,6 +23,7 @@
 #include "Game/GameObjects/GroundVehicleModel.h"
 #include "Game/GameObjects/GroundVehicleObject.h"
 #include "Game/GameObjects/PhysicsCar.h"
+#include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -561,6 +567,9 @@ protected:
     {
         WeaponMgr::GetInstance().Clear();
         GroundUnitsTest::TearDown();
+        // After the objects: a field gun's stack names the card definitions.
+        CardDataMgr::GetInstance().Clear();
+        ComponentMgr::GetInstance().Clear();
     }
 };
 
@@ -876,6 +885,68 @@ TEST_F(GroundUnitsKelvoTest, MendedEdgesKeepTheLastOrientationOrHoldStill)
     {
         SCOPED_TRACE(row);
         run();
+// The field gun arms from its six cards at the definition's card level, not from its weapon key: the stack's
+// gun with every shell loaded to capacity and the first selected. Without the card list it stands unarmed and
+// still poses its barrel.
+TEST_F(GroundUnitsKelvoTest, ArtilleryArmsFromItsCardStackNotItsWeaponKey)
+{
+    for (bool cards : {false, true})
+    {
+        SCOPED_TRACE(cards ? "cards listed" : "no card list");
+        if (cards)
+        {
+            ComponentMgr::GetInstance().LoadAll();
+            CardDataMgr::GetInstance().LoadAll();
+        }
+        ArtileryDef def;
+        def.SetName("artillery");
+        def.weaponId = 1; // a listed gun: not the one it fires
+        def.weaponLevel = 3;
+        def.model = LoadModel("data/models/vehicles/artilery1.POD");
+        ASSERT_NE(def.model, nullptr);
+        def.SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
+        auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(&def, nullptr));
+        ASSERT_NE(gun, nullptr);
+        ASSERT_NE(gun->GetStack(), nullptr);
+        if (!cards)
+        {
+            EXPECT_EQ(gun->GetWeapon(), nullptr);
+            EXPECT_TRUE(gun->GetWeapons().IsEmpty());
+            gun->SetPitch(0.3f);
+            for (int i = 0; i < 24 * 40; ++i)
+                MatchStep();
+            EXPECT_NEAR(gun->GetPitch(), 0.3f, 0.07f);
+            continue;
+        }
+        StackCfg* stack = gun->GetStack();
+        for (const char* name : ArtileryObject::kStackCards)
+        {
+            bool found = false;
+            for (int i = 0; i < stack->GetCardCount(); ++i)
+            {
+                CardCfg* card = stack->GetCardAt(i);
+                if (card->cardData && card->cardData->name && std::strcmp(card->cardData->name, name) == 0)
+                {
+                    found = true;
+                    EXPECT_EQ(card->level, 3) << name;
+                }
+            }
+            EXPECT_TRUE(found) << name;
+        }
+        for (int i = 0; i < stack->GetCardCount(); ++i)
+            EXPECT_EQ(stack->GetCardAt(i)->level, 3);
+        ASSERT_NE(gun->GetWeapon(), nullptr);
+        ASSERT_EQ(gun->GetWeapons().Length(), 1);
+        WeaponParams* params = stack->GetPrimaryWeaponParams();
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ(gun->GetWeapon()->GetConfig(), &params->weaponCfg);
+        ProjectileGun* shells = gun->GetWeapon()->AsProjectileGun();
+        ASSERT_NE(shells, nullptr);
+        ASSERT_FALSE(params->projectiles.IsEmpty());
+        EXPECT_EQ(shells->GetSelectedAmmoIndex(), 0);
+        EXPECT_EQ(shells->GetSelectedAmmo(), params->projectiles[0]);
+        for (ProjectileParams* projectile : params->projectiles)
+            EXPECT_EQ(projectile->count, static_cast<int32_t>(projectile->amount));
     }
 }
 

@@ -18,9 +18,11 @@
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GameScriptActionsOnce.h"
 #include "support/ScopedDataFolders.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,16 @@ protected:
         if (root.empty())
             GTEST_SKIP() << "no build folder";
         SetAssertAnswerOverride(&SkirmishMatchIgnoreReport);
+        // The match reads and writes the player's files (the inventory cache, the statistics) in the user
+        // folder. Left empty it is the working folder, the build folder that every test binary of a parallel
+        // run shares: another binary's inventory written there between two matches of one test gave the later
+        // match another build. A test that has not chosen a user folder gets the fixture's own, kept for all
+        // of its matches.
+        if (!*GetUserFolder())
+        {
+            SetUserFolder(ownUserFolder.Folder().c_str());
+            usesOwnUserFolder = true;
+        }
         g_PresetMatchSeed = matchSeed;
         matchRandomSeed = randomSeed;
         SeedGlobalRandom(randomSeed);
@@ -95,6 +107,9 @@ protected:
         g_PresetMatchSeed = 0;
         SetAssertAnswerOverride(nullptr);
         SetDataRoot("../");
+        if (usesOwnUserFolder)
+            SetUserFolder("");
+        usesOwnUserFolder = false;
         FileSystem::Reset();
     }
     // One fixed step: the match, the camera's matrices, the world.
@@ -111,4 +126,8 @@ protected:
     std::string root;
     uint32_t matchRandomSeed = 0;
     const char* mapName = "sample_skirmish";
+
+private:
+    TempDir ownUserFolder;
+    bool usesOwnUserFolder = false;
 };
