@@ -98,6 +98,12 @@ void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int 
 void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                                   const btVector3& aabbMax) const
 {
+    ProcessRegion(callback, aabbMin, aabbMax, false);
+}
+
+void HeightfieldTerrainShape::ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin,
+                                            const btVector3& aabbMax, bool onlyMeetingBox) const
+{
     const btVector3 gMin = m_localOrigin + m_invScaling * aabbMin;
     const btVector3 gMax = m_localOrigin + m_invScaling * aabbMax;
     const int x0 = GridCoordToIndex(gMin.x(), m_localAabbMin.x(), m_localAabbMax.x());
@@ -128,8 +134,25 @@ void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, 
     if ((lowest - middle) * m_localScaling.y() > aabbMax.y() || (highest - middle) * m_localScaling.y() < aabbMin.y())
         return;
 
-    for (int z = zStart; z < zEnd; ++z)
-        for (int x = xStart; x < xEnd; ++x)
+    int xFirst = xStart, xLast = xEnd - 1, zFirst = zStart, zLast = zEnd - 1;
+    if (onlyMeetingBox)
+    {
+        // Quad x spans grid x to x + 1. A ray's hit lies on its segment, so inside the box, and within the
+        // library's edge tolerance (a ten-thousandth of the triangle's size, times its slope) of the struck
+        // triangle: a quad farther than the margin from the box in x or z cannot be struck. The height test
+        // above stays on the whole widened region, so what is skipped there is skipped as before.
+        constexpr float kMargin = 0.05f;
+        while (xFirst <= xLast && float(xFirst + 1) < gMin.x() - kMargin)
+            ++xFirst;
+        while (xLast >= xFirst && float(xLast) > gMax.x() + kMargin)
+            --xLast;
+        while (zFirst <= zLast && float(zFirst + 1) < gMin.z() - kMargin)
+            ++zFirst;
+        while (zLast >= zFirst && float(zLast) > gMax.z() + kMargin)
+            --zLast;
+    }
+    for (int z = zFirst; z <= zLast; ++z)
+        for (int x = xFirst; x <= xLast; ++x)
             EmitQuad(callback, x, z);
 }
 
@@ -145,7 +168,7 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
     const int64_t dz = std::llabs(RoundUnclamped(gz1) - RoundUnclamped(gz0));
     if (!(dx > 4 && dz > 4 && dx * dz > 48))
     {
-        processAllTriangles(callback, boxMin, boxMax);
+        ProcessRegion(callback, boxMin, boxMax, true);
         return;
     }
 

@@ -39,7 +39,9 @@ public:
 
     // The triangles a local ray from start to end may hit: for a long ray (end indices differing by more than 4
     // in x and in z, product above 48) the quads within one quad of its line, in walking order and without the
-    // height test; otherwise processAllTriangles over the ray's local box.
+    // height test; otherwise the triangles processAllTriangles gives for the ray's local box, less the quads
+    // farther than 0.05 quad from that box in x or z (no ray inside the box can strike them: a wheel's short
+    // ray meets one quad, not the four of its widened region).
     void ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
                         const btVector3& boxMin, const btVector3& boxMax) const;
 
@@ -58,6 +60,10 @@ private:
                             float maxHeight);
 
     void EmitQuad(btTriangleCallback* callback, int x, int z) const;
+    // processAllTriangles; with onlyMeetingBox, after the same height test, only the quads of the widened
+    // region within 0.05 quad of the box in x and z, in the same order.
+    void ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
+                       bool onlyMeetingBox) const;
 
     btVector3 m_invScaling;
     float m_cornerOffsetX = 0.0f;
