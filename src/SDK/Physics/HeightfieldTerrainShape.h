@@ -41,7 +41,8 @@ public:
     // in x and in z, product above 48) the quads within one quad of its line, in walking order and without the
     // height test; otherwise the triangles processAllTriangles gives for the ray's local box, less the quads
     // farther than 0.05 quad from that box in x or z (no ray inside the box can strike them: a wheel's short
-    // ray meets one quad, not the four of its widened region).
+    // ray meets one quad, not the four of its widened region). Either way a quad the ray passes wholly above
+    // or below is left out (RayMayStrikeQuad): the quads that are visited come in the same order.
     void ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
                         const btVector3& boxMin, const btVector3& boxMax) const;
 
@@ -60,10 +61,20 @@ private:
                             float maxHeight);
 
     void EmitQuad(btTriangleCallback* callback, int x, int z) const;
-    // processAllTriangles; with onlyMeetingBox, after the same height test, only the quads of the widened
-    // region within 0.05 quad of the box in x and z, in the same order.
+    // A local ray in grid units across (x, z), local units up.
+    struct GridRay
+    {
+        float x0, z0, y0, dx, dz, dy;
+    };
+    GridRay ToGridRay(const btVector3& start, const btVector3& end) const;
+    // False only when the ray cannot strike either triangle of quad (x, z): it does not pass over the quad
+    // widened by 0.05 quad, or passes wholly above or below its corners' heights there (with slack for the
+    // library's edge tolerance and rounding).
+    bool RayMayStrikeQuad(const GridRay& ray, int x, int z) const;
+    // processAllTriangles; with a ray, after the same height test, only the quads of the widened region within
+    // 0.05 quad of the box in x and z that the ray may strike, in the same order.
     void ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
-                       bool onlyMeetingBox) const;
+                       const GridRay* ray) const;
 
     btVector3 m_invScaling;
     float m_cornerOffsetX = 0.0f;
