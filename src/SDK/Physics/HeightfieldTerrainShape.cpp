@@ -222,6 +222,20 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
                                              const btVector3& rayEnd, const btVector3& boxMin,
                                              const btVector3& boxMax) const
 {
+    ProcessRay(callback, rayStart, rayEnd, boxMin, boxMax, false);
+}
+
+void HeightfieldTerrainShape::ProcessRaycastStrikable(btTriangleCallback* callback, const btVector3& rayStart,
+                                                      const btVector3& rayEnd, const btVector3& boxMin,
+                                                      const btVector3& boxMax) const
+{
+    ProcessRay(callback, rayStart, rayEnd, boxMin, boxMax, true);
+}
+
+void HeightfieldTerrainShape::ProcessRay(btTriangleCallback* callback, const btVector3& rayStart,
+                                         const btVector3& rayEnd, const btVector3& boxMin, const btVector3& boxMax,
+                                         bool onlyStrikable) const
+{
     float gx0 = m_localOrigin.x() + m_invScaling.x() * rayStart.x();
     float gz0 = m_localOrigin.z() + m_invScaling.z() * rayStart.z();
     float gx1 = m_localOrigin.x() + m_invScaling.x() * rayEnd.x();
@@ -231,7 +245,7 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
     if (!(dx > 4 && dz > 4 && dx * dz > 48))
     {
         const GridRay ray = ToGridRay(rayStart, rayEnd);
-        ProcessRegion(callback, boxMin, boxMax, &ray);
+        ProcessRegion(callback, boxMin, boxMax, onlyStrikable ? &ray : nullptr);
         return;
     }
 
@@ -245,6 +259,6 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
     const GridCell* quads = m_lineCells.Compute(start, end, &count);
     const GridRay ray = ToGridRay(rayStart, rayEnd);
     for (int i = 0; i < count; ++i)
-        if (RayMayStrikeQuad(ray, quads[i].x, quads[i].z))
+        if (!onlyStrikable || RayMayStrikeQuad(ray, quads[i].x, quads[i].z))
             EmitQuad(callback, quads[i].x, quads[i].z);
 }

@@ -39,12 +39,15 @@ public:
 
     // The triangles a local ray from start to end may hit: for a long ray (end indices differing by more than 4
     // in x and in z, product above 48) the quads within one quad of its line, in walking order and without the
-    // height test; otherwise the triangles processAllTriangles gives for the ray's local box, less the quads
-    // farther than 0.05 quad from that box in x or z (no ray inside the box can strike them: a wheel's short
-    // ray meets one quad, not the four of its widened region). Either way a quad the ray passes wholly above
-    // or below is left out (RayMayStrikeQuad): the quads that are visited come in the same order.
+    // height test; otherwise processAllTriangles over the ray's local box.
     void ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
                         const btVector3& boxMin, const btVector3& boxMax) const;
+    // The same quads in the same order, less those the ray cannot strike: a short ray's quads farther than 0.05
+    // quad from its box in x or z (a wheel's ray meets one quad, not the four of its widened region), and any
+    // quad the ray passes wholly above or below (RayMayStrikeQuad). A ray callback that keeps the closest hit
+    // gets the same hit from both; the world's ray test takes this one.
+    void ProcessRaycastStrikable(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
+                                 const btVector3& boxMin, const btVector3& boxMax) const;
 
     int GetWidth() const { return m_heightStickWidth; }
     int GetLength() const { return m_heightStickLength; }
@@ -75,6 +78,8 @@ private:
     // 0.05 quad of the box in x and z that the ray may strike, in the same order.
     void ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
                        const GridRay* ray) const;
+    void ProcessRay(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
+                    const btVector3& boxMin, const btVector3& boxMax, bool onlyStrikable) const;
 
     btVector3 m_invScaling;
     float m_cornerOffsetX = 0.0f;
