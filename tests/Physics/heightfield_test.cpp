@@ -285,3 +285,116 @@ TEST(HeightfieldShape, SurfaceMatchesTheTerrainsHeights)
     }
     EXPECT_EQ(hits, 1000);
 }
+
+namespace
+{
+// The closest hit a ray query gives (fraction, quad, triangle of the quad) and the quads it visited.
+struct ClosestTriangleHit : public btTriangleRaycastCallback
+{
+    ClosestTriangleHit(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override
+    {
+        hit = true;
+        hitFraction = fraction;
+        hitQuad = {part, index};
+        hitNormal = normal;
+        return fraction;
+    }
+    void processTriangle(btVector3* t, int part, int index) override
+    {
+        if (quads.empty() || quads.back() != std::make_pair(part, index))
+            quads.push_back({part, index});
+        btTriangleRaycastCallback::processTriangle(t, part, index);
+    }
+    bool hit = false;
+    btScalar hitFraction = 1;
+    std::pair<int, int> hitQuad{-1, -1};
+    btVector3 hitNormal{0, 0, 0};
+    QuadList quads;
+};
+} // namespace
+
+// The world's ray test leaves out the quads a ray cannot strike; every ray must still get the hit the full
+// query gives, to the bit: short wheel-like rays (on quad edges and corners too, tilted, ending on the surface
+// or short of it), long sight rays skimming a bumpy field, rays from below and rays leaving the field.
+TEST(HeightfieldShape, LeavingOutQuadsTheRayCannotStrikeKeepsEveryHit)
+{
+    Field f(65, 2.0f, [](int x, int z) {
+        return 4.0f * std::sin(x * 0.37f) + 3.0f * std::cos(z * 0.29f) + ((x * 7 + z * 3) % 5) * 0.3f;
+    });
+    const float mid = f.Middle();
+    std::mt19937 random(87);
+    std::uniform_real_distribution<float> grid(-3.0f, 66.0f), inner(1.0f, 62.0f), unit(0.0f, 1.0f);
+    struct Ray
+    {
+        btVector3 from, to;
+    };
+    std::vector<Ray> rays;
+    // Height of the surface at a grid point, in local units.
+    auto surface = [&](float gx, float gz) { return f.SurfaceHeight(gx, gz) - mid; };
+    // Wheel rays: 1.5 units down from 1 unit above the surface, on whole and half grid points (edges,
+    // corners, diagonals) and random ones, some tilted, some ending exactly on the surface.
+    for (int i = 0; i < 400; ++i)
+    {
+        float gx = inner(random), gz = inner(random);
+        if (i % 4 == 0)
+            gx = std::floor(gx);
+        if (i % 4 == 1)
+            gz = std::floor(gz) + 0.5f;
+        if (i % 8 == 2)
+        {
+            gx = std::floor(gx) + 0.5f;
+            gz = std::floor(gz) + 0.5f;
+        }
+        const float tilt = (i % 3 == 0) ? (unit(random) - 0.5f) * 0.6f : 0.0f;
+        const float top = surface(gx, gz) + 1.0f;
+        const float drop = (i % 5 == 0) ? 1.0f : 1.5f;
+        rays.push_back({btVector3(f.Local(gx), top, f.Local(gz)),
+                        btVector3(f.Local(gx) + tilt, top - drop, f.Local(gz) - tilt)});
+    }
+    // Sight rays between points 0.2 to 3 units above the surface, anywhere on or a little off the field,
+    // and rays from below the surface upwards.
+    for (int i = 0; i < 400; ++i)
+    {
+        const float ax = grid(random), az = grid(random), bx = grid(random), bz = grid(random);
+        const auto above = [&](float gx, float gz) {
+            return surface(std::clamp(gx, 0.0f, 64.0f), std::clamp(gz, 0.0f, 64.0f)) + 0.2f + 2.8f * unit(random);
+        };
+        btVector3 from(f.Local(ax), above(ax, az), f.Local(az)), to(f.Local(bx), above(bx, bz), f.Local(bz));
+        if (i % 10 == 0)
+            from.setY(surface(std::clamp(ax, 0.0f, 64.0f), std::clamp(az, 0.0f, 64.0f)) - 2.0f);
+        rays.push_back({from, to});
+    }
+    int hits = 0, fewer = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        const Ray& r = rays[i];
+        btVector3 lo = r.from, hi = r.from;
+        lo.setMin(r.to);
+        hi.setMax(r.to);
+        ClosestTriangleHit full(r.from, r.to), kept(r.from, r.to);
+        f.shape->ProcessRaycast(&full, r.from, r.to, lo, hi);
+        f.shape->ProcessRaycastStrikable(&kept, r.from, r.to, lo, hi);
+        ASSERT_EQ(kept.hit, full.hit) << "ray " << i;
+        if (full.hit)
+        {
+            ++hits;
+            EXPECT_EQ(kept.hitFraction, full.hitFraction) << "ray " << i;
+            EXPECT_EQ(kept.hitQuad, full.hitQuad) << "ray " << i;
+            EXPECT_EQ(kept.hitNormal, full.hitNormal) << "ray " << i;
+        }
+        // The kept quads are a part of the full query's, in its order.
+        size_t at = 0;
+        for (const auto& q : kept.quads)
+        {
+            while (at < full.quads.size() && full.quads[at] != q)
+                ++at;
+            ASSERT_LT(at, full.quads.size()) << "ray " << i << " visits a quad the full query does not";
+        }
+        if (kept.quads.size() < full.quads.size())
+            ++fewer;
+    }
+    // Most rays strike the field, and the query leaves quads out for most of them.
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(fewer, 600);
+}

@@ -155,11 +155,16 @@ void GameObjectStealth::ResetDefaults()
 
 bool GameObjectStealth::ShouldTrack(GameObject* other)
 {
+    return m_owner && TracksAgainst(other, m_owner->GetTeam());
+}
+
+bool GameObjectStealth::TracksAgainst(GameObject* other, GameTeam* ownerTeam)
+{
     if (!other || !m_owner || other == m_owner)
         return false;
     if (other->GetState() == GAMEOBJECT_REMOVED)
         return false;
-    if (other->GetTeam() == m_owner->GetTeam())
+    if (other->GetTeam() == ownerTeam)
         return false;
     if (!other->GetStealth() || !other->GetDefinition())
         return false;
@@ -228,9 +233,11 @@ void GameObjectStealth::RefreshEntries()
     const Array<GameObject*>* objects = ModeObjects();
     if (!objects)
         return;
+    // The owner's team is the same for every object of the pass: asked once, not once per object.
+    GameTeam* ownerTeam = m_owner ? m_owner->GetTeam() : nullptr;
     for (GameObject* object : *objects)
     {
-        if (ShouldTrack(object))
+        if (m_owner && TracksAgainst(object, ownerTeam))
             AddEntry(object);
         else
             RemoveEntry(object);

@@ -17,6 +17,7 @@
 #include "SDK/math/Vector3.h"
 
 class GameObject;
+class GameTeam;
 
 constexpr int STEALTH_TABLE_SIZE = 1024;
 
@@ -116,6 +117,8 @@ private:
     // Detection of a record's object by `seconds`, capped above the object's limit at limit + 2.
     void AddDetection(ObjectStealthInfo& record, float seconds);
     void Sweep();
+    // ShouldTrack with the owner's team already looked up (the refresh asks it for every object of the mode).
+    bool TracksAgainst(GameObject* other, GameTeam* ownerTeam);
     void ShareWithTeam();
     // The object's stealth when it has one that others can detect.
     static GameObjectStealth* DetectableStealthOf(GameObject* object);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -98,6 +99,72 @@ void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int 
 void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                                   const btVector3& aabbMax) const
 {
+    ProcessRegion(callback, aabbMin, aabbMax, nullptr);
+}
+
+HeightfieldTerrainShape::GridRay HeightfieldTerrainShape::ToGridRay(const btVector3& start, const btVector3& end) const
+{
+    GridRay ray;
+    ray.x0 = m_localOrigin.x() + m_invScaling.x() * start.x();
+    ray.z0 = m_localOrigin.z() + m_invScaling.z() * start.z();
+    ray.y0 = start.y();
+    ray.dx = m_localOrigin.x() + m_invScaling.x() * end.x() - ray.x0;
+    ray.dz = m_localOrigin.z() + m_invScaling.z() * end.z() - ray.z0;
+    ray.dy = end.y() - start.y();
+    return ray;
+}
+
+bool HeightfieldTerrainShape::RayMayStrikeQuad(const GridRay& ray, int x, int z) const
+{
+    // The part of the ray over the quad widened by kMargin in x and z (slabs).
+    constexpr float kMargin = 0.05f;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float origin[2] = {ray.x0, ray.z0};
+    const float delta[2] = {ray.dx, ray.dz};
+    const float lo[2] = {float(x) - kMargin, float(z) - kMargin};
+    for (int k = 0; k < 2; ++k)
+    {
+        const float hi = lo[k] + 1.0f + 2.0f * kMargin;
+        if (delta[k] == 0.0f)
+        {
+            if (!(origin[k] >= lo[k] && origin[k] <= hi))
+                return false;
+            continue;
+        }
+        float a = (lo[k] - origin[k]) / delta[k];
+        float b = (hi - origin[k]) / delta[k];
+        if (a > b)
+            std::swap(a, b);
+        t0 = btMax(t0, a);
+        t1 = btMin(t1, b);
+    }
+    if (!(t0 <= t1))
+        return false;
+    // That part's heights against the quad's corners. A hit lies on the plane of a struck triangle, within the
+    // library's edge tolerance of it: its height is within the corners' range, widened by the plane's slope
+    // over the margin (at most 1.5 times the range per quad) and a little for rounding.
+    const float ya = ray.y0 + t0 * ray.dy;
+    const float yb = ray.y0 + t1 * ray.dy;
+    const float* column0 = m_heightfieldDataFloat + x * m_heightStickLength + z;
+    const float* column1 = column0 + m_heightStickLength;
+    const float sMin = btMin(btMin(column0[0], column0[1]), btMin(column1[0], column1[1]));
+    const float sMax = btMax(btMax(column0[0], column0[1]), btMax(column1[0], column1[1]));
+    const float middle = m_localOrigin.y();
+    const float scale = m_localScaling.y();
+    float hLo = (sMin - middle) * scale;
+    float hHi = (sMax - middle) * scale;
+    if (hLo > hHi)
+        std::swap(hLo, hHi);
+    const float slack = 0.1f * (hHi - hLo) + 0.01f + 1e-4f * (std::fabs(hLo) + std::fabs(hHi));
+    const float yLo = btMin(ya, yb);
+    const float yHi = btMax(ya, yb);
+    // NaNs compare false and keep the quad.
+    return !(yLo > hHi + slack || yHi < hLo - slack);
+}
+
+void HeightfieldTerrainShape::ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin,
+                                            const btVector3& aabbMax, const GridRay* ray) const
+{
     const btVector3 gMin = m_localOrigin + m_invScaling * aabbMin;
     const btVector3 gMax = m_localOrigin + m_invScaling * aabbMax;
     const int x0 = GridCoordToIndex(gMin.x(), m_localAabbMin.x(), m_localAabbMax.x());
@@ -128,14 +195,46 @@ void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, 
     if ((lowest - middle) * m_localScaling.y() > aabbMax.y() || (highest - middle) * m_localScaling.y() < aabbMin.y())
         return;
 
-    for (int z = zStart; z < zEnd; ++z)
-        for (int x = xStart; x < xEnd; ++x)
-            EmitQuad(callback, x, z);
+    int xFirst = xStart, xLast = xEnd - 1, zFirst = zStart, zLast = zEnd - 1;
+    if (ray)
+    {
+        // Quad x spans grid x to x + 1. A ray's hit lies on its segment, so inside the box, and within the
+        // library's edge tolerance (a ten-thousandth of the triangle's size, times its slope) of the struck
+        // triangle: a quad farther than the margin from the box in x or z cannot be struck. The height test
+        // above stays on the whole widened region, so what is skipped there is skipped as before.
+        constexpr float kMargin = 0.05f;
+        while (xFirst <= xLast && float(xFirst + 1) < gMin.x() - kMargin)
+            ++xFirst;
+        while (xLast >= xFirst && float(xLast) > gMax.x() + kMargin)
+            --xLast;
+        while (zFirst <= zLast && float(zFirst + 1) < gMin.z() - kMargin)
+            ++zFirst;
+        while (zLast >= zFirst && float(zLast) > gMax.z() + kMargin)
+            --zLast;
+    }
+    for (int z = zFirst; z <= zLast; ++z)
+        for (int x = xFirst; x <= xLast; ++x)
+            if (!ray || RayMayStrikeQuad(*ray, x, z))
+                EmitQuad(callback, x, z);
 }
 
 void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart,
                                              const btVector3& rayEnd, const btVector3& boxMin,
                                              const btVector3& boxMax) const
+{
+    ProcessRay(callback, rayStart, rayEnd, boxMin, boxMax, false);
+}
+
+void HeightfieldTerrainShape::ProcessRaycastStrikable(btTriangleCallback* callback, const btVector3& rayStart,
+                                                      const btVector3& rayEnd, const btVector3& boxMin,
+                                                      const btVector3& boxMax) const
+{
+    ProcessRay(callback, rayStart, rayEnd, boxMin, boxMax, true);
+}
+
+void HeightfieldTerrainShape::ProcessRay(btTriangleCallback* callback, const btVector3& rayStart,
+                                         const btVector3& rayEnd, const btVector3& boxMin, const btVector3& boxMax,
+                                         bool onlyStrikable) const
 {
     float gx0 = m_localOrigin.x() + m_invScaling.x() * rayStart.x();
     float gz0 = m_localOrigin.z() + m_invScaling.z() * rayStart.z();
@@ -145,7 +244,8 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
     const int64_t dz = std::llabs(RoundUnclamped(gz1) - RoundUnclamped(gz0));
     if (!(dx > 4 && dz > 4 && dx * dz > 48))
     {
-        processAllTriangles(callback, boxMin, boxMax);
+        const GridRay ray = ToGridRay(rayStart, rayEnd);
+        ProcessRegion(callback, boxMin, boxMax, onlyStrikable ? &ray : nullptr);
         return;
     }
 
@@ -157,6 +257,8 @@ void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const
     const GridCell end{int32_t(RoundUnclamped(gx1)), int32_t(RoundUnclamped(gz1))};
     int count = 0;
     const GridCell* quads = m_lineCells.Compute(start, end, &count);
+    const GridRay ray = ToGridRay(rayStart, rayEnd);
     for (int i = 0; i < count; ++i)
-        EmitQuad(callback, quads[i].x, quads[i].z);
+        if (!onlyStrikable || RayMayStrikeQuad(ray, quads[i].x, quads[i].z))
+            EmitQuad(callback, quads[i].x, quads[i].z);
 }

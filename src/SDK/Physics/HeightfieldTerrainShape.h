@@ -42,6 +42,12 @@ public:
     // height test; otherwise processAllTriangles over the ray's local box.
     void ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
                         const btVector3& boxMin, const btVector3& boxMax) const;
+    // The same quads in the same order, less those the ray cannot strike: a short ray's quads farther than 0.05
+    // quad from its box in x or z (a wheel's ray meets one quad, not the four of its widened region), and any
+    // quad the ray passes wholly above or below (RayMayStrikeQuad). A ray callback that keeps the closest hit
+    // gets the same hit from both; the world's ray test takes this one.
+    void ProcessRaycastStrikable(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
+                                 const btVector3& boxMin, const btVector3& boxMax) const;
 
     int GetWidth() const { return m_heightStickWidth; }
     int GetLength() const { return m_heightStickLength; }
@@ -58,6 +64,22 @@ private:
                             float maxHeight);
 
     void EmitQuad(btTriangleCallback* callback, int x, int z) const;
+    // A local ray in grid units across (x, z), local units up.
+    struct GridRay
+    {
+        float x0, z0, y0, dx, dz, dy;
+    };
+    GridRay ToGridRay(const btVector3& start, const btVector3& end) const;
+    // False only when the ray cannot strike either triangle of quad (x, z): it does not pass over the quad
+    // widened by 0.05 quad, or passes wholly above or below its corners' heights there (with slack for the
+    // library's edge tolerance and rounding).
+    bool RayMayStrikeQuad(const GridRay& ray, int x, int z) const;
+    // processAllTriangles; with a ray, after the same height test, only the quads of the widened region within
+    // 0.05 quad of the box in x and z that the ray may strike, in the same order.
+    void ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
+                       const GridRay* ray) const;
+    void ProcessRay(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
+                    const btVector3& boxMin, const btVector3& boxMax, bool onlyStrikable) const;
 
     btVector3 m_invScaling;
     float m_cornerOffsetX = 0.0f;

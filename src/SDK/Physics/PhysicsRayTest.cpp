@@ -67,7 +67,7 @@ void PhysicsRayTestSingle(const btTransform& rayFromTrans, const btTransform& ra
         {
             BridgeTriangleRaycastCallback bridge(localFrom, localTo, &resultCallback, collisionObject,
                                                  worldTransform);
-            ground->ProcessRaycast(&bridge, localFrom, localTo, boxMin, boxMax);
+            ground->ProcessRaycastStrikable(&bridge, localFrom, localTo, boxMin, boxMax);
             return;
         }
         if (const auto* grid = dynamic_cast<const btMaskStaticShape*>(shape))

@@ -2,7 +2,8 @@
 // PhysicsRayTest: the world's ray test. It walks the broadphase as Bullet's own btCollisionWorld::rayTest does
 // and hands each object that the callback accepts to PhysicsRayTestSingle, which sends the engine's two concave
 // shapes to their own ray queries and everything else to btCollisionWorld::rayTestSingle:
-// - HeightfieldTerrainShape: ProcessRaycast, so long rays visit only the quads near their line;
+// - HeightfieldTerrainShape: ProcessRaycastStrikable, so long rays visit only the quads near their line and any ray
+//   only the quads it can strike;
 // - btMaskStaticShape: ProcessRaycast, which also records the cell of the nearest hit (GetLastRayHitCell).
 // Hits on both reach the callback with a world-space normal, the part and the triangle index (for the ground:
 // the quad's x and z), starting from the callback's closest fraction so that only closer hits are reported.
