@@ -40,6 +40,15 @@ int GenericBone(float slot) { return int(slot * 255.0 + 0.5); }
 vec3 TransformRows(vec4 r0, vec4 r1, vec4 r2, vec4 p) { return vec3(dot(r0, p), dot(r1, p), dot(r2, p)); }
 vec3 RotateRows(vec4 r0, vec4 r1, vec4 r2, vec3 n) { return vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n)); }
 
+// A forest billboard's corner: the tree's place plus the card's corner scaled by the variant's record B (the
+// card's width in rows 0 x and 2 z, its height in row 1 y); the record's w column (the heading's atlas column,
+// the kind's atlas row) shifts the atlas coordinates. The card itself already faces the view.
+vec3 ForestCardWorld(vec3 tree, vec3 corner, vec4 b0, vec4 b1, vec4 b2, out vec2 uvShift)
+{
+    uvShift = vec2(b0.w, b1.w);
+    return tree + vec3(corner.x * b0.x, corner.y * b1.y, corner.z * b2.z);
+}
+
 // scene.sunDir points toward the sun. Every surface keeps SUN_FLOOR whatever the sun does; `lit` (1 in the
 // sun, 0 in a cast shadow) scales only the direct part above it, so a shadowed surface looks like one turned
 // away from the sun, and a face already turned away is left as it is.

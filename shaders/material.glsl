@@ -90,15 +90,10 @@ void main()
 #endif
     vec2 uvShift = vec2(0.0);
 #if defined(USE_PROC_INST) && defined(USE_BILLBOARD)
-    // Forest billboards: att_inst0 is the tree (x, y, z, variant + 0.25); the variant's record B in `bones`
-    // holds the card's width (row 0 x, row 2 z) and height (row 1 y), its heading column (row 0 w) and its
-    // kind's atlas row (row 1 w). The card itself already faces the view (its group is chosen by yaw).
+    // Forest billboards: att_inst0 is the tree (x, y, z, variant + 0.25); the variant's record B is in `bones`
+    // (its group of cards is chosen by yaw).
     int row = int(att_inst0.w) * 3;
-    vec4 b0 = bones[row];
-    vec4 b1 = bones[row + 1];
-    vec4 b2 = bones[row + 2];
-    vec3 world = att_inst0.xyz + vec3(att_pos.x * b0.x, att_pos.y * b1.y, att_pos.z * b2.z);
-    uvShift = vec2(b0.w, b1.w);
+    vec3 world = ForestCardWorld(att_inst0.xyz, att_pos.xyz, bones[row], bones[row + 1], bones[row + 2], uvShift);
 #elif defined(USE_PROC_INST)
     int row = gl_InstanceID * 3;
     vec3 world = vec3(dot(bones[row], p), dot(bones[row + 1], p), dot(bones[row + 2], p));

@@ -47,11 +47,7 @@ void main()
     bool dropped = false;
 #if defined(USE_PROC_INST) && defined(USE_BILLBOARD)
     int row = int(att_inst0.w) * 3;
-    vec4 b0 = bones[row];
-    vec4 b1 = bones[row + 1];
-    vec4 b2 = bones[row + 2];
-    vec3 world = att_inst0.xyz + vec3(att_pos.x * b0.x, att_pos.y * b1.y, att_pos.z * b2.z);
-    uvShift = vec2(b0.w, b1.w);
+    vec3 world = ForestCardWorld(att_inst0.xyz, att_pos, bones[row], bones[row + 1], bones[row + 2], uvShift);
 #if NUM_PARAM > 0
     vec3 fromCamera = att_inst0.xyz - frame.camPos.xyz;
     dropped = dot(fromCamera, fromCamera) < param[0].x;
