@@ -885,6 +885,9 @@ TEST_F(GroundUnitsKelvoTest, MendedEdgesKeepTheLastOrientationOrHoldStill)
     {
         SCOPED_TRACE(row);
         run();
+    }
+}
+
 // The field gun arms from its six cards at the definition's card level, not from its weapon key: the stack's
 // gun with every shell loaded to capacity and the first selected. Without the card list it stands unarmed and
 // still poses its barrel.
