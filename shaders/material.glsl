@@ -257,7 +257,8 @@ void main()
 #endif
 #if defined(USE_MAT) && !defined(USE_INST) && NUM_PARAM >= 4
     c.rgb *= param[NUM_PARAM - 1].rgb;
-#elif defined(USE_MAT) && defined(USE_INST) && NUM_PARAM > 0
+#elif defined(USE_MAT) && defined(USE_INST) && !defined(USE_ENV_INST) && NUM_PARAM > 0
+    // (The environment's transformed copies hold their model's rows in the parameters, not a colour.)
     c.rgb *= param[0].rgb;
 #endif
 #ifdef USE_FOREST_BLEND

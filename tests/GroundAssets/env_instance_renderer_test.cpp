@@ -607,3 +607,75 @@ TEST_P(EnvViewsGpu, TrafficWithoutPropsDrawsItsVehicles)
     EXPECT_GT(cyan, drawn * 9 / 10) << "of " << drawn << " drawn pixels";
     objects.reset(); // its traffic names the paths of `defs`
 }
+
+TEST_P(EnvViewsGpu, TurningPartsKeepTheirTexturesColour)
+{
+    // The sample house seen from straight above, its roof fan a quarter turn round: the fan's top and the
+    // roof round it face up and take one texture, so they show one colour. The turned draw's model rows
+    // must not tint it (a quarter turn's first row, (0, 0, 1), would leave only blue).
+    layer = std::make_unique<EnvPropsLayer>();
+    auto* kind = new EnvLODModelProperties();
+    kind->fileName = "data/models/town/models/props/house_01.POD";
+    layer->kinds.Add(kind);
+    auto* def = new EnvObjectDef();
+    def->kind = kind;
+    def->transform = Matrix::Identity;
+    def->destroyKind = EnvObjectDestroyDisable;
+    layer->instances.Add(def);
+    objects = std::make_unique<EnvObjects>();
+    ASSERT_EQ(objects->BuildFromProps(layer.get()), 1);
+    objects->Build();
+    int turning = 0;
+    for (EnvModelPart* part : objects->models[0]->allParts)
+        turning += part->subMeshes.IndexCount(2) > 0 && part->rotationSlot % 4 < 3;
+    ASSERT_EQ(turning, 1) << "the fan";
+
+    const Vector3 eye(0, 15, 0);
+    viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, 0), Vector3(0, 0, -1));
+    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    Frustum frustum;
+    frustum.Update(projection, viewMatrix);
+    objects->Update(0.0f, 0.0f, eye);
+    objects->UpdateView(frustum);
+    for (int k = 0; k < kEnvRotationRecords; ++k)
+        EnvRotationTable[k * 4 + 1] = Matrix::MakeRotationY(1.5707963f);
+    Frame("fan_from_above", [&] { objects->instanceRenderer->DrawMain(); });
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<float> depth(size_t(kWidth) * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+
+    // The roof from x -3 to 1.5 and z -2.5 to 1.5 (off the chimney), the fan's bar across its middle.
+    const Matrix pv = Matrix::Multiply(projection, viewMatrix);
+    const Vector3 a = pv.TransformProjected(Vector3(-3.0f, 5.4f, -2.5f));
+    const Vector3 b = pv.TransformProjected(Vector3(1.5f, 5.4f, 1.5f));
+    const int x0 = int((std::min(a.x, b.x) + 1.0f) * 0.5f * kWidth) + 1, x1 = int((std::max(a.x, b.x) + 1.0f) * 0.5f * kWidth) - 1;
+    const int y0 = int((std::min(a.y, b.y) + 1.0f) * 0.5f * kHeight) + 1, y1 = int((std::max(a.y, b.y) + 1.0f) * 0.5f * kHeight) - 1;
+    ASSERT_GT(x1 - x0, 40);
+    ASSERT_GT(y1 - y0, 40);
+    std::vector<int> sums[3];
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (int c = 0; c < 3; ++c)
+                sums[c].push_back(px[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)]);
+    int median[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        std::nth_element(sums[c].begin(), sums[c].begin() + long(sums[c].size() / 2), sums[c].end());
+        median[c] = sums[c][sums[c].size() / 2];
+    }
+    // The fan stands above the roof: nearer the eye than the roof's depth at the middle of the region's
+    // lower left quarter, far from the bar.
+    const float roofDepth = depth[size_t(y0 + (y1 - y0) / 4) * kWidth + size_t(x0 + (x1 - x0) / 4)];
+    int off = 0, fan = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const uint8_t* q = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+            off += std::abs(q[0] - median[0]) + std::abs(q[1] - median[1]) + std::abs(q[2] - median[2]) > 40;
+            fan += depth[size_t(y) * kWidth + size_t(x)] < roofDepth - 1e-4f;
+        }
+    EXPECT_GT(fan, 60) << "the fan's pixels (its bar 2 by 0.3 units, some 9 units below the eye)";
+    EXPECT_GT(median[0], median[2]) << "the roof's beige";
+    EXPECT_LT(off, 10) << "pixels of the roof and the fan off the roof's colour";
+}

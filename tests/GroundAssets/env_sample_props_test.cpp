@@ -91,8 +91,11 @@ TEST_F(EnvSampleProps, EachPropsTagsGiveItsParts)
     EXPECT_GT(house->collisionMesh.vertexCount, 0) << "built from the '$' hull alone";
     EXPECT_NE(house->collisionShape, nullptr);
     EXPECT_GT(lamps, 0);
-    ASSERT_GT(house->slot4Lamp.count, 0) << "the lamps' glass is alpha-tested";
-    EXPECT_EQ(house->slot4Lamp[0]->lampCount, 3);
+    // Each bulb's glass has its own texture, so each keeps its own lamp kind: the steady and the blinking.
+    ASSERT_EQ(house->slot4Lamp.count, 2) << "the lamps' glass is alpha-tested";
+    std::vector<int> kinds = {house->slot4Lamp[0]->lampCount, house->slot4Lamp[1]->lampCount};
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{1, 3}));
 
     EnvModelGeneric* billboard = load("billboard_01.POD");
     ASSERT_NE(billboard, nullptr);

@@ -1,6 +1,6 @@
 // Environment prop models: a house, a billboard, a palm, an ice sheet, a boat, a fence and a rock, their
 // meshes named with the tags the environment files them by (detail levels, alpha-tested leaves with sway
-// masks, a rotating fan, a sliding door, lamps, a billboard panel, a '$' collision hull, damage pieces, a
+// masks, a rotating fan, a sliding door, a steady and a blinking lamp, a billboard panel, a '$' collision hull, damage pieces, a
 // box), with small textures and the "_n.raw" sway masks of the alpha-tested textures. Placeholder art.
 #include "Datagen.h"
 #include "EnvPropsGen.h"
@@ -82,7 +82,7 @@ bool GenerateEnvProps(const DatagenContext& ctx)
     const std::string dir = ctx.dataDir + kPropsDir;
     bool ok = EpImage(dir + "house_d.png", 190, 170, 140, false) && EpImage(dir + "vine_d.png", 60, 140, 50, true) &&
               EpImage(dir + "lamp_em.png", 255, 240, 170, false) &&
-              EpImage(dir + "lamp_ah.png", 255, 250, 200, true) && EpImage(dir + "billboard_d.png", 90, 90, 100, false) &&
+              EpImage(dir + "lamp_ah.png", 255, 250, 200, true) && EpImage(dir + "lamp_blink_ah.png", 255, 160, 40, true) && EpImage(dir + "billboard_d.png", 90, 90, 100, false) &&
               EpImage(dir + "billboard_emcom.png", 230, 80, 60, false) &&
               EpImage(dir + "palm_trunk_d.png", 120, 90, 60, false) && EpImage(dir + "palm_leaf_d.png", 50, 160, 60, true) &&
               EpImage(dir + "ice_d.png", 210, 230, 250, false) && EpImage(dir + "boat_d.png", 140, 60, 40, false) &&
@@ -100,8 +100,10 @@ bool GenerateEnvProps(const DatagenContext& ctx)
                EpShape(EpQuad("ah_vine", 3, 4), -2, 0, 3.1f, "vine_d.png"),
                EpShape(EpQuad("al_vine", 3, 4), -2, 0, 3.1f, "vine_d.png"),
                EpShape(MakeBoxShape("oh_sign", 2.0f, 0.6f, 0.1f), 0, 4.2f, 3.1f, "lamp_em.png"),
-               EpShape(EpQuad("ah_lamp_bulb1", 0.4f, 0.4f), 2, 3.5f, 3.2f, "lamp_ah.png"),
+               // The steady lamp first: its glass joins the door's definition, the blinking one (a texture
+               // of its own, or the two would share one definition and one lamp kind) the sign's.
                EpShape(EpQuad("ah_lamp2_bulb3", 0.4f, 0.4f), -2, 3.5f, 3.2f, "lamp_ah.png"),
+               EpShape(EpQuad("ah_lamp_bulb1", 0.6f, 0.6f), 2, 3.4f, 3.2f, "lamp_blink_ah.png"),
                EpShape(MakeBoxShape("chimney_box", 0.8f, 1.5f, 0.8f), 2.5f, 5.7f, -1.5f, "house_d.png"),
                EpShape(MakeBoxShape("wall_dmg_soft", 8, 2, 0.3f), 0, 1, 3.2f, "house_d.png"),
                EpShape(MakeBoxShape("roof_dmg_hard", 8, 0.4f, 6), 0, 5.2f, 0, "house_d.png"),
@@ -125,19 +127,21 @@ bool GenerateEnvProps(const DatagenContext& ctx)
                                                    "placeholder_d.png")},
                                           {}));
     // The billboards' image sequences "data/commercials/<folder>/<frame>": folder 0 with frames 0-4, folder
-    // 1 with frames 0-2; 16 x 8 images, each frame of its own colour with a bar whose place moves with it.
+    // 1 with frames 0-2; 16 x 8 images, each of its own colour (any two far apart in some channel, so that a
+    // change of image shows on the panel) with a dark bar whose place moves with the frame.
     const int frames[2] = {5, 3};
+    const uint8_t colours[8][3] = {{230, 40, 40},  {40, 200, 60},  {50, 70, 230},  {230, 220, 40},
+                                   {40, 210, 220}, {220, 50, 210}, {240, 240, 240}, {240, 140, 30}};
     for (int folder = 0; ok && folder < 2; ++folder)
         for (int frame = 0; ok && frame < frames[folder]; ++frame)
         {
+            const uint8_t* c = colours[folder * frames[0] + frame];
             std::vector<uint8_t> rgba(16 * 8 * 4);
-            const uint8_t r = uint8_t(folder == 0 ? 60 + 45 * frame : 230), g = uint8_t(folder == 0 ? 200 - 35 * frame : 60 + 60 * frame),
-                          b = uint8_t(folder == 0 ? 90 : 200 - 50 * frame);
             for (int i = 0; i < 16 * 8; ++i)
             {
                 const bool bar = (i % 16) / 3 == frame;
-                rgba[size_t(i) * 4] = bar ? 255 : r, rgba[size_t(i) * 4 + 1] = bar ? 255 : g;
-                rgba[size_t(i) * 4 + 2] = bar ? 255 : b, rgba[size_t(i) * 4 + 3] = 255;
+                rgba[size_t(i) * 4] = bar ? 20 : c[0], rgba[size_t(i) * 4 + 1] = bar ? 20 : c[1];
+                rgba[size_t(i) * 4 + 2] = bar ? 20 : c[2], rgba[size_t(i) * 4 + 3] = 255;
             }
             const std::string path =
                 ctx.dataDir + "commercials/" + std::to_string(folder) + "/" + std::to_string(frame) + ".png";

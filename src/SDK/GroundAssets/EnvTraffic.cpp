@@ -9,6 +9,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
 #include "SDK/GroundAssets/EnvObjects.h"
+#include "SDK/GroundAssets/EnvObjects/EnvMeshDef.h"
 #include "SDK/GroundAssets/EnvObjects/EnvModelPart.h"
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/math/Frustum.h"
@@ -126,6 +127,9 @@ void EnvObjects::LoadTrafficModels(int kind)
         type->model = model;
         traffic.types.Add(type);
     }
+    // The vehicles' textures go with this manager, as its props' do: left in the loader's list, the next
+    // manager to build props would take them and delete them again after they went with the device.
+    EnvTakeLoadedTextures(textures);
     if (traffic.types.IsEmpty())
     {
         traffic.paths.Clear();

@@ -104,7 +104,9 @@ const ProcForestRenderer* GetShadowForestView(int32_t cascade)
 void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
 {
     GameMode* gm = GetCurrentGameMode();
-    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr)
+    // A layer switched off takes its shadows with it (as it does its image in the sea's mirror).
+    EnvObjects* props = gm && g_SceneLayers.envObjects ? gm->GetEnvModel() : nullptr;
+    if (props)
     {
         const int32_t slot = std::clamp<int32_t>(cascade, 0, 2);
         if (!g_shadowProps[slot])
@@ -116,7 +118,7 @@ void RenderShadowCasters(int32_t cascade, const Frustum& frustum)
         view->DrawShadowSecondary();
     }
     Scene* scene = GetScene();
-    if (ProceduralForest* forest = scene ? scene->world.forest : nullptr)
+    if (ProceduralForest* forest = scene && g_SceneLayers.forest ? scene->world.forest : nullptr)
     {
         const int32_t slot = std::clamp<int32_t>(cascade, 0, 2);
         if (!g_shadowForest[slot])
