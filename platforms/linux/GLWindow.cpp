@@ -4,6 +4,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/Graphics/GLFunctions.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/Debug.h"
@@ -216,11 +217,15 @@ void MainWindowProc(WindowParams* params, const WindowMessage& message)
         else
         {
             // A restore after a minimise arrives on an inactive window: nothing was laid out anew, so
-            // nothing is rebuilt. Before the first screen exists there is nothing to rebuild either.
+            // nothing is rebuilt. Before the first screen exists there is nothing to rebuild either. Nor
+            // when the size is the one the screens are laid out at: the window system reports the new
+            // window's own size once it is shown, and rebuilding then reloaded every eager sprite sheet
+            // and font before the first frame.
             const bool wasActive = params->active != 0;
+            const bool sizeChanged = message.width != ScreenWidth || message.height != ScreenHeight;
             OnWindowResized(message.width, message.height);
             params->active = 1;
-            if (wasActive && message.width > 0 && message.height > 0 && GetCurrentScreen() &&
+            if (wasActive && sizeChanged && message.width > 0 && message.height > 0 && GetCurrentScreen() &&
                 (message.wParam == WINDOW_SIZE_RESTORED || message.wParam == WINDOW_SIZE_MAXIMIZED))
                 RebuildAfterResize();
         }

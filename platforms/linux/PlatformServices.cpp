@@ -3,12 +3,14 @@
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/MemoryRelease.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -46,3 +48,5 @@ bool IsCursorShown() { return g_cursorShown; }
 void SetNetworkReachable() { NetworkReachable = 1; }
 void SleepOneSecond() { sleep(1); }
 int64_t SecondsNow() { return static_cast<int64_t>(time(nullptr)); }
+
+void ReturnFreeMemoryToSystem() { malloc_trim(0); }

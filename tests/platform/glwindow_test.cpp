@@ -140,7 +140,8 @@ TEST_F(GameWindowTest, SizeMessagesUpdateMetrics)
 }
 
 // Only a size change of an active window that shows a screen rebuilds the menus: the restore that follows
-// a minimise does not.
+// a minimise does not, nor a message that reports the size the screens are laid out at (as the window
+// system does once the new window shows).
 TEST_F(GameWindowTest, OnlyASizeChangeOfAnActiveShownWindowRebuilds)
 {
     OpenPass();
@@ -159,6 +160,8 @@ TEST_F(GameWindowTest, OnlyASizeChangeOfAnActiveShownWindowRebuilds)
     } steps[] = {
         {WINDOW_SIZE_MINIMIZED, 0, 0, 0},
         {WINDOW_SIZE_RESTORED, 1024, 600, 0},
+        {WINDOW_SIZE_MAXIMIZED, 1280, 720, 1},
+        {WINDOW_SIZE_RESTORED, 1280, 720, 1},
         {WINDOW_SIZE_MAXIMIZED, 1280, 720, 1},
         {WINDOW_SIZE_RESTORED, 1024, 600, 2},
     };

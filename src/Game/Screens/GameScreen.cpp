@@ -17,6 +17,7 @@
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
+#include "SDK/utils/MemoryRelease.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "Game/Screens/GameLoadingScreen.h"
@@ -229,8 +230,10 @@ float GameScreen::LoadStep()
             if (mode->IsNetworkClient())
                 SetNetworkClientProcess(true);
         }
-        // A sheet decoded ahead that the match did not load after all is not kept.
+        // A sheet decoded ahead that the match did not load after all is not kept; nor the pages the load's
+        // buffers left free.
         DropPrefetchedImages();
+        ReturnFreeMemoryToSystem();
         clientWaitSeconds = 0.0f;
         break;
     case 6:

@@ -23,6 +23,7 @@
 #include "Game/PlayerData/GamesDetectionList.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
+#include "SDK/utils/MemoryRelease.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/utils/Debug.h"
@@ -312,8 +313,10 @@ void MenuScreen::StepMainMenu()
     FrameUpdate();
     loadedBefore = true;
     FileSystem::RemoveUserFile(kCrashMarker);
-    // A sheet decoded ahead that the menus did not load after all is not kept.
+    // A sheet decoded ahead that the menus did not load after all is not kept; nor the pages the load's
+    // buffers left free.
     DropPrefetchedImages();
+    ReturnFreeMemoryToSystem();
     // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
     if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())
         DebugLog("\nThe menus are up on frame type %d", first->frameType);

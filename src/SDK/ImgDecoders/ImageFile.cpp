@@ -5,11 +5,15 @@
 #include <new>
 
 #include <strings.h>
+#include <cstdlib>
 #include <cstring>
 
 void ImageFileData::Release()
 {
-    delete[] pixels;
+    if (pixelsFromMalloc)
+        free(pixels);
+    else
+        delete[] pixels;
     *this = ImageFileData();
 }
 

@@ -11,7 +11,8 @@ enum ImageFileFormat : int32_t
     IMAGE_FORMAT_RGBA8 = 6,
 };
 
-// A decoded picture. The receiver owns `pixels` (allocated with new[]) and frees it with Release().
+// A decoded picture. The receiver owns `pixels` (allocated with new[], or with malloc when
+// `pixelsFromMalloc` says so: LodePNG's own buffer) and frees it with Release().
 // An empty image has width, height 0, format 0, no pixels and premultiply true.
 struct ImageFileData
 {
@@ -22,6 +23,7 @@ struct ImageFileData
     bool hasPixels = false;
     // The texture loader multiplies colour by alpha for RGBA images that keep this set; 32-bit TGA clears it.
     bool premultiply = true;
+    bool pixelsFromMalloc = false;
     int32_t reserved[4] = {};
 
     void Release();

@@ -71,18 +71,29 @@ ImageFileData LoadPngFromMemory(const uint8_t* bytes, size_t size)
         return image;
     }
 
+    // Flipped in place, bottom row first (the first row in memory is the bottom row of the picture), and
+    // LodePNG's buffer kept as the image's: a second buffer of the picture's size cost as much again in
+    // fresh pages and copying as the flip itself.
     const size_t rowBytes = static_cast<size_t>(width) * (bitsPerPixel / 8);
-    const size_t total = rowBytes * height;
-    // Copied bottom row first (the first row in memory is the bottom row of the picture): one pass.
-    uint8_t* pixels = new uint8_t[total];
-    for (unsigned row = 0; row < height; ++row)
-        memcpy(pixels + size_t(row) * rowBytes, decoded + size_t(height - 1 - row) * rowBytes, rowBytes);
-    free(decoded);
+    uint8_t chunk[4096];
+    for (unsigned top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = decoded + size_t(top) * rowBytes;
+        uint8_t* b = decoded + size_t(bottom) * rowBytes;
+        for (size_t done = 0; done < rowBytes; done += sizeof(chunk))
+        {
+            const size_t n = rowBytes - done < sizeof(chunk) ? rowBytes - done : sizeof(chunk);
+            memcpy(chunk, a + done, n);
+            memcpy(a + done, b + done, n);
+            memcpy(b + done, chunk, n);
+        }
+    }
 
     image.width = static_cast<int32_t>(width);
     image.height = static_cast<int32_t>(height);
     image.format = format;
-    image.pixels = pixels;
+    image.pixels = decoded;
+    image.pixelsFromMalloc = true;
     image.hasPixels = true;
     return image;
 }

@@ -3,6 +3,7 @@
 #include "SDK/utils/Debug.h"
 
 #include <GL/glew.h>
+#include <cstdlib>
 
 namespace
 {
@@ -135,7 +136,9 @@ uint32_t FullMipChainLength(uint32_t width, uint32_t height)
 
 void TextureImage::Free()
 {
-    if (ownsData)
+    if (ownsData && dataFromMalloc)
+        free(data);
+    else if (ownsData)
         delete[] data;
     delete[] containerHeader;
     *this = TextureImage();

@@ -56,6 +56,7 @@ struct TextureImage
     int32_t levels = 0; // 0 and 1 both mean one level
     uint8_t* data = nullptr;
     bool ownsData = false;
+    bool dataFromMalloc = false; // owned data came from malloc (a PNG decoder's buffer), not new[]
     bool premultiply = true;
     uint8_t* containerHeader = nullptr; // owned 52-byte PVR version 3 header, or null
     int32_t skippedLevels = 0;

@@ -260,6 +260,7 @@ TextureImage TexFromImageFile(ImageFileData file)
     image.levels = 1;
     image.data = file.pixels;
     image.ownsData = true;
+    image.dataFromMalloc = file.pixelsFromMalloc;
     image.premultiply = file.premultiply;
     image.dataSize = size_t(image.width) * image.height * bytesPerPixel;
     if (image.format == TextureFormat::RGBA8 && image.premultiply)
