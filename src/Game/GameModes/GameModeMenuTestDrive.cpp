@@ -165,8 +165,6 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         def->SetName(name);
         def->actorId = -1;
         def->engineSound = false;
-        // No actor and so no AI: the targets stand still.
-        def->aiDifficulty = -1.0f;
         def->team = kTargetTeam;
         def->SetPosition(spot->GetPosition());
         def->SetRotation(spot->GetRotation());
@@ -180,8 +178,11 @@ void GameModeMenu::MakeTargets(int limit, bool rebuild)
         TankObject* tank = object ? object->AsTank() : nullptr;
         if (!tank)
             continue;
-        // Targets stand where the hangar put them: no off-map return for them.
+        // Targets stand where the hangar put them: no off-map return for them. They are computer tanks whose
+        // AI is switched off, so they neither drive nor shoot.
         tank->offMapCheck = false;
+        if (GameAI* ai = tank->GetActor() ? tank->GetActor()->GetAI() : nullptr)
+            ai->SetEnabled(false);
         m_targetTanks.Add(tank);
     }
     DisableTargets();

@@ -595,6 +595,15 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     ASSERT_EQ(mode->GetTargetTanks().Length(), 5);
     for (TankObject* target : mode->GetTargetTanks())
         EXPECT_TRUE(target->IsEnabledAndAlive());
+    // The targets are computer tanks whose AI is switched off.
+    for (TankObject* target : mode->GetTargetTanks())
+    {
+        GameActor* actor = target->GetActor();
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->GetKind(), ACTOR_KIND_AI);
+        ASSERT_NE(actor->GetAI(), nullptr);
+        EXPECT_FALSE(actor->GetAI()->IsEnabled());
+    }
 
     // Switching on again changes nothing.
     mode->SetTestDrive(true);
@@ -660,6 +669,24 @@ TEST_F(HangarDataTest, TheTestDriveDrivesTheBuildAgainstTargetsThatComeBack)
     EXPECT_TRUE(target->IsEnabledAndAlive());
     EXPECT_GT(target->GetLife(), 0.0f);
     EXPECT_LT((target->GetPosition() - stood).Length(), 1.0f);
+
+    // With their AI off the targets, the one that came back too, neither drive off their spots nor fire, however
+    // long the player takes.
+    for (int steps = 0; steps < 96; ++steps)
+    {
+        Step(mode, kHangarStep);
+        for (TankObject* t : mode->GetTargetTanks())
+            for (Weapon* weapon : t->GetWeapons())
+                EXPECT_EQ(weapon ? weapon->GetLiveShotCount() : 0, 0) << t->GetDefinition()->GetName();
+    }
+    for (TankObject* t : mode->GetTargetTanks())
+    {
+        Vector3 off = t->GetPosition() - t->GetDefinition()->GetPosition();
+        off.y = 0.0f;
+        EXPECT_LT(off.Length(), 1.0f) << t->GetDefinition()->GetName();
+        ASSERT_NE(t->GetActor(), nullptr);
+        EXPECT_FALSE(t->GetActor()->GetAI()->IsEnabled());
+    }
 
     // Action 30 released ends the drive: the shown tank is rebuilt and the menu camera is back.
     GameAction release(ACTION_PAUSE_TOGGLE, GameActionState::End);
