@@ -340,6 +340,23 @@ protected:
     }
     static bool Background(const uint8_t* q) { return q[0] > 200 && q[1] < 60 && q[2] > 200; }
 
+    // One sample house at the origin, unbreakable, built into `objects`.
+    void BuildOneSampleHouse()
+    {
+        layer = std::make_unique<EnvPropsLayer>();
+        auto* kind = new EnvLODModelProperties();
+        kind->fileName = "data/models/town/models/props/house_01.POD";
+        layer->kinds.Add(kind);
+        auto* def = new EnvObjectDef();
+        def->kind = kind;
+        def->transform = Matrix::Identity;
+        def->destroyKind = EnvObjectDestroyDisable;
+        layer->instances.Add(def);
+        objects = std::make_unique<EnvObjects>();
+        ASSERT_EQ(objects->BuildFromProps(layer.get()), 1);
+        objects->Build();
+    }
+
     // The coverage of one frame: true where something was drawn.
     std::vector<bool> Frame(const char* name, const std::function<void()>& draw)
     {
@@ -484,18 +501,8 @@ TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
 {
     // The sample house's two lamp bulbs, looked at from a few units in front, drawn by the emissive pass
     // alone over black: once with the lamp table all red, once all green.
-    layer = std::make_unique<EnvPropsLayer>();
-    auto* kind = new EnvLODModelProperties();
-    kind->fileName = "data/models/town/models/props/house_01.POD";
-    layer->kinds.Add(kind);
-    auto* def = new EnvObjectDef();
-    def->kind = kind;
-    def->transform = Matrix::Identity;
-    def->destroyKind = EnvObjectDestroyDisable;
-    layer->instances.Add(def);
-    objects = std::make_unique<EnvObjects>();
-    ASSERT_EQ(objects->BuildFromProps(layer.get()), 1);
-    objects->Build();
+    BuildOneSampleHouse();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(objects->models.Length(), 1);
     ASSERT_GT(objects->models[0]->slot4Lamp.count, 0) << "the house's bulbs are lamps";
 
@@ -613,18 +620,8 @@ TEST_P(EnvViewsGpu, TurningPartsKeepTheirTexturesColour)
     // The sample house seen from straight above, its roof fan a quarter turn round: the fan's top and the
     // roof round it face up and take one texture, so they show one colour. The turned draw's model rows
     // must not tint it (a quarter turn's first row, (0, 0, 1), would leave only blue).
-    layer = std::make_unique<EnvPropsLayer>();
-    auto* kind = new EnvLODModelProperties();
-    kind->fileName = "data/models/town/models/props/house_01.POD";
-    layer->kinds.Add(kind);
-    auto* def = new EnvObjectDef();
-    def->kind = kind;
-    def->transform = Matrix::Identity;
-    def->destroyKind = EnvObjectDestroyDisable;
-    layer->instances.Add(def);
-    objects = std::make_unique<EnvObjects>();
-    ASSERT_EQ(objects->BuildFromProps(layer.get()), 1);
-    objects->Build();
+    BuildOneSampleHouse();
+    ASSERT_FALSE(HasFatalFailure());
     int turning = 0;
     for (EnvModelPart* part : objects->models[0]->allParts)
         turning += part->subMeshes.IndexCount(2) > 0 && part->rotationSlot % 4 < 3;
