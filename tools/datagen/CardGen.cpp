@@ -189,7 +189,26 @@ bool WriteComponents(const DatagenContext& ctx)
                                        uint8_t(80 + (componentIndex * 29) % 110),
                                        uint8_t(60 + (componentIndex * 71) % 100)};
             ++componentIndex;
-            ok &= DatagenWritePartTextures(ctx.dataDir + "models/tanks/parts/" + spec.name, colour);
+            const std::string textures = ctx.dataDir + "models/tanks/parts/" + spec.name;
+            if (shape.tankSized)
+            {
+                // Hulls and turrets take hits that show: their box has a damaged twin at every detail level,
+                // the same box in the charred corner of the part's texture (a node's looks share its place in
+                // the tank's atlas). The tank shows it once the part's damage level is 1.
+                ok &= DatagenWriteDamageablePartTextures(textures, colour);
+                for (ShapeMesh& mesh : shapes)
+                    DatagenIntactPartUv(mesh.vertices);
+                for (const char* suffix : {"_dmg", "_lod1_dmg", "_lod2_dmg"})
+                {
+                    const std::string name = std::string(mainBox) + suffix;
+                    ShapeMesh damaged = DatagenShapeAt(
+                        MakeBoxShape(name.c_str(), shape.size.x, shape.size.y, shape.size.z), 0, shape.centreY, 0);
+                    DatagenDamagedPartUv(damaged.vertices);
+                    shapes.push_back(damaged);
+                }
+            }
+            else
+                ok &= DatagenWritePartTextures(textures, colour);
             for (ShapeMesh& mesh : shapes)
                 mesh.texture = std::string(spec.name) + "_D.tga";
             ok &= DatagenSavePod(ctx, model, DatagenShapeScene(shapes, markers, true));

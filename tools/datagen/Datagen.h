@@ -29,6 +29,14 @@ bool DatagenWriteFile(const std::string& path, const void* bytes, size_t size);
 // A model part's texture set: base + "_D.tga", "_N.tga" (loaded one by one) and "_D.dds", "_N.dds" (DXT5,
 // packed into atlases), a 64 x 64 check of colour and a flat normal map.
 bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3]);
+// The same set for a part that can show damage: 128 x 128, its left three quarters the part's check (the
+// 64 x 64 check continued, so any 64 x 64 square of it is that check) and its right quarter the charred look,
+// a dark soot check. The intact meshes map their faces onto the upper-left quarter (DatagenIntactPartUv), the
+// damaged ones onto the rightmost 32 x 32 (DatagenDamagedPartUv): a tank draws a node's looks from one place in
+// its atlas, and the check between them keeps the soot from bleeding into the intact faces' edges.
+bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t colour[3]);
+void DatagenIntactPartUv(std::vector<float>& vertices);
+void DatagenDamagedPartUv(std::vector<float>& vertices);
 bool DatagenWriteText(const std::string& path, const std::string& text);
 // Box-filters RGBA pixels (row 0 at the top) to half size, at least 1 x 1.
 std::vector<uint8_t> DatagenHalveRgba(const std::vector<uint8_t>& rgba, int w, int h, int* outW, int* outH);

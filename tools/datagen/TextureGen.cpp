@@ -175,6 +175,39 @@ bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3])
            TexGenBytes(base + "_N.dds", TexGenDds(normal, true));
 }
 
+bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t colour[3])
+{
+    const uint8_t light[3] = {uint8_t(std::min(255, colour[0] + 40)), uint8_t(std::min(255, colour[1] + 40)),
+                              uint8_t(std::min(255, colour[2] + 40))};
+    TexGenImage diffuse = TexGenChecker(128, 128, 16, colour, light, false);
+    // Soot: a quarter and a third of the part's colour, still in the check so the place in the atlas shows.
+    const uint8_t sootDark[3] = {uint8_t(colour[0] / 4), uint8_t(colour[1] / 4), uint8_t(colour[2] / 4)};
+    const uint8_t sootLight[3] = {uint8_t(colour[0] / 3), uint8_t(colour[1] / 3), uint8_t(colour[2] / 3)};
+    const TexGenImage soot = TexGenChecker(32, 128, 8, sootDark, sootLight, false);
+    for (int y = 0; y < 128; ++y)
+        std::copy_n(&soot.rgba[size_t(y) * 32 * 4], 32 * 4, &diffuse.rgba[(size_t(y) * 128 + 96) * 4]);
+    const TexGenImage normal = TexGenSolid(128, 128, 128, 128, 255, 255);
+    return DatagenWriteFile(base + "_D.tga", "", 0) && TexGenTga(base + "_D.tga", diffuse) &&
+           TexGenTga(base + "_N.tga", normal) && TexGenBytes(base + "_D.dds", TexGenDds(diffuse, true)) &&
+           TexGenBytes(base + "_N.dds", TexGenDds(normal, true));
+}
+
+namespace
+{
+// Shape vertices are 8 floats: position, normal, then u and v.
+void TexGenMapUv(std::vector<float>& vertices, float scale, float offsetU)
+{
+    for (size_t i = 0; i + 7 < vertices.size(); i += 8)
+    {
+        vertices[i + 6] = vertices[i + 6] * scale + offsetU;
+        vertices[i + 7] = vertices[i + 7] * scale;
+    }
+}
+} // namespace
+
+void DatagenIntactPartUv(std::vector<float>& vertices) { TexGenMapUv(vertices, 0.5f, 0.0f); }
+void DatagenDamagedPartUv(std::vector<float>& vertices) { TexGenMapUv(vertices, 0.25f, 0.75f); }
+
 namespace
 {
 bool GenerateTextures(const DatagenContext& ctx)

@@ -96,6 +96,10 @@ void DeathTankObject::CreateModel()
     {
         root->SetDamageLevel(1, true);
         model->visible = true;
+        // A hull shows burnt out, black under its soot rather than in its paint, and never outlined: the
+        // damaged meshes alone leave a wreck looking like a tank that still fights.
+        model->burntLook = true;
+        model->outlined = false;
     }
 }
 
@@ -212,7 +216,11 @@ void DeathTankObject::Disappear()
         m_burst = true;
     }
     if (TankAsmModel* model = GetTankModel())
+    {
+        // Let go of: a model that is shown again afterwards wears its paint.
         model->visible = false;
+        model->burntLook = false;
+    }
     // State 3 would have the match delete the hull (see the header): it keeps its state.
     // In the campaign a computer tank whose wreck went goes too.
     GameMode* mode = GetCurrentGameMode();

@@ -1,8 +1,9 @@
 #pragma once
 // DeathTankObject: the burnt-out hull a destroyed tank leaves (DeathTankDef). It is drawn from the tank's build
-// (the shown-tank model of its stack's assembly record), with the tank's last turret angles, and settles on
-// the ground. Made, it bursts into the death effect and sound, or, for a tank that drowned (death kind 1),
-// the drowning ones. It lies for the tank's death time and vanishes in the step that time runs out, with a
+// (the shown-tank model of its stack's assembly record) in its damaged meshes and burnt look (black instead of
+// its paint, no outline) until it vanishes, with the tank's last turret angles, and settles on the ground.
+// Made, it bursts into the death effect and sound, or, for a tank that drowned (death kind 1), the drowning
+// ones. It lies for the tank's death time and vanishes in the step that time runs out, with a
 // burst and a sound unless it drowned; it vanishes at once when its tank lives again, or when it is made
 // without a tank. A tank that leaves the match (forgotten) is dropped and its hull lies on for its time.
 // A vanished hull draws nothing and takes no part in the match, but stays in the match's lists as it was: the

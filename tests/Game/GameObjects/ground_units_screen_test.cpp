@@ -1,14 +1,15 @@
 // The ground units' models drawn by a real device (Xvfb, Mesa) and read back: seen from above, the cannon's
 // barrel lies where its yaw turns it and the truck's front wheel shows steered; seen from the side, the
 // raised artillery's barrel reaches up where the lowered one lies level, and the truck's canvas changes its
-// frame as it drives; a tank's wreck lies drawn until its time ends, then nothing is. The
-// frames go to test-output/ground_units_*.png.
+// frame as it drives; a tank's wreck lies drawn, darker than the tank intact, until its time ends, then nothing
+// is; a hit hull or turret draws darker in its own place. The frames go to test-output/ground_units_*.png.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Configs/TankAsmConfig.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/GroundCanonModel.h"
@@ -50,6 +51,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ResetModels();
+        // The reset took the device's own models too: without the screen quad a tank's camouflage is never
+        // painted and every tank is drawn black, as a burnt-out one is.
+        CreateBuiltinModels();
     }
     void TearDown() override
     {
@@ -104,6 +108,64 @@ protected:
         for (size_t i = 0; i < px.size(); i += 4)
             n += !(px[i] < 8 && px[i + 1] < 8 && px[i + 2] > 247);
         return n;
+    }
+    // Mean of r + g + b over the drawn (not clear-coloured) pixels; 0 when nothing is drawn.
+    static double MeanBrightness(const std::vector<uint8_t>& px)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            if (!(px[i] < 8 && px[i + 1] < 8 && px[i + 2] > 247))
+                sum += px[i] + px[i + 1] + px[i + 2], ++n;
+        return n ? sum / n : 0.0;
+    }
+    // How many pixels are darker in `after` than in `before` by more than 24 (of r + g + b).
+    static int Darkened(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after)
+    {
+        int n = 0;
+        for (size_t i = 0; i + 3 < before.size() && i + 3 < after.size(); i += 4)
+            n += after[i] + after[i + 1] + after[i + 2] + 24 < before[i] + before[i + 1] + before[i + 2];
+        return n;
+    }
+    // The sample medium tank's cards into the build (the managers loaded; the caller unloads them).
+    static bool MakeMediumBuild(StackCfg& build)
+    {
+        RegisterGamePrototypes();
+        ComponentMgr::GetInstance().LoadAll();
+        CardDataMgr::GetInstance().LoadAll();
+        for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "AP"})
+            if (!build.AddCardByName(name, 1, 1))
+                return false;
+        return true;
+    }
+    // The tank model's colour passes (1 and 2) into a cleared target, read back and saved.
+    std::vector<uint8_t> ShootTank(TankAsmModel& model, const std::string& png)
+    {
+        Clear();
+        for (int pass : {1, 2})
+        {
+            model.Render(pass);
+            device->depthState = DepthOff;
+            device->rasterizerState = RasterNoCull;
+        }
+        std::vector<uint8_t> px = Read();
+        Save(px, png);
+        return px;
+    }
+    struct UnloadCards
+    {
+        ~UnloadCards()
+        {
+            DeleteAllEffects();
+            CardDataMgr::GetInstance().Clear();
+            ComponentMgr::GetInstance().Clear();
+        }
+    };
+    // Seen from above and turned, scaled into the clip square.
+    static Matrix TankPlace(float scale)
+    {
+        Matrix place = Matrix::Multiply(Matrix::MakeRotationY(0.8f), Matrix::MakeRotationX(1.5707963f));
+        return Matrix::Multiply(place, Matrix::MakeUniformScale(scale));
     }
 };
 
@@ -237,25 +299,13 @@ TEST_F(GroundUnitsScreenTest, TruckCanvasFlipsItsFramesAsItDrives)
 }
 
 // A destroyed medium tank's wreck, seen from above and turned: made where it is drawn, it builds the tank's
-// model in its damaged look and draws it where it lies; in the step after its time ends it vanishes and draws
-// nothing more.
+// model in its damaged, burnt-out look and draws it where it lies, darker than the same tank intact at the same
+// place; in the step after its time ends it vanishes and draws nothing more.
 TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
 {
-    RegisterGamePrototypes();
-    ComponentMgr::GetInstance().LoadAll();
-    CardDataMgr::GetInstance().LoadAll();
-    struct Unload
-    {
-        ~Unload()
-        {
-            DeleteAllEffects();
-            CardDataMgr::GetInstance().Clear();
-            ComponentMgr::GetInstance().Clear();
-        }
-    } unload;
+    UnloadCards unload;
     StackCfg build;
-    for (const char* name : {"ClassMedium", "T10_Body", "T28_Turret", "Tracks_Basic", "Engine_Diesel", "Gun_Single", "AP"})
-        ASSERT_NE(build.AddCardByName(name, 1, 1), nullptr) << name;
+    ASSERT_TRUE(MakeMediumBuild(build));
     DeathTankDef def;
     def.SetName("tank_death");
     def.SetStack(&build);
@@ -269,18 +319,17 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
     wreck.SetLifetime(0.51f); // 12.24 steps: not a whole number, which float sums may end either side of
     wreck.SetTurretAngles(0.6f, 0.1f);
     // Scaled into the clip square, seen from above: x stays x, -z runs up the screen, y is depth.
-    Matrix place = Matrix::Multiply(Matrix::MakeRotationY(0.8f), Matrix::MakeRotationX(1.5707963f));
-    place = Matrix::Multiply(place, Matrix::MakeUniformScale(0.15f));
+    const Matrix place = TankPlace(0.15f);
     wreck.SetTransform(place);
     wreck.ForceVisibility(true);
     wreck.UpdateVisibility();
     FrameTime = 1.0f / 24.0f;
     // The passes a tank's model draws in, into a cleared target, read back and saved.
-    auto shoot = [&](auto&& draw, const std::string& png) {
+    auto shoot = [&](const std::string& png) {
         Clear();
         for (int pass : {1, 2})
         {
-            draw(pass);
+            wreck.Render(pass);
             device->depthState = DepthOff;
             device->rasterizerState = RasterNoCull;
         }
@@ -288,15 +337,32 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
         Save(px, png);
         return px;
     };
-    auto drawWreck = [&](int pass) { wreck.Render(pass); };
     wreck.Update();
     ASSERT_FALSE(wreck.HasVanished());
     EXPECT_EQ(model->GetRoot()->GetDamageLevel(), 1) << "the wreck wears the damaged look";
-    const std::vector<uint8_t> lying = shoot(drawWreck, "ground_units_wreck.png");
+    EXPECT_TRUE(model->burntLook) << "and the burnt-out paint";
+    const std::vector<uint8_t> lying = shoot("ground_units_wreck.png");
     const int covered = Covered(lying);
     EXPECT_GT(covered, kSize * kSize / 30) << "the hull is drawn";
     EXPECT_LT(covered, kSize * kSize);
     EXPECT_TRUE(Drawn(lying, 0.0f, 0.0f)) << "where it lies";
+    {
+        // The same build intact, from the same record (so in the same paint), where the wreck lies, its turret
+        // turned as the wreck's.
+        TankAsmModel intact;
+        ASSERT_TRUE(intact.Build(wreck.GetAssembly(), 0));
+        Matrix world;
+        ASSERT_TRUE(model->GetRoot()->GetMatrix(1, world));
+        intact.GetRoot()->SetMatrix(1, world);
+        intact.ApplyTurretRotation(0.1f, 0.6f);
+        intact.Update();
+        const std::vector<uint8_t> whole = ShootTank(intact, "ground_units_wreck_intact.png");
+        EXPECT_GT(Covered(whole), kSize * kSize / 30);
+        EXPECT_TRUE(Drawn(whole, 0.0f, 0.0f));
+        EXPECT_NE(lying, whole) << "a wreck does not look like the tank it was";
+        EXPECT_GT(Darkened(whole, lying), kSize * kSize / 30) << "its hull and turret are drawn darker";
+        EXPECT_LT(MeanBrightness(lying), 0.75 * MeanBrightness(whole));
+    }
     // It lies 12 more steps (its time runs out in the last) and vanishes in the one after.
     int steps = 1;
     while (!wreck.HasVanished() && steps < 48)
@@ -305,5 +371,47 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
         ++steps;
     }
     EXPECT_EQ(steps, 14);
-    EXPECT_EQ(Covered(shoot(drawWreck, "ground_units_wreck_vanished.png")), 0) << "a vanished wreck draws nothing";
+    EXPECT_FALSE(model->burntLook) << "the model let go of is no longer burnt";
+    EXPECT_EQ(Covered(shoot("ground_units_wreck_vanished.png")), 0) << "a vanished wreck draws nothing";
+}
+
+// A medium tank hit in a match: its hull or its turret at damage level 1 keeps its outline and is drawn
+// darker than intact, each in its own place; back at level 0 it is drawn as before.
+TEST_F(GroundUnitsScreenTest, DamagedHullAndTurretDrawDarkerThanIntact)
+{
+    UnloadCards unload;
+    StackCfg build;
+    ASSERT_TRUE(MakeMediumBuild(build));
+    TankAsmConfig* record = build.GenerateTankAsm();
+    ASSERT_NE(record, nullptr);
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(record, 0));
+    ASSERT_NE(model.GetMeshIndexer(), nullptr) << "drawn in one batch, as in a match";
+    ASSERT_NE(model.GetTurret(), nullptr);
+    model.GetRoot()->SetMatrix(1, TankPlace(0.25f)); // close: the turret covers some hundred pixels
+    model.ApplyTurretRotation(0.1f, 0.6f);
+    model.Update();
+    const std::vector<uint8_t> intact = ShootTank(model, "ground_units_tank_intact.png");
+    ASSERT_GT(Covered(intact), kSize * kSize / 30);
+    const struct
+    {
+        const char* name;
+        bool turret;
+    } rows[] = {{"hull", false}, {"turret", true}};
+    std::vector<uint8_t> damaged[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        TankAsmPart* part = rows[i].turret ? model.GetTurret() : model.GetRoot();
+        part->SetDamageLevel(1, false);
+        model.Update();
+        damaged[i] = ShootTank(model, std::string("ground_units_tank_damaged_") + rows[i].name + ".png");
+        part->SetDamageLevel(0, false);
+        model.Update();
+        EXPECT_EQ(Covered(damaged[i]), Covered(intact)) << "the same outline";
+        EXPECT_GT(Darkened(intact, damaged[i]), kSize * kSize / 50) << "the damaged part is drawn darker";
+        EXPECT_LT(MeanBrightness(damaged[i]), MeanBrightness(intact));
+        EXPECT_EQ(ShootTank(model, "ground_units_tank_repaired.png"), intact) << "level 0 is the intact look again";
+    }
+    EXPECT_NE(damaged[0], damaged[1]) << "hull and turret darken different pixels";
 }
