@@ -502,6 +502,9 @@ TEST_F(DailyPageTest, TheResetCountdownRunsAndStopsAtZero)
     if (IsSkipped())
         return;
     SetTestClockNanos(int64_t(500) * 1000000000);
+    // The game clock counts from its start, which an earlier real-time reading may have set anywhere; counted
+    // from here its seconds are whole, so the float reset time lands exactly on the seconds the page shows.
+    StartClock();
     TreatMenuFrame* treats = Enter();
     Tasks({Task("Win", 0, 3, false, 10, 0)}, 3661.0f);
     treats->Update();
