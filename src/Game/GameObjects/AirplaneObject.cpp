@@ -4,6 +4,10 @@
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameObjects/AirplaneModel.h"
+#include "Game/GameObjects/GameAI/AirplaneAI.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
+#include "Game/GameObjects/GroundUnitArming.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameObjects/PhysicsAirplane.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
@@ -151,11 +155,25 @@ void AirplaneObject::CreateWeapons()
 {
     GameObject::CreateWeapons();
     const int id = m_planeDef ? m_planeDef->weaponId : 0;
-    if (id == 0)
-        return;
-    // An id no weapon record has arms nothing (the mode makes no weapon for it).
-    if (!AddWeapon(id, 0))
+    if (id != 0 && !ground_unit::AddKnownWeapon(this, id))
         DebugLog("airplane: no weapon of id %d\n", id);
+}
+
+void AirplaneObject::SetupAI()
+{
+    GameActor* actor = GetActor();
+    if (!actor)
+        return;
+    auto* ai = new AirplaneAI();
+    auto* controller = new NavigatorAIController();
+    actor->SetAIAndController(ai, controller);
+    controller->SetPassive(false);
+    ground_unit::ArmWeaponAIs(this, 2.0f * 3.14159265f, 3.0415927f);
+    if (MapPathDef* path = m_planeDef ? m_planeDef->path : nullptr)
+    {
+        path->BuildFromPoints();
+        ai->SetPath(path);
+    }
 }
 
 void AirplaneObject::SyncPhysics()

@@ -58,7 +58,11 @@ public:
     // as an AirplaneModel, with the skin's texture ("<file>_<skin>.png", else "_0", else "<file>.png").
     void CreateModel() override;
     void CreatePhysics() override;
+    // The definition's weapon in slot 0; an id no weapon record has arms nothing.
     void CreateWeapons() override;
+    // A computer's airplane: an AirplaneAI on the definition's path and a NavigatorAIController for targets,
+    // made active; each weapon not driven by the airplane gets its aiming AI, free to turn all round.
+    void SetupAI() override;
     void Update() override;
     void SetState(int32_t state) override;
     void OnDestroyed(int arg) override;

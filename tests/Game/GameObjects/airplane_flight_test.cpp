@@ -6,6 +6,8 @@
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameObjects/AirplaneModel.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/GameAI/AirplaneAI.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameObjects/PhysicsAirplane.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
@@ -605,4 +607,77 @@ TEST_F(AirplaneFlightTest, TheSampleTrainerIsBuiltFromItsRecordWithSixGunsAndATa
     EXPECT_EQ(plane.GetWeaponMountDirection(gun), direction);
     EXPECT_NEAR(direction.z, -1.0f, 1e-5f);
     plane.ClearWeapons();
+}
+
+// --- the path brain ------------------------------------------------------------------------------------------
+
+// A computer airplane on a looped path 70 to 90 units up over the hills flies it for a minute: never below the
+// floor or above the ceiling, never slower than the minimum, close to its path, and round it more than twice
+// at three quarters of its top speed. The trace goes to build/test-output/airplane_path.csv.
+TEST_F(AirplaneFlightTest, AComputerAirplaneFliesItsLoopedPathForAMinute)
+{
+    ShownGround shown(terrain.get());
+    MapPathDef path;
+    path.loop = true;
+    path.GetSpline().SetFlag(true);
+    for (const Vector3& p : {Vector3(-150.0f, 80.0f, -150.0f), Vector3(150.0f, 90.0f, -150.0f),
+                             Vector3(150.0f, 80.0f, 150.0f), Vector3(-150.0f, 70.0f, 150.0f)})
+        path.GetSpline().AddPoint(p, false);
+    ASSERT_TRUE(path.RebuildFromSpline());
+    ASSERT_GT(path.GetPathLength(), 900.0f);
+
+    Flyer f(ACTOR_KIND_AI, path.GetPointAtDistance(0.0f));
+    auto* ai = new AirplaneAI(); // the actor's from here
+    f.actor.SetAI(ai);
+    ai->SetPath(&path);
+    std::FILE* csv = OpenDriveTrace(root, "airplane_path.csv", "t,x,y,z,speed,path_distance,off_path");
+    const float ceiling = terrain->GetMaxHeight() + 50.0f;
+    float travelled = 0.0f, worstOff = 0.0f, last = AirplaneAI::NearestPathDistance(path, f.plane.GetPosition());
+    for (int i = 0; i < 24 * 60; ++i)
+    {
+        ai->Update();
+        f.plane.Update();
+        const Vector3 at = f.plane.GetPosition();
+        const float ground = std::max(0.0f, terrain->GetHeight(at.x, at.z));
+        // The floor is applied at the start of a step: within a step the airplane may sink by that step's
+        // travel below it, never into the ground.
+        ASSERT_GE(at.y, ground + 1.0f - f.plane.GetSpeed() / 24.0f) << i;
+        ASSERT_GT(at.y, ground) << i;
+        ASSERT_LE(at.y, ceiling + 1e-3f) << i;
+        ASSERT_GE(f.plane.GetSpeed(), 19.25f) << i;
+        const float along = AirplaneAI::NearestPathDistance(path, at);
+        float step = along - last;
+        if (step < -0.5f * path.GetPathLength())
+            step += path.GetPathLength(); // round the loop
+        travelled += step;
+        last = along;
+        const float off = Vector3::Distance(at, path.GetPointAtDistance(along));
+        if (i > 24 * 5)
+            worstOff = std::max(worstOff, off);
+        if (csv)
+            std::fprintf(csv, "%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", (i + 1) / 24.0f, at.x, at.y, at.z,
+                         f.plane.GetSpeed(), along, off);
+    }
+    if (csv)
+        std::fclose(csv);
+    EXPECT_NEAR(f.plane.GetSpeed(), 0.75f * 60.0f, 1.0f);
+    EXPECT_GT(travelled, 2.0f * path.GetPathLength());
+    EXPECT_LT(worstOff, 30.0f);
+}
+
+TEST_F(AirplaneFlightTest, ThePathBrainSteersByTheRollCompensatedAttitudeInputs)
+{
+    // Level wings: a heading error to the left is a negative roll-axis input, a climb a negative pitch input.
+    Vector3 c = AirplaneAI::AttitudeControlToward(0.2f, 0.0f, 0.0f);
+    EXPECT_NEAR(c.z, -0.4f, 1e-5f);
+    EXPECT_NEAR(c.x, 0.0f, 1e-5f);
+    c = AirplaneAI::AttitudeControlToward(0.0f, 0.1f, 0.0f);
+    EXPECT_NEAR(c.x, -0.2f, 1e-5f);
+    // Upside down the same errors need the opposite inputs; large errors saturate at full input.
+    c = AirplaneAI::AttitudeControlToward(0.2f, 0.1f, 3.14159265f);
+    EXPECT_NEAR(c.z, 0.4f, 1e-4f);
+    EXPECT_NEAR(c.x, 0.2f, 1e-4f);
+    c = AirplaneAI::AttitudeControlToward(5.0f, -5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(c.z, -1.0f);
+    EXPECT_FLOAT_EQ(c.x, 1.0f);
 }
