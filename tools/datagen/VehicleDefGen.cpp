@@ -43,8 +43,9 @@ bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
 }
 
 // A small airplane, nose toward -Z, with the parts the airplane model reads by name: the body, the right and
-// left wings, ailerons, elevator and rudder (the tail fin), a propeller and its rotor disc at the nose, and
-// six hidden gun points along the wings' leading edge, three a side.
+// left wings with their damaged looks ("bodyd", "wingrd", "wingld"), ailerons, elevator and rudder (the tail
+// fin), a propeller and its rotor disc at the nose, and six hidden gun points along the wings' leading edge,
+// three a side.
 bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name)
 {
     std::vector<ShapeMesh> plane = {
@@ -55,6 +56,10 @@ bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name
         DatagenShapeAt(MakeBoxShape("aileronl", 1.6f, 0.1f, 0.4f), -3.6f, 0, 1.45f),
         DatagenShapeAt(MakeBoxShape("elevate", 2.4f, 0.1f, 0.5f), 0, 0.2f, 2.8f),
         DatagenShapeAt(MakeBoxShape("rudder", 0.2f, 1.5f, 1.0f), 0, 0.9f, 2.6f),
+        // The damaged looks of the body and the wings.
+        DatagenShapeAt(MakeBoxShape("bodyd", 0.8f, 0.7f, 5.6f), 0, -0.05f, 0.2f),
+        DatagenShapeAt(MakeBoxShape("wingrd", 3.6f, 0.2f, 1.2f), 2.2f, 0, 0.6f),
+        DatagenShapeAt(MakeBoxShape("wingld", 3.6f, 0.2f, 1.2f), -2.2f, 0, 0.6f),
         DatagenShapeAt(MakeBoxShape("propeller", 2.0f, 0.2f, 0.1f), 0, 0, -3.1f),
         DatagenShapeAt(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16), 0, 0, -3.15f),
     };

@@ -2,7 +2,11 @@
 
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/Physics/CollisionBits.h"
 #include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/math/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +145,14 @@ AirplanePart* AirplaneModel::AddNamedPart(const char* name, int type)
         return nullptr;
     Mesh* meshes[4] = {made->highMesh, made->lowMesh, made->highDamagedMesh, made->lowDamagedMesh};
     delete made;
+    // A model without low-detail or damaged variants of its body and wings keeps drawing the meshes it has,
+    // rather than losing the airplane at a distance or when hit.
+    if (!meshes[1])
+        meshes[1] = meshes[0];
+    if (!meshes[2])
+        meshes[2] = meshes[0];
+    if (!meshes[3])
+        meshes[3] = meshes[2] != meshes[0] ? meshes[2] : meshes[1];
     return AddPart(meshes[0], meshes[1], meshes[2], meshes[3], type);
 }
 
@@ -321,9 +333,11 @@ void AirplaneModel::UpdatePose(const Matrix& worldMatrix, float clock)
             part->visible = !spinning;
         if (!part->visible || !part->currentMesh)
             continue;
+        // A broken-off part is drawn where its body is: the airplane's world matrix follows the root's body,
+        // so the root keeps its rest pose under it.
         if (part->body)
         {
-            part->local = part->body->GetTransform();
+            part->local = part == rootPart ? part->rest : part->body->GetTransform();
             continue;
         }
         float angle = 0.0f;
@@ -345,5 +359,50 @@ void AirplaneModel::UpdatePose(const Matrix& worldMatrix, float clock)
         default: continue;
         }
         part->local = Matrix::Multiply(part->rest, rotate(angle));
+    }
+}
+
+void AirplaneModel::Clear()
+{
+    DestroyPartBodies();
+    broken = false;
+}
+
+void AirplaneModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength)
+{
+    constexpr uint16_t kWreckMask = kCollisionProps | kCollisionTerrain | kCollisionGroundPlane;
+    constexpr float kWreckMass = 100.0f;
+    constexpr float kWreckTorque = 500.0f;
+    if (bodyPart)
+        bodyPart->SetDamaged(true);
+    broken = true;
+    bodiesCreated = true;
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsWorld* physicsWorld = mode ? mode->GetPhysicsWorld() : nullptr;
+    const float length = direction.Length();
+    const Vector3 push = length > 1e-6f && std::isfinite(length) && std::isfinite(strength)
+                             ? direction * (strength / length)
+                             : Vector3();
+    for (ModelPart* part : parts)
+    {
+        auto* own = static_cast<AirplanePart*>(part);
+        if (!own->breakable || !part->currentMesh || part->body)
+            continue;
+        PhysicsShape* shape = CreateDebrisShape(*part->currentMesh);
+        if (!shape)
+            continue;
+        auto* body = new PhysicsBody(kWreckMass, Matrix::Multiply(worldMatrix, part->local), shape, kCollisionParts,
+                                     kWreckMask, false);
+        if (physicsWorld)
+            physicsWorld->AddBody(body);
+        part->body = body;
+        part->bodyShape = shape;
+        body->ApplyCentralImpulse(push);
+        if (part != rootPart)
+            body->ApplyTorqueImpulse(Vector3(RandomRange(-kWreckTorque, kWreckTorque),
+                                             RandomRange(-kWreckTorque, kWreckTorque),
+                                             RandomRange(-kWreckTorque, kWreckTorque)));
+        body->SetDamping(0.8f, 0.5f);
+        body->SetFriction(100.0f);
     }
 }

@@ -44,7 +44,12 @@ public:
     // Builds the parts; without a mesh model only the tail point (origin) and the loaded flag are set.
     void Load(Model* newModel) override;
     // Coming back to life: the debris bodies go, the part tree stays for drawing.
-    void Clear() override { DestroyPartBodies(); }
+    void Clear() override;
+    // Breaks the airplane: every part below the body looks damaged, and each breakable part (the body)
+    // becomes a debris body of mass 100 that meets the props, the terrain and the ground plane, pushed along
+    // the direction (a zero direction pushes none) with the strength, spun unless it is the root, damped.
+    void CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength) override;
+    bool IsBroken() const { return broken; }
     // A speed below 5 is stored as 0.
     void SetFlightState(float speed, const Vector3& control, float throttle);
     // Poses the parts for the step: rotor discs or propellers by the speed (the discs turning with the match
@@ -88,6 +93,7 @@ public:
     Array<ModelPart*> damageDecorParts;
     Vector3 tailPoint;
     bool loaded = false;
+    bool broken = false;
 
 private:
     AirplanePart* AddPart(Mesh* high, Mesh* low, Mesh* highDamaged, Mesh* lowDamaged, int type);

@@ -22,6 +22,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/utils/Clock.h"
+#include "SDK/math/Random.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -103,6 +104,9 @@ void AirplaneObject::Init()
     SyncAnglesFromOrientation();
     smoothedThrottle = 0.0f;
     ResetFactors();
+    static const float kShares[3] = {0.7f, 0.5f, 0.3f};
+    for (float& threshold : damageThresholds)
+        threshold = kShares[GlobalRandom().NextU32() % 3];
 }
 
 void AirplaneObject::CreateModel()
@@ -191,6 +195,9 @@ void AirplaneObject::SetState(int32_t state)
     if (state == GAMEOBJECT_DESTROYED && old != GAMEOBJECT_DESTROYED)
     {
         deathTimer = kDeathTime;
+        // The wreck falls as debris carrying the airplane's momentum.
+        if (m_airplaneModel && old == GAMEOBJECT_ALIVE)
+            m_airplaneModel->CreatePartBodies(m_transform, m_velocity, 100.0f * m_speed);
         GameMode* mode = GetCurrentGameMode();
         if (mode && m_inPhysicsWorld)
             RemoveFromPhysicsWorld(mode->GetPhysicsWorld());
@@ -201,7 +208,18 @@ void AirplaneObject::SetState(int32_t state)
 
 void AirplaneObject::OnDestroyed(int /*arg*/)
 {
-    // The air explosion belongs to the damage looks, which are not built yet.
+    SpawnEffect("plane_air_explosion.psc", m_position, Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+}
+
+void AirplaneObject::UpdateDamagedParts()
+{
+    if (!m_airplaneModel)
+        return;
+    ModelPart* parts[3] = {m_airplaneModel->bodyPart, m_airplaneModel->leftWingPart, m_airplaneModel->rightWingPart};
+    const float maxLife = GetMaxLife();
+    for (int i = 0; i < 3; ++i)
+        if (parts[i] && !parts[i]->damaged && m_life < damageThresholds[i] * maxLife)
+            parts[i]->SetDamaged(true);
 }
 
 void AirplaneObject::Reset()
@@ -225,6 +243,10 @@ void AirplaneObject::Respawn()
 {
     OutputDebugText("\nRespawned");
     Reset();
+    // Every part is whole again, also those the model does not hang below its body.
+    if (m_airplaneModel)
+        for (ModelPart* part : m_airplaneModel->parts)
+            part->SetDamaged(false);
     NotifyStateListener(m_state);
 }
 
@@ -309,10 +331,14 @@ void AirplaneObject::Update()
         SyncPhysics();
         if (!IsNetworkClientHere() && m_life < 0.0f)
             SetState(GAMEOBJECT_DESTROYED);
+        UpdateDamagedParts();
     }
     else if (m_state == GAMEOBJECT_DESTROYED)
     {
-        // The wreck's fall belongs to the model's broken parts; until they exist the wreck stays in place.
+        // The wreck goes where its body falls, turning with it; the model draws its parts from there.
+        ModelPart* root = m_airplaneModel ? m_airplaneModel->GetRootPart() : nullptr;
+        if (root && root->body)
+            m_transform = root->body->GetTransform();
         deathTimer -= dt;
         if (deathTimer <= 0.0f)
             SetState(GAMEOBJECT_WRECK);

@@ -188,6 +188,11 @@ public:
     uint8_t reverse = 0;
     uint8_t frozen = 0;
     float deathTimer = 0.0f;
+    // Life shares below which the body, the left and the right wing look damaged: each 0.7, 0.5 or 0.3,
+    // drawn at Init.
+    float damageThresholds[3] = {0.5f, 0.5f, 0.5f};
+    // Damaged looks by the life left (once; only a respawn makes the parts whole again).
+    void UpdateDamagedParts();
     // The drive vector of actions 15, 17 and 19 as it came: the follow camera leans with it.
     Vector2 steer;
     // Steered by tilting the device: the HUD has the input layer take a new level a while after the player

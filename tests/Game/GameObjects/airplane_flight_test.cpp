@@ -14,6 +14,7 @@
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/math/Random.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
@@ -593,6 +594,11 @@ TEST_F(AirplaneFlightTest, TheSampleTrainerIsBuiltFromItsRecordWithSixGunsAndATa
     ASSERT_NE(model->GetBodyPart(), nullptr);
     ASSERT_NE(model->rightWingPart, nullptr);
     ASSERT_NE(model->leftWingPart, nullptr);
+    // The trainer has no low-detail meshes: at a distance body and wings keep their own.
+    model->SetHighDetail(false);
+    for (ModelPart* part : {model->GetBodyPart(), model->rightWingPart, model->leftWingPart})
+        EXPECT_EQ(part->currentMesh, part->highMesh) << part->name;
+    model->SetHighDetail(true);
     const Vector3 rudder(0.0f, 0.9f, 2.6f);
     const Vector3 tail = rudder + rudder.Normalized() * 20.0f;
     EXPECT_NEAR(Vector3::Distance(model->GetTailPoint(), tail), 0.0f, 1e-3f);
@@ -680,4 +686,85 @@ TEST_F(AirplaneFlightTest, ThePathBrainSteersByTheRollCompensatedAttitudeInputs)
     c = AirplaneAI::AttitudeControlToward(5.0f, -5.0f, 0.0f);
     EXPECT_FLOAT_EQ(c.z, -1.0f);
     EXPECT_FLOAT_EQ(c.x, 1.0f);
+}
+
+// --- damage looks and the wreck ------------------------------------------------------------------------------
+
+TEST_F(AirplaneFlightTest, DamageLooksFollowTheDrawnThresholdsAndTheWreckFallsThenRespawnsWhole)
+{
+    PlanesMgr::GetInstance().LoadAll();
+    SeedGlobalRandom(21);
+    Random hand = GlobalRandom();
+    AirplaneDef def;
+    def.Clear();
+    def.SetPosition(Vector3(0.0f, 150.0f, 0.0f));
+    AirplaneObject plane(&def);
+    GameActor actor;
+    actor.SetKind(ACTOR_KIND_AI);
+    actor.SetObject(&plane);
+    plane.Create();
+    const float shares[3] = {0.7f, 0.5f, 0.3f};
+    for (float threshold : plane.damageThresholds)
+        EXPECT_FLOAT_EQ(threshold, shares[hand.NextU32() % 3]) << "body, left wing, right wing in draw order";
+    AirplaneModel* model = plane.GetAirplaneModel();
+    ASSERT_TRUE(model && model->bodyPart && model->leftWingPart && model->rightWingPart);
+    ASSERT_NE(model->bodyPart->highDamagedMesh, nullptr);
+    EXPECT_STREQ(model->bodyPart->highDamagedMesh->name, "bodyd");
+
+    plane.damageThresholds[0] = 0.7f;
+    plane.damageThresholds[1] = 0.5f;
+    plane.damageThresholds[2] = 0.3f;
+    plane.SetMaxLife(100.0f);
+    struct Case
+    {
+        float life;
+        bool body, left, right;
+    };
+    for (const Case c : {Case{80.0f, false, false, false}, Case{60.0f, true, false, false},
+                         Case{40.0f, true, true, false}, Case{20.0f, true, true, true}, Case{90.0f, true, true, true}})
+    {
+        plane.SetLife(c.life);
+        plane.UpdateDamagedParts();
+        EXPECT_EQ(model->bodyPart->damaged, c.body) << c.life;
+        EXPECT_EQ(model->leftWingPart->damaged, c.left) << c.life;
+        EXPECT_EQ(model->rightWingPart->damaged, c.right) << c.life;
+    }
+
+    // Killed in flight: the body becomes a falling debris body in the match's world, the airplane follows it
+    // down for six seconds and is then a wreck.
+    plane.AddToPhysicsWorld(World());
+    plane.SetPosition(Vector3(0.0f, 150.0f, 0.0f));
+    plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 150.0f, 0.0f)));
+    plane.SetSpeed(40.0f);
+    plane.SetLife(-1.0f);
+    plane.Update();
+    ASSERT_EQ(plane.GetState(), GAMEOBJECT_DESTROYED);
+    EXPECT_TRUE(model->IsBroken());
+    ASSERT_NE(model->bodyPart->body, nullptr);
+    EXPECT_EQ(model->bodyPart->body->GetWorld(), World());
+    for (int i = 0; i < 48; ++i)
+    {
+        World()->Step(false);
+        plane.Update();
+    }
+    EXPECT_LT(plane.GetTransform().GetTranslation().y, 150.0f - 5.0f) << "the wreck falls";
+    for (int i = 0; i < 24 * 5; ++i)
+    {
+        World()->Step(false);
+        plane.Update();
+    }
+    EXPECT_EQ(plane.GetState(), GAMEOBJECT_WRECK);
+
+    plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 150.0f, 0.0f)));
+    plane.Respawn();
+    EXPECT_EQ(plane.GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_EQ(model->bodyPart->body, nullptr) << "the debris bodies go";
+    EXPECT_FALSE(model->IsBroken());
+    EXPECT_FALSE(model->bodyPart->damaged);
+    EXPECT_FALSE(model->leftWingPart->damaged);
+    EXPECT_EQ(model->bodyPart->currentMesh, model->bodyPart->highMesh) << "whole again";
+    EXPECT_FLOAT_EQ(plane.GetSpeed(), 50.0f);
+    if (plane.IsInPhysicsWorld())
+        plane.RemoveFromPhysicsWorld(World());
+    actor.SetObject(nullptr);
 }
