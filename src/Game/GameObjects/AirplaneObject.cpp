@@ -28,6 +28,10 @@
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/effect/particles/EffectsCollection.h"
+#include "SDK/effect/particles/IEffect.h"
+#include "SDK/effect/particles/PCfgMgr.h"
+#include "SDK/effect/particles/PConfig.h"
+#include "SDK/effect/particles/PSystem.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
@@ -42,6 +46,7 @@ AirplaneObject::AirplaneObject(AirplaneDef* def) : GameObject(def), m_planeDef(d
 AirplaneObject::~AirplaneObject()
 {
     ClearStatusEffects();
+    StopSoundsAndEffects();
     if (m_objectModel == m_airplaneModel)
         m_objectModel = nullptr;
     delete m_airplaneModel;
@@ -140,6 +145,75 @@ void AirplaneObject::CreateModel()
     if (texture)
         m_airplaneModel->SetPrimaryTexture(texture, true);
     m_airplaneModel->SetHighDetail(m_planeDef && m_planeDef->actorId >= 0);
+    CreateWreckEffects();
+}
+
+void AirplaneObject::CreateWreckEffects()
+{
+    StopSoundsAndEffects();
+    for (PSystem*& effect : m_wreckEffects)
+        effect = nullptr;
+    const struct
+    {
+        int slot;
+        const char* file;
+    } kEffects[] = {{0, "plane_debris.psc"}, {1, "plane_debris_enemy.psc"}, {4, "plane_smoke_enemy_01.psc"},
+                    {6, "plane_smoke_player_01.psc"}};
+    for (const auto& e : kEffects)
+    {
+        PConfig* config = PCfgMgr::GetConfig(e.file);
+        if (!config)
+            continue;
+        auto* effect = new PSystem(config, Vector3(0.0f, 0.0f, 1.0f));
+        effect->SetEmitter(this, Vector3(), Vector3(0.0f, 0.0f, 1.0f), false);
+        effect->followParent = true;
+        effect->SetEmitting(false);
+        AddEffect(effect);
+        m_wreckEffects[e.slot] = effect;
+    }
+    // Loaded for the effect cache only: nothing burns with it.
+    PCfgMgr::GetConfig("airplane_ablaze.psc");
+}
+
+void AirplaneObject::UpdateDamageSmoke()
+{
+    const float limit = 0.4f * GetMaxLife();
+    const bool low = m_life < limit;
+    if (m_actor && m_actor->GetKind() != ACTOR_KIND_LOCAL_PLAYER)
+    {
+        PSystem* smoke = m_wreckEffects[4];
+        if (smoke && low && !smoke->emitting)
+        {
+            smoke->SetSizeScale(smoke->config ? smoke->config->sizeScale : 1.0f);
+            smoke->SetEmitting(true);
+        }
+        return;
+    }
+    if (PSystem* smoke = m_wreckEffects[6])
+    {
+        if (low && !smoke->emitting)
+            smoke->SetSizeScale(smoke->config ? smoke->config->sizeScale : 1.0f);
+        if (smoke->emitting != low)
+            smoke->SetEmitting(low);
+    }
+}
+
+void AirplaneObject::StopSoundsAndEffects()
+{
+    for (Weapon* weapon : m_weapons)
+        if (weapon)
+            weapon->StopFiring();
+    for (PSystem* effect : m_wreckEffects)
+        if (effect)
+            effect->Stop();
+}
+
+void AirplaneObject::OnPSystemDeath(PSystem* system)
+{
+    for (PSystem*& effect : m_wreckEffects)
+        if (effect == system)
+            effect = nullptr;
+    GameObject::OnPSystemDeath(system);
 }
 
 void AirplaneObject::CreatePhysics()
@@ -198,6 +272,10 @@ void AirplaneObject::SetState(int32_t state)
         // The wreck falls as debris carrying the airplane's momentum.
         if (m_airplaneModel && old == GAMEOBJECT_ALIVE)
             m_airplaneModel->CreatePartBodies(m_transform, m_velocity, 100.0f * m_speed);
+        // The pieces it sheds as it breaks up.
+        const bool player = m_actor && m_actor->GetKind() == ACTOR_KIND_LOCAL_PLAYER;
+        if (PSystem* debris = m_wreckEffects[player ? 0 : 1])
+            debris->SetEmitting(true);
         GameMode* mode = GetCurrentGameMode();
         if (mode && m_inPhysicsWorld)
             RemoveFromPhysicsWorld(mode->GetPhysicsWorld());
@@ -237,6 +315,10 @@ void AirplaneObject::Reset()
     SyncAnglesFromOrientation();
     ClearStatusEffects();
     ResetControls();
+    // Back in the air whole: no smoke trail or debris left over from the last life.
+    for (PSystem* effect : m_wreckEffects)
+        if (effect)
+            effect->SetEmitting(false);
 }
 
 void AirplaneObject::Respawn()
@@ -332,6 +414,7 @@ void AirplaneObject::Update()
         if (!IsNetworkClientHere() && m_life < 0.0f)
             SetState(GAMEOBJECT_DESTROYED);
         UpdateDamagedParts();
+        UpdateDamageSmoke();
     }
     else if (m_state == GAMEOBJECT_DESTROYED)
     {

@@ -193,6 +193,16 @@ public:
     float damageThresholds[3] = {0.5f, 0.5f, 0.5f};
     // Damaged looks by the life left (once; only a respawn makes the parts whole again).
     void UpdateDamagedParts();
+    // The wreck effects: 0 debris, 1 enemy debris, 2 and 3 ground effects (never made), 4 enemy smoke, 5 none,
+    // 6 player smoke, 7 none. Parented to the airplane, not emitting, handed to the effect manager.
+    void CreateWreckEffects();
+    // Below 0.4 of its life a computer's or a guest's airplane starts its smoke trail for good; the player's
+    // smokes exactly while it is that low.
+    void UpdateDamageSmoke();
+    PSystem* GetWreckEffect(int i) const { return i >= 0 && i < 8 ? m_wreckEffects[i] : nullptr; }
+    void StopSoundsAndEffects() override;
+    // A dying system that is one of the wreck effects is forgotten.
+    void OnPSystemDeath(PSystem* system) override;
     // The drive vector of actions 15, 17 and 19 as it came: the follow camera leans with it.
     Vector2 steer;
     // Steered by tilting the device: the HUD has the input layer take a new level a while after the player
@@ -214,6 +224,7 @@ private:
     AirplaneModel* m_airplaneModel = nullptr; // owned; also the object's render model
     AirplaneState m_storedState;
     Array<AirplaneEvent*> m_statusEffects;
+    PSystem* m_wreckEffects[8] = {};
     Vector3 m_mouseSmoothed; // action 19's smoothed and previous raw vectors
     Vector3 m_mouseRaw;
 };

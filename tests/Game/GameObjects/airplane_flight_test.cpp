@@ -14,6 +14,7 @@
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Random.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -699,10 +700,10 @@ TEST_F(AirplaneFlightTest, DamageLooksFollowTheDrawnThresholdsAndTheWreckFallsTh
     def.Clear();
     def.SetPosition(Vector3(0.0f, 150.0f, 0.0f));
     AirplaneObject plane(&def);
+    plane.Create();
     GameActor actor;
     actor.SetKind(ACTOR_KIND_AI);
     actor.SetObject(&plane);
-    plane.Create();
     const float shares[3] = {0.7f, 0.5f, 0.3f};
     for (float threshold : plane.damageThresholds)
         EXPECT_FLOAT_EQ(threshold, shares[hand.NextU32() % 3]) << "body, left wing, right wing in draw order";
@@ -767,4 +768,38 @@ TEST_F(AirplaneFlightTest, DamageLooksFollowTheDrawnThresholdsAndTheWreckFallsTh
     if (plane.IsInPhysicsWorld())
         plane.RemoveFromPhysicsWorld(World());
     actor.SetObject(nullptr);
+}
+
+TEST_F(AirplaneFlightTest, SmokeTrailsBelowFourTenthsOfLifeForGoodOnAComputersAirplaneAndWhileLowOnThePlayers)
+{
+    PlanesMgr::GetInstance().LoadAll();
+    for (int kind : {ACTOR_KIND_AI, ACTOR_KIND_LOCAL_PLAYER})
+    {
+        AirplaneDef def;
+        def.Clear();
+        def.SetPosition(Vector3(0.0f, 150.0f, 0.0f));
+        AirplaneObject plane(&def);
+        plane.Create();
+        GameActor actor; // a match gives the actor once the object is made
+        actor.SetKind(kind);
+        actor.SetObject(&plane);
+        PSystem* smoke = plane.GetWreckEffect(kind == ACTOR_KIND_AI ? 4 : 6);
+        ASSERT_NE(smoke, nullptr) << kind;
+        EXPECT_EQ(plane.GetWreckEffect(2), nullptr);
+        EXPECT_EQ(plane.GetWreckEffect(5), nullptr);
+        EXPECT_FALSE(smoke->emitting);
+        plane.SetMaxLife(100.0f);
+        plane.SetLife(40.0f);
+        plane.UpdateDamageSmoke();
+        EXPECT_FALSE(smoke->emitting) << "at exactly 0.4 no smoke yet";
+        plane.SetLife(39.0f);
+        plane.UpdateDamageSmoke();
+        EXPECT_TRUE(smoke->emitting) << kind;
+        plane.SetLife(90.0f);
+        plane.UpdateDamageSmoke();
+        EXPECT_EQ(smoke->emitting, kind == ACTOR_KIND_AI) << "a computer's trail stays; the player's stops";
+        plane.Respawn();
+        EXPECT_FALSE(smoke->emitting) << "whole again, no trail";
+        actor.SetObject(nullptr);
+    }
 }
