@@ -16,6 +16,10 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/GeneratedMaps.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,4 +80,25 @@ inline void BenchPrintStateDigest(GameMode& mode, const char* name)
         add(&state, sizeof(state));
     }
     std::fprintf(stderr, "state digest %s %016llx\n", name, static_cast<unsigned long long>(digest));
+}
+
+// Plays a benchmark match one step per iteration: skipped (with the reason) when the match did not set up,
+// otherwise the steps are timed and "sim_per_wall" reports the simulated seconds per wall second.
+template <typename Match> void BenchRunMatchSteps(benchmark::State& state, Match& match, float step)
+{
+    if (!match.ok)
+    {
+        state.SkipWithError("no generated data (set KORVANE_BUILD_DIR)");
+        return;
+    }
+    long steps = 0;
+    double wall = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        match.Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++steps;
+    }
+    state.counters["sim_per_wall"] = steps * step / std::max(wall, 1e-9);
 }

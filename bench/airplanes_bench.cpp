@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -120,22 +119,9 @@ struct AirplanesBenchMatch
 void BM_Airplanes(benchmark::State& state)
 {
     AirplanesBenchMatch match;
-    if (!match.ok)
-    {
-        state.SkipWithError("no generated data (set KORVANE_BUILD_DIR)");
-        return;
-    }
-    long steps = 0;
-    double wall = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        match.Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++steps;
-    }
-    state.counters["sim_per_wall"] = steps * kAirplanesBenchStep / std::max(wall, 1e-9);
-    BenchPrintStateDigest(*match.mode, "airplanes");
+    BenchRunMatchSteps(state, match, kAirplanesBenchStep);
+    if (match.ok)
+        BenchPrintStateDigest(*match.mode, "airplanes");
 }
 } // namespace
 

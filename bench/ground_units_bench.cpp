@@ -131,21 +131,7 @@ struct GroundUnitsBenchMatch
 void BM_GroundUnits(benchmark::State& state)
 {
     GroundUnitsBenchMatch match;
-    if (!match.ok)
-    {
-        state.SkipWithError("no generated data (set KORVANE_BUILD_DIR)");
-        return;
-    }
-    long steps = 0;
-    double wall = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        match.Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++steps;
-    }
-    state.counters["sim_per_wall"] = steps * kGroundBenchStep / std::max(wall, 1e-9);
+    BenchRunMatchSteps(state, match, kGroundBenchStep);
 }
 } // namespace
 

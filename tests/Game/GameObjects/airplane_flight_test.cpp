@@ -1,5 +1,6 @@
 // The airplane's flight model on the hills: speed and its limits, the boost store, the terrain floor and the
 // ceiling, loops in attitude mode, hard contacts, the control handler, and status effects.
+#include "AirplaneFlyer.h"
 #include "TankFixture.h"
 
 #include "Game/Configs/PlaneCfg.h"
@@ -25,49 +26,6 @@
 namespace
 {
 constexpr float kPi = 3.14159265f;
-
-// A flying airplane on a record of known numbers: 1/24 s steps, turn rates of 1.5 rad/s.
-struct Flyer
-{
-    explicit Flyer(int kind, const Vector3& at = Vector3(0.0f, 80.0f, 0.0f))
-    {
-        config.pAcc = 10.0f;
-        config.pBreak = 20.0f;
-        config.pSpd = 60.0f;
-        config.pDirSlerp = 6.0f;
-        config.pitchRate = config.yawRate = config.rollRate = 1.5f;
-        plane.Init();
-        plane.SetPlaneConfig(&config);
-        actor.SetKind(kind);
-        actor.SetObject(&plane);
-        plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, at));
-        plane.SyncAnglesFromOrientation();
-        plane.flightDirection = plane.GetDirection();
-        plane.SetSpeed(40.0f);
-    }
-    ~Flyer() { actor.SetObject(nullptr); }
-    void Steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            plane.Update();
-    }
-    PlaneCfg config;
-    AirplaneObject plane;
-    GameActor actor;
-};
-
-// The scene shows the hills while a test runs, as a loaded match's does.
-struct ShownGround
-{
-    explicit ShownGround(GeoTerrain* ground)
-    {
-        if (!GetScene())
-            scene = std::make_unique<Scene>();
-        GetScene()->world.terrain = ground;
-    }
-    ~ShownGround() { GetScene()->world.terrain = nullptr; }
-    std::unique_ptr<Scene> scene;
-};
 } // namespace
 
 class AirplaneFlightTest : public HillsFixture

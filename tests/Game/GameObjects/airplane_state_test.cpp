@@ -1,5 +1,6 @@
 // The airplane's replication: the state record's bytes and its refusals, what a guest applies of it, and the
 // dead reckoning of a guest's copy.
+#include "AirplaneFlyer.h"
 #include "TankFixture.h"
 
 #include "Game/Configs/PlaneCfg.h"
@@ -29,29 +30,6 @@ constexpr int kThrottleAt = kFlagsAt + 4;
 constexpr int kSpeedAt = kThrottleAt + 1;
 constexpr int kCountAt = kSpeedAt + 8;
 
-struct Plane
-{
-    explicit Plane(int kind)
-    {
-        config.pAcc = 10.0f;
-        config.pSpd = 60.0f;
-        config.pDirSlerp = 6.0f;
-        config.pitchRate = config.yawRate = config.rollRate = 1.5f;
-        plane.Init();
-        plane.SetPlaneConfig(&config);
-        actor.SetKind(kind);
-        actor.SetObject(&plane);
-        plane.OnActorKindChanged(kind, -1);
-    }
-    ~Plane()
-    {
-        plane.ClearWeapons();
-        actor.SetObject(nullptr);
-    }
-    PlaneCfg config;
-    AirplaneObject plane;
-    GameActor actor;
-};
 } // namespace
 
 class AirplaneStateTest : public HillsFixture
@@ -60,7 +38,7 @@ class AirplaneStateTest : public HillsFixture
 
 TEST_F(AirplaneStateTest, ARecordWithOneWeaponIs132BytesAndReadsBackAsWritten)
 {
-    Plane host(ACTOR_KIND_AI);
+    Flyer host(ACTOR_KIND_AI);
     AirplaneObject& p = host.plane;
     Weapon* gun = new Weapon();
     p.AddWeaponEntry(gun);
@@ -121,7 +99,7 @@ TEST_F(AirplaneStateTest, ThrottleTravelsAsASignedByte)
 
 TEST_F(AirplaneStateTest, BadRecordsAreRefusedAndChangeNothing)
 {
-    Plane host(ACTOR_KIND_AI);
+    Flyer host(ACTOR_KIND_AI);
     host.plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(4.0f, 5.0f, 6.0f)));
     host.plane.SetSpeed(21.0f);
     AirplaneState good;
@@ -165,7 +143,7 @@ TEST_F(AirplaneStateTest, BadRecordsAreRefusedAndChangeNothing)
 
 TEST_F(AirplaneStateTest, AGuestAppliesTheRecordButNotItsBoostEnergyAndOnlyItsOwnWeapons)
 {
-    Plane guest(ACTOR_KIND_REMOTE);
+    Flyer guest(ACTOR_KIND_REMOTE);
     AirplaneObject& p = guest.plane;
     Weapon* gun = new Weapon();
     p.AddWeaponEntry(gun);
@@ -219,9 +197,10 @@ TEST_F(AirplaneStateTest, AGuestsCopyTurnsFourTimesFasterInAttitudeModeAndDeadRe
     float turned[2] = {};
     for (int direct = 0; direct < 2; ++direct)
     {
-        Plane guest(ACTOR_KIND_REMOTE);
+        Flyer guest(ACTOR_KIND_REMOTE);
         AirplaneObject& p = guest.plane;
         ASSERT_TRUE(p.followRemote);
+        p.SetOrientation(Quaternion::Identity);
         AirplaneState record;
         record.orientation = Quaternion::FromAngleY(1.0f);
         record.position = Vector3(0.0f, 100.0f, 0.0f);
@@ -233,7 +212,7 @@ TEST_F(AirplaneStateTest, AGuestsCopyTurnsFourTimesFasterInAttitudeModeAndDeadRe
     EXPECT_NEAR(turned[0], 4.0f * turned[1], 1e-3f);
 
     // The stored position runs ahead along the heading; the copy closes on it at 4 per second.
-    Plane guest(ACTOR_KIND_REMOTE);
+    Flyer guest(ACTOR_KIND_REMOTE);
     AirplaneObject& p = guest.plane;
     AirplaneState record;
     record.position = Vector3(0.0f, 100.0f, 0.0f);
@@ -250,7 +229,7 @@ TEST_F(AirplaneStateTest, AGuestsCopyTurnsFourTimesFasterInAttitudeModeAndDeadRe
     // and a metre of it, and is never killed on the guest. The two machines step side by side: what the host
     // sends at the end of a step reaches the guest for its next one.
     mode->SetNetworkClient(true);
-    Plane host(ACTOR_KIND_AI);
+    Flyer host(ACTOR_KIND_AI);
     host.plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 100.0f, 0.0f)));
     host.plane.flightDirection = host.plane.GetDirection();
     host.plane.SetSpeed(48.0f);
