@@ -35,6 +35,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
+#include "SDK/utils/SoundServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,8 @@ AirplaneObject::~AirplaneObject()
 {
     ClearStatusEffects();
     StopSoundsAndEffects();
+    delete m_engineSound;
+    m_engineSound = nullptr;
     if (m_objectModel == m_airplaneModel)
         m_objectModel = nullptr;
     delete m_airplaneModel;
@@ -112,6 +115,49 @@ void AirplaneObject::Init()
     static const float kShares[3] = {0.7f, 0.5f, 0.3f};
     for (float& threshold : damageThresholds)
         threshold = kShares[GlobalRandom().NextU32() % 3];
+    delete m_engineSound;
+    m_engineSound = GetSoundServices().CreateSoundSource3D("data/sounds/objects/airplane.wav", true);
+    if (m_engineSound)
+    {
+        m_engineSound->SetDistances(25.0f, 500.0f);
+        m_engineSound->SetVolume(0.5f);
+    }
+}
+
+void AirplaneObject::UpdateEngineSound()
+{
+    if (!m_engineSound)
+        return;
+    if (GetDistanceSqToCamera() > 10000.0f)
+    {
+        if (m_engineSound->IsPlaying())
+            m_engineSound->Pause();
+        return;
+    }
+    if (!m_engineSound->IsPlaying())
+        m_engineSound->Play();
+    const float v = std::clamp(m_speed / 20.0f, 0.0f, 1.0f);
+    const float h = smoothedThrottle;
+    m_engineSound->SetPitch(1.0f + 0.35f * h + 0.35f * v);
+    m_engineSound->SetVolume(1.0f + 0.65f * h + 0.35f * v);
+    m_engineSound->SetPosition(m_position);
+    m_engineSound->SetConeOrientation(m_direction);
+}
+
+const char* AirplaneObject::GetConfigName()
+{
+    return m_planeConfig && m_planeConfig->name ? m_planeConfig->name : "";
+}
+
+float AirplaneObject::GetFactorA() { return (m_planeConfig ? m_planeConfig->pArmour : 1.0f) * armourFactor; }
+
+float AirplaneObject::GetFactorB() { return (m_planeConfig ? m_planeConfig->pDamage : 1.0f) * damageFactor; }
+
+int AirplaneObject::GetHudIconFrame()
+{
+    GameMode* mode = GetCurrentGameMode();
+    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
+    return player && player->GetTeamId() == GetTeamId() ? 155 : 0;
 }
 
 void AirplaneObject::CreateModel()
@@ -200,6 +246,8 @@ void AirplaneObject::UpdateDamageSmoke()
 
 void AirplaneObject::StopSoundsAndEffects()
 {
+    if (m_engineSound)
+        m_engineSound->StopChannel();
     for (Weapon* weapon : m_weapons)
         if (weapon)
             weapon->StopFiring();
@@ -433,6 +481,7 @@ void AirplaneObject::Update()
         m_airplaneModel->SetFlightState(m_speed, control, throttle);
         m_airplaneModel->UpdatePose(m_transform, GetTimeSeconds());
     }
+    UpdateEngineSound();
     GameObject::Update();
 }
 

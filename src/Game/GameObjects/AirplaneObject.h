@@ -24,6 +24,7 @@ class AirplaneModel;
 class BoatDef;
 class PhysicsAirplane;
 class PlaneCfg;
+class SoundSource3D;
 
 class AirplaneObject : public GameObject
 {
@@ -201,6 +202,16 @@ public:
     void UpdateDamageSmoke();
     PSystem* GetWreckEffect(int i) const { return i >= 0 && i < 8 ? m_wreckEffects[i] : nullptr; }
     void StopSoundsAndEffects() override;
+    // The looping engine sound: paused beyond 100 units of the camera; otherwise playing, higher and louder
+    // with the smoothed throttle and the speed (full at 20), at the airplane and facing its way.
+    void UpdateEngineSound();
+    SoundSource3D* GetEngineSound() const { return m_engineSound; }
+    // The record's name ("" without a record), the armour (the record's inverse armour x the armour factor)
+    // and the HUD icon frame (155 beside the player's team, else 0).
+    const char* GetConfigName() override;
+    float GetFactorA() override;
+    float GetFactorB();
+    int GetHudIconFrame() override;
     // A dying system that is one of the wreck effects is forgotten.
     void OnPSystemDeath(PSystem* system) override;
     // The drive vector of actions 15, 17 and 19 as it came: the follow camera leans with it.
@@ -225,6 +236,7 @@ private:
     AirplaneState m_storedState;
     Array<AirplaneEvent*> m_statusEffects;
     PSystem* m_wreckEffects[8] = {};
+    SoundSource3D* m_engineSound = nullptr; // owned
     Vector3 m_mouseSmoothed; // action 19's smoothed and previous raw vectors
     Vector3 m_mouseRaw;
 };

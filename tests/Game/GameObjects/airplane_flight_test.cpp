@@ -15,6 +15,8 @@
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/utils/CameraDistanceCache.h"
+#include "SDK/utils/SoundServices.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Random.h"
 #include "SDK/Physics/PhysicsBody.h"
@@ -22,6 +24,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -760,4 +763,76 @@ TEST_F(AirplaneFlightTest, SmokeTrailsBelowFourTenthsOfLifeForGoodOnAComputersAi
         EXPECT_FALSE(smoke->emitting) << "whole again, no trail";
         actor.SetObject(nullptr);
     }
+}
+
+namespace
+{
+// Hands out stand-in sources that keep what the airplane sets.
+class AirplaneSoundRecorder : public SoundServices
+{
+public:
+    struct Source : SoundSource3D
+    {
+        void Play() override { playing = true; }
+        void Pause() override { playing = false; }
+        bool IsPlaying() override { return playing; }
+        void StopChannel() override { playing = false; }
+        void SetVolume(float v) override { volume = v; }
+        void SetPitch(float p) override { pitch = p; }
+        void SetDistances(float low, float high) override
+        {
+            minDistance = low;
+            maxDistance = high;
+        }
+        void SetPosition(const Vector3&) override {}
+        void SetConeOrientation(const Vector3&) override {}
+        bool playing = false;
+        float volume = 0.0f, pitch = 1.0f, minDistance = 0.0f, maxDistance = 0.0f;
+    };
+    bool InitSoundSystem() override { return true; }
+    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
+    void PlayMenuSound(MenuSoundKind) override {}
+    SoundSource3D* CreateSoundSource3D(const char* sample, bool looping) override
+    {
+        sample_ = sample ? sample : "";
+        looping_ = looping;
+        return new Source();
+    }
+    std::string sample_;
+    bool looping_ = false;
+};
+} // namespace
+
+// The engine loops "airplane.wav" from 25 to 500 units; it is paused from 100 units of the camera and
+// otherwise plays higher and louder with the smoothed throttle and the speed.
+TEST_F(AirplaneFlightTest, TheEngineSoundPausesFarFromTheCameraAndRisesWithThrottleAndSpeed)
+{
+    AirplaneSoundRecorder recorder;
+    SetSoundServices(&recorder);
+    {
+        Flyer f(ACTOR_KIND_AI, Vector3(0.0f, 30.0f, 0.0f));
+        auto* source = static_cast<AirplaneSoundRecorder::Source*>(f.plane.GetEngineSound());
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(recorder.sample_, "data/sounds/objects/airplane.wav");
+        EXPECT_TRUE(recorder.looping_);
+        EXPECT_FLOAT_EQ(source->minDistance, 25.0f);
+        EXPECT_FLOAT_EQ(source->maxDistance, 500.0f);
+        f.plane.smoothedThrottle = 0.5f;
+        f.plane.SetSpeed(10.0f);
+        CameraDistanceCache::GetInstance()->Clear();
+        f.plane.UpdateEngineSound();
+        ASSERT_LE(f.plane.GetDistanceSqToCamera(), 10000.0f) << "the camera stands at the origin";
+        EXPECT_TRUE(source->playing);
+        EXPECT_FLOAT_EQ(source->pitch, 1.0f + 0.35f * 0.5f + 0.35f * 0.5f);
+        EXPECT_FLOAT_EQ(source->volume, 1.0f + 0.65f * 0.5f + 0.35f * 0.5f);
+        f.plane.SetPosition(Vector3(0.0f, 150.0f, 0.0f));
+        CameraDistanceCache::GetInstance()->Clear();
+        f.plane.UpdateEngineSound();
+        EXPECT_FALSE(source->playing) << "paused beyond 100 units";
+        f.plane.SetPosition(Vector3(0.0f, 50.0f, 0.0f));
+        CameraDistanceCache::GetInstance()->Clear();
+        f.plane.UpdateEngineSound();
+        EXPECT_TRUE(source->playing) << "and back once closer";
+    }
+    SetSoundServices(nullptr);
 }
