@@ -420,6 +420,7 @@ std::vector<GameConsoleCommand> GetGameConsoleCommands()
         {"cheats", developer.cheats},
         {"badges", developer.badges},
         {"hudtree", &HudTreeConsoleCommand},
+        {"vehicles", developer.vehicles},
     };
 }
 
