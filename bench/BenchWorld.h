@@ -7,11 +7,13 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GeneratedMaps.h"
@@ -101,4 +103,21 @@ template <typename Match> void BenchRunMatchSteps(benchmark::State& state, Match
         ++steps;
     }
     state.counters["sim_per_wall"] = steps * step / std::max(wall, 1e-9);
+}
+
+// A headless match on `terrain` (made by the caller once the mode is current; none fails): the seeded global
+// generator, a new current game mode, the parts, the definition prototypes and the match world. Null without
+// a terrain (the mode stays current for the caller to clear).
+template <typename MakeTerrain> GameMode* BenchOpenMatch(uint32_t seed, MakeTerrain&& makeTerrain, float step)
+{
+    SeedGlobalRandom(seed);
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    GeoTerrain* terrain = makeTerrain();
+    if (!terrain)
+        return nullptr;
+    BenchLoadParts(false);
+    BuildDefinitionPrototypes();
+    BenchStartMatchWorld(*mode, terrain, step);
+    return mode;
 }

@@ -38,16 +38,11 @@ struct AirplanesBenchMatch
     AirplanesBenchMatch()
     {
         BenchUseDataRoot();
-        SeedGlobalRandom(106);
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
-        terrain.reset(BenchBuildHills());
-        if (!terrain)
+        mode = BenchOpenMatch(106, [this] { return (terrain.reset(BenchBuildHills()), terrain.get()); },
+                              kAirplanesBenchStep);
+        if (!mode)
             return;
-        BenchLoadParts(false);
-        BuildDefinitionPrototypes();
         PlanesMgr::GetInstance().LoadAll();
-        BenchStartMatchWorld(*mode, terrain.get(), kAirplanesBenchStep);
         if (!GetScene())
             scene = std::make_unique<Scene>();
         GetScene()->world.terrain = terrain.get();

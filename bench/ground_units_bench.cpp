@@ -40,16 +40,11 @@ struct GroundUnitsBenchMatch
     GroundUnitsBenchMatch()
     {
         const std::string root = BenchUseDataRoot();
-        SeedGlobalRandom(105);
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
-        terrain.reset(BuildSampleMatchTerrain());
-        if (!terrain)
+        mode = BenchOpenMatch(105, [this] { return (terrain.reset(BuildSampleMatchTerrain()), terrain.get()); },
+                              kGroundBenchStep);
+        if (!mode)
             return;
-        BenchLoadParts(false);
-        BuildDefinitionPrototypes();
         CarMgr::GetInstance().LoadAll();
-        BenchStartMatchWorld(*mode, terrain.get(), kGroundBenchStep);
         std::ifstream nav(root + "data/maps/edt/sample_skirmish.nav", std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(nav)), std::istreambuf_iterator<char>());
         auto* navigation = new GameNavigation();

@@ -1,6 +1,7 @@
 // The airplane's flight model on the hills: speed and its limits, the boost store, the terrain floor and the
 // ceiling, loops in attitude mode, hard contacts, the control handler, and status effects.
 #include "AirplaneFlyer.h"
+#include "RecordingSounds.h"
 #include "TankFixture.h"
 
 #include "Game/Configs/PlaneCfg.h"
@@ -765,56 +766,20 @@ TEST_F(AirplaneFlightTest, SmokeTrailsBelowFourTenthsOfLifeForGoodOnAComputersAi
     }
 }
 
-namespace
-{
-// Hands out stand-in sources that keep what the airplane sets.
-class AirplaneSoundRecorder : public SoundServices
-{
-public:
-    struct Source : SoundSource3D
-    {
-        void Play() override { playing = true; }
-        void Pause() override { playing = false; }
-        bool IsPlaying() override { return playing; }
-        void StopChannel() override { playing = false; }
-        void SetVolume(float v) override { volume = v; }
-        void SetPitch(float p) override { pitch = p; }
-        void SetDistances(float low, float high) override
-        {
-            minDistance = low;
-            maxDistance = high;
-        }
-        void SetPosition(const Vector3&) override {}
-        void SetConeOrientation(const Vector3&) override {}
-        bool playing = false;
-        float volume = 0.0f, pitch = 1.0f, minDistance = 0.0f, maxDistance = 0.0f;
-    };
-    bool InitSoundSystem() override { return true; }
-    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
-    void PlayMenuSound(MenuSoundKind) override {}
-    SoundSource3D* CreateSoundSource3D(const char* sample, bool looping) override
-    {
-        sample_ = sample ? sample : "";
-        looping_ = looping;
-        return new Source();
-    }
-    std::string sample_;
-    bool looping_ = false;
-};
-} // namespace
 
 // The engine loops "airplane.wav" from 25 to 500 units; it is paused from 100 units of the camera and
 // otherwise plays higher and louder with the smoothed throttle and the speed.
 TEST_F(AirplaneFlightTest, TheEngineSoundPausesFarFromTheCameraAndRisesWithThrottleAndSpeed)
 {
-    AirplaneSoundRecorder recorder;
+    RecordingSoundServices recorder;
     SetSoundServices(&recorder);
     {
         Flyer f(ACTOR_KIND_AI, Vector3(0.0f, 30.0f, 0.0f));
-        auto* source = static_cast<AirplaneSoundRecorder::Source*>(f.plane.GetEngineSound());
+        auto* source = static_cast<RecordingSoundServices::Source*>(f.plane.GetEngineSound());
         ASSERT_NE(source, nullptr);
-        EXPECT_EQ(recorder.sample_, "data/sounds/objects/airplane.wav");
-        EXPECT_TRUE(recorder.looping_);
+        ASSERT_EQ(recorder.samples.size(), 1u);
+        EXPECT_EQ(recorder.samples[0], "data/sounds/objects/airplane.wav");
+        EXPECT_TRUE(recorder.loops[0]);
         EXPECT_FLOAT_EQ(source->minDistance, 25.0f);
         EXPECT_FLOAT_EQ(source->maxDistance, 500.0f);
         f.plane.smoothedThrottle = 0.5f;
