@@ -7,15 +7,21 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GeneratedMaps.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,4 +82,42 @@ inline void BenchPrintStateDigest(GameMode& mode, const char* name)
         add(&state, sizeof(state));
     }
     std::fprintf(stderr, "state digest %s %016llx\n", name, static_cast<unsigned long long>(digest));
+}
+
+// Plays a benchmark match one step per iteration: skipped (with the reason) when the match did not set up,
+// otherwise the steps are timed and "sim_per_wall" reports the simulated seconds per wall second.
+template <typename Match> void BenchRunMatchSteps(benchmark::State& state, Match& match, float step)
+{
+    if (!match.ok)
+    {
+        state.SkipWithError("no generated data (set KORVANE_BUILD_DIR)");
+        return;
+    }
+    long steps = 0;
+    double wall = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        match.Step();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++steps;
+    }
+    state.counters["sim_per_wall"] = steps * step / std::max(wall, 1e-9);
+}
+
+// A headless match on `terrain` (made by the caller once the mode is current; none fails): the seeded global
+// generator, a new current game mode, the parts, the definition prototypes and the match world. Null without
+// a terrain (the mode stays current for the caller to clear).
+template <typename MakeTerrain> GameMode* BenchOpenMatch(uint32_t seed, MakeTerrain&& makeTerrain, float step)
+{
+    SeedGlobalRandom(seed);
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    GeoTerrain* terrain = makeTerrain();
+    if (!terrain)
+        return nullptr;
+    BenchLoadParts(false);
+    BuildDefinitionPrototypes();
+    BenchStartMatchWorld(*mode, terrain, step);
+    return mode;
 }

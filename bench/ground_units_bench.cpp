@@ -40,16 +40,11 @@ struct GroundUnitsBenchMatch
     GroundUnitsBenchMatch()
     {
         const std::string root = BenchUseDataRoot();
-        SeedGlobalRandom(105);
-        mode = new GameMode();
-        SetCurrentGameMode(mode);
-        terrain.reset(BuildSampleMatchTerrain());
-        if (!terrain)
+        mode = BenchOpenMatch(105, [this] { return (terrain.reset(BuildSampleMatchTerrain()), terrain.get()); },
+                              kGroundBenchStep);
+        if (!mode)
             return;
-        BenchLoadParts(false);
-        BuildDefinitionPrototypes();
         CarMgr::GetInstance().LoadAll();
-        BenchStartMatchWorld(*mode, terrain.get(), kGroundBenchStep);
         std::ifstream nav(root + "data/maps/edt/sample_skirmish.nav", std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(nav)), std::istreambuf_iterator<char>());
         auto* navigation = new GameNavigation();
@@ -131,21 +126,7 @@ struct GroundUnitsBenchMatch
 void BM_GroundUnits(benchmark::State& state)
 {
     GroundUnitsBenchMatch match;
-    if (!match.ok)
-    {
-        state.SkipWithError("no generated data (set KORVANE_BUILD_DIR)");
-        return;
-    }
-    long steps = 0;
-    double wall = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        match.Step();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++steps;
-    }
-    state.counters["sim_per_wall"] = steps * kGroundBenchStep / std::max(wall, 1e-9);
+    BenchRunMatchSteps(state, match, kGroundBenchStep);
 }
 } // namespace
 

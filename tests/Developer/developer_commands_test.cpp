@@ -6,6 +6,7 @@
 #include "Game/Configs/PackCfg.h"
 #include "Game/Screens/DeveloperConsoleCommands.h"
 #include "Game/Screens/GameConsoleCommands.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/utils/CVarTrie.h"
@@ -82,12 +83,15 @@ TEST_F(DeveloperCommands, TheTableCarriesTheCardCommandsInTheirPlaces)
     EXPECT_EQ(names[21], "packcustom");
     CVarTrie::Reset();
     RegisterGameConsoleCommands();
-    for (const char* name : {"pack", "card", "packcustom", "cheats", "badges"})
+    for (const char* name : {"pack", "card", "packcustom", "cheats", "badges", "vehicles"})
         EXPECT_TRUE(CVarTrie::Exists(name)) << name;
     CVarTrie::Reset();
     std::vector<std::string> none;
     EXPECT_STREQ(CheatsCommand(&none), "Only in the menus") << "no menu screen is current here";
     EXPECT_STREQ(BadgesCommand(&none), "Only in the menus");
+    GameMode* kept = ExchangeCurrentGameMode(nullptr);
+    EXPECT_STREQ(VehiclesCommand(&none), "Only in a match") << "no match is running here";
+    ExchangeCurrentGameMode(kept);
 }
 
 TEST_F(DeveloperCommands, UsageLinesAndTheOfflineRefusal)

@@ -114,6 +114,15 @@ const PscLook kPscLooks[] = {
     {"way_point_beam3.psc", {110, 255, 120, 255}, -1, 1.5f, 6.0f, 1.0f, PBLEND_ADDI},
     // Wrecks: burning and exploding planes, exploding and sinking ships with their waves and splashes.
     {"plane_burn_air.psc", {255, 120, 30, 255}, -1, 1.0f, 2.0f, 2.0f, PBLEND_ADDI},
+    // A flying airplane's damage: its smoke trail (the player's lighter), the burning look, the debris it sheds
+    // when it breaks up, a touch of scenery and the spray it raises flying low.
+    {"plane_smoke_enemy_01.psc", {50, 50, 50, 200}, -1, 2.5f, 1.0f, 1.5f, PBLEND_BLND},
+    {"plane_smoke_player_01.psc", {110, 110, 110, 180}, -1, 2.0f, 1.0f, 1.2f, PBLEND_BLND},
+    {"airplane_ablaze.psc", {255, 120, 30, 255}, -1, 0.8f, 2.0f, 1.5f, PBLEND_ADDI},
+    {"plane_debris.psc", {90, 90, 90, 255}, 16, 2.0f, 6.0f, 0.6f, PBLEND_BLND},
+    {"plane_debris_enemy.psc", {70, 60, 50, 255}, 16, 2.0f, 6.0f, 0.6f, PBLEND_BLND},
+    {"plane_env_col.psc", {200, 180, 140, 255}, 12, 0.8f, 4.0f, 1.0f, PBLEND_BLND},
+    {"snow_env.psc", {235, 240, 245, 200}, 6, 1.0f, 3.0f, 2.0f, PBLEND_NORM},
     {"plane_explode_air.psc", {255, 150, 40, 255}, 30, 1.5f, 8.0f, 5.0f, PBLEND_ADDI},
     {"plane_explode_ground.psc", {230, 130, 50, 255}, 30, 1.5f, 7.0f, 5.0f, PBLEND_ADDI},
     {"plane_explode_water.psc", {210, 230, 255, 255}, 30, 1.5f, 7.0f, 4.0f, PBLEND_NORM},

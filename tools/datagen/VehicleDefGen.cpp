@@ -42,14 +42,34 @@ bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
     return DatagenWriteFile(listPath, list.data(), list.size());
 }
 
-// A small airplane: fuselage, wings and a tail fin, nose toward -Z.
+// A small airplane, nose toward -Z, with the parts the airplane model reads by name: the body, the right and
+// left wings with their damaged looks ("bodyd", "wingrd", "wingld"), ailerons, elevator and rudder (the tail
+// fin), a propeller and its rotor disc at the nose, and six hidden gun points along the wings' leading edge,
+// three a side.
 bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name)
 {
     std::vector<ShapeMesh> plane = {
         MakeBoxShape("body", 0.8f, 0.8f, 6.0f),
-        DatagenShapeAt(MakeBoxShape("wings", 8.8f, 0.2f, 1.5f), 0, 0, 0.5f),
-        DatagenShapeAt(MakeBoxShape("tail", 0.2f, 1.5f, 1.0f), 0, 0.9f, 2.6f),
+        DatagenShapeAt(MakeBoxShape("wingr", 4.4f, 0.2f, 1.5f), 2.6f, 0, 0.5f),
+        DatagenShapeAt(MakeBoxShape("wingl", 4.4f, 0.2f, 1.5f), -2.6f, 0, 0.5f),
+        DatagenShapeAt(MakeBoxShape("aileronr", 1.6f, 0.1f, 0.4f), 3.6f, 0, 1.45f),
+        DatagenShapeAt(MakeBoxShape("aileronl", 1.6f, 0.1f, 0.4f), -3.6f, 0, 1.45f),
+        DatagenShapeAt(MakeBoxShape("elevate", 2.4f, 0.1f, 0.5f), 0, 0.2f, 2.8f),
+        DatagenShapeAt(MakeBoxShape("rudder", 0.2f, 1.5f, 1.0f), 0, 0.9f, 2.6f),
+        // The damaged looks of the body and the wings.
+        DatagenShapeAt(MakeBoxShape("bodyd", 0.8f, 0.7f, 5.6f), 0, -0.05f, 0.2f),
+        DatagenShapeAt(MakeBoxShape("wingrd", 3.6f, 0.2f, 1.2f), 2.2f, 0, 0.6f),
+        DatagenShapeAt(MakeBoxShape("wingld", 3.6f, 0.2f, 1.2f), -2.2f, 0, 0.6f),
+        DatagenShapeAt(MakeBoxShape("propeller", 2.0f, 0.2f, 0.1f), 0, 0, -3.1f),
+        DatagenShapeAt(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16), 0, 0, -3.15f),
     };
+    const float gunX[3] = {1.2f, 2.2f, 3.2f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string right = "gun_r" + std::to_string(i + 1), left = "gun_l" + std::to_string(i + 1);
+        plane.push_back(DatagenShapeAt(MakeBoxShape(right.c_str(), 0.1f, 0.1f, 0.4f), gunX[i], -0.1f, -0.4f));
+        plane.push_back(DatagenShapeAt(MakeBoxShape(left.c_str(), 0.1f, 0.1f, 0.4f), -gunX[i], -0.1f, -0.4f));
+    }
     const std::string model = "models/airplanes/" + name + "/" + name + ".POD";
     const uint8_t sky[3] = {120, 135, 150};
     return DatagenTextureShapes(ctx, model, plane, sky) && DatagenSavePod(ctx, model, DatagenShapeScene(plane, {}));

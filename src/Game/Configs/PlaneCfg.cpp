@@ -102,6 +102,7 @@ void PlaneCfg::SetDefaults()
     armourAsRead = 1.0f;
     aeroSpeedSpan = 260.0f;
     spareValue = 55.0f;
+    minSpeed = kMinSpeed;
 }
 
 bool PlaneCfg::LoadFrom(File* file)

@@ -63,6 +63,9 @@ public:
     float armourAsRead = 1.0f;
     float aeroSpeedSpan = 260.0f;
     float spareValue = 55.0f; // no key reads it
+    // The slowest an airplane flies, the same for every record (no key).
+    static constexpr float kMinSpeed = 19.25f;
+    float minSpeed = kMinSpeed;
 };
 
 class PlanesMgr : public ConfigMgr

@@ -175,11 +175,14 @@ void AirStrikeGroups::Launch(float distance, TGroup* group, int count, float sca
     Vector3 r(0.0f, 0.0f, -1.0f);
     if (GameCamera* camera = m_mode->GetCamera())
         r = Vector3(camera->forward.x, 0.0f, camera->forward.z);
+    // A camera looking straight up or down has no level direction to fly along: no pass then.
+    const float horizontal = std::sqrt(r.x * r.x + r.z * r.z);
+    if (!(horizontal > 1e-6f))
+        return;
     const Vector3 a0 = at + r * distance;
     const float theta = (GlobalRandom().Unit() * 180.0f - 90.0f) * kPi / 180.0f;
     m_headingOffset = theta;
-    const float horizontal = std::sqrt(r.x * r.x + r.z * r.z);
-    const Vector3 rh = horizontal > 0.0f ? Vector3(r.x / horizontal, 0.0f, r.z / horizontal) : Vector3(0.0f, 0.0f, -1.0f);
+    const Vector3 rh(r.x / horizontal, 0.0f, r.z / horizontal);
     const Vector3 a(-rh.z, 0.0f, rh.x);
     const Vector3 b = rh * -1.0f;
     const Vector3 a1 = a * std::cos(theta) - b * std::sin(theta);

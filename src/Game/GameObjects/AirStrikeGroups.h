@@ -82,7 +82,7 @@ public:
     // Starts a pass of the group: `distance` ahead of the player's object along the camera's level
     // direction turned by a random angle in [-90, 90] degrees, starting that far before it and `height` above.
     // Nothing without a player object, unless `anchor` names the point to fly past instead (a scene without a
-    // player, such as the hangar behind the menus).
+    // player, such as the hangar behind the menus), and nothing while the camera looks straight up or down.
     void Launch(float distance, TGroup* group, int count, float scale, float speed, float height,
                 const Vector3* anchor = nullptr);
     // Every active group flies one step (FrameTime), with its sound and ground effect.

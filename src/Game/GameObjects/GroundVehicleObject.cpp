@@ -970,7 +970,8 @@ void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit)
 {
     for (Weapon* weapon : unit->GetWeapons())
     {
-        if (!weapon)
+        // A weapon its owner aims and fires keeps no AI of its own.
+        if (!weapon || weapon->ownerDriven)
             continue;
         WeaponAI* weaponAI = weapon->CreateWeaponAI();
         if (!weaponAI)

@@ -1,4 +1,6 @@
 #include "Game/Screens/DeveloperConsoleCommands.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "SDK/GameMode/GameMode.h"
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/PackCfg.h"
@@ -9,6 +11,7 @@
 #include "Menus/CheatsMenuFrame.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 
 const char* const kConsoleNotInMenus = "Only in the menus";
@@ -66,6 +69,7 @@ struct RegisterDeveloperCommands
         commands.packcustom = &PackCustomCommand;
         commands.cheats = &CheatsCommand;
         commands.badges = &BadgesCommand;
+        commands.vehicles = &VehiclesCommand;
     }
 } g_registerDeveloperCommands;
 } // namespace
@@ -166,6 +170,17 @@ const char* BadgesCommand(std::vector<std::string>* /*args*/)
         return kConsoleNotInMenus;
     MenuManager::GetInstance()->ShowFrame(BadgeEditFrame::GetInstance(), true);
     return "";
+}
+
+const char* VehiclesCommand(std::vector<std::string>* /*args*/)
+{
+    auto* mode = dynamic_cast<GameModeKelvo*>(GetCurrentGameMode());
+    if (!mode)
+        return "Only in a match";
+    if (mode->GetPlayerPlane() || mode->GetPlayerBoat())
+        return "The vehicles are there already";
+    mode->CreatePlayerVehicles();
+    return mode->GetPlayerPlane() || mode->GetPlayerBoat() ? "" : "No vehicles in this match";
 }
 
 const char* PackCommand(std::vector<std::string>* args)

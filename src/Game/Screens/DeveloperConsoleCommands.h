@@ -25,6 +25,8 @@ int FillCustomPack(int preset, int level, PackCfg& pack);
 const char* CheatsCommand(std::vector<std::string>* args);
 // "badges": the badge editor (BadgeEditFrame) over the menus, the same way.
 const char* BadgesCommand(std::vector<std::string>* args);
+// "vehicles": the match's player plane and boat, which action 40 switches to (once per match).
+const char* VehiclesCommand(std::vector<std::string>* args);
 extern const char* const kConsoleNotInMenus;
 
 const char* PackCommand(std::vector<std::string>* args);

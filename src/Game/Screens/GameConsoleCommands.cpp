@@ -4,6 +4,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/DebugCommand.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameTeam.h"
@@ -419,6 +420,7 @@ std::vector<GameConsoleCommand> GetGameConsoleCommands()
         {"cheats", developer.cheats},
         {"badges", developer.badges},
         {"hudtree", &HudTreeConsoleCommand},
+        {"vehicles", developer.vehicles},
     };
 }
 

@@ -20,6 +20,7 @@ struct DeveloperConsoleCommands
     CVarFuncCallback packcustom = nullptr;
     CVarFuncCallback cheats = nullptr;
     CVarFuncCallback badges = nullptr;
+    CVarFuncCallback vehicles = nullptr;
 };
 DeveloperConsoleCommands& GetDeveloperConsoleCommands();
 

@@ -24,6 +24,7 @@
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -991,4 +993,153 @@ TEST_F(KelvoModeTest, TheWantedGroupInFlightBlocksOnlyItsOwnKind)
     EXPECT_GT(blocked, 0);
     EXPECT_GT(launched, 0);
 }
+// A seed whose first global draw lies within `tolerance` of `unit` (the launch's heading draw).
+uint32_t SeedForFirstUnit(float unit, float tolerance)
+{
+    for (uint32_t seed = 1; seed < 2000000; ++seed)
+    {
+        SeedGlobalRandom(seed);
+        Random peek = GlobalRandom();
+        if (std::fabs(peek.Unit() - unit) <= tolerance)
+            return seed;
+    }
+    return 0;
+}
+
+Vector3 GroupPosition(const TGroup* group) { return group->matrix.GetTranslation(); }
+
+// The launch geometry: with a heading near 0 the pass starts above the player at the launch height and passes
+// 1000 ahead; near +-90 degrees it starts 1000 to one side of that point and crosses in front. The one-shot
+// sound plays once the group has moved (heading 0) or after 600 units (+-90 degrees).
+TEST_F(KelvoModeTest, AirStrikeLaunchGeometryAndOneShotSoundFollowTheHeading)
+{
+    SpottedTank* tank = AddPlayer();
+    const Vector3 p(100.0f, 20.0f, 50.0f);
+    tank->SetPosition(p);
+    mode->SetCamera(new GameCamera()); // looks along (0, 0, -1), level
+    mode->InitAirStrikes(1);
+    AirStrikeGroups* groups = mode->GetAirStrikeGroups();
+    TGroup* jets = (*groups)[0];
+    const Vector3 ahead = p + Vector3(0.0f, 175.0f, -1000.0f); // the point the pass flies over
+    struct Case
+    {
+        float unit;       // the heading draw: 0.5 is 0 degrees, 0 and 1 are -90 and +90
+        float soundAfter; // units flown before the one-shot plays
+    };
+    for (const Case c : {Case{0.5f, 0.0f}, Case{0.0f, 600.0f}, Case{1.0f, 600.0f}})
+    {
+        const uint32_t seed = SeedForFirstUnit(c.unit, 0.0005f);
+        ASSERT_NE(seed, 0u) << c.unit;
+        SeedGlobalRandom(seed);
+        groups->Launch(1000.0f, jets, 3, 2.0f, 350.0f, 175.0f);
+        const float theta = groups->GetHeadingOffset();
+        EXPECT_NEAR(std::fabs(theta), std::fabs(c.unit - 0.5f) * 3.14159265f, 0.01f);
+        const Vector3 start = GroupPosition(jets);
+        EXPECT_NEAR(start.y, p.y + 175.0f, 1e-3f);
+        const Vector3 toStart = start - ahead;
+        EXPECT_NEAR(std::sqrt(toStart.x * toStart.x + toStart.z * toStart.z), 1000.0f, 0.5f);
+        if (c.unit == 0.5f)
+            EXPECT_NEAR(Vector3::Distance(start, p + Vector3(0.0f, 175.0f, 0.0f)), 0.0f, 3.0f) << "above the player";
+        else
+            EXPECT_NEAR(std::fabs(toStart.x), 1000.0f, 3.0f) << "to one side of the point ahead";
+
+        // Fly until the one-shot goes; then on to the point ahead.
+        // The sound is tested before the step's move: it played at the distance flown before that step.
+        const float step = 350.0f * FrameTime;
+        float playedAt = -1.0f;
+        while (jets->distance < 1000.0f - 1e-3f)
+        {
+            groups->Update();
+            if (playedAt < 0.0f && !jets->soundPending)
+                playedAt = jets->distance - step;
+        }
+        if (c.soundAfter == 0.0f)
+            EXPECT_NEAR(playedAt, step, 1e-3f) << "at once, as soon as it has moved";
+        else
+        {
+            EXPECT_GT(playedAt, c.soundAfter * 0.999f) << c.unit;
+            EXPECT_LE(playedAt, c.soundAfter + step) << c.unit;
+        }
+        EXPECT_NEAR(Vector3::Distance(GroupPosition(jets), ahead), 0.0f, step) << "passes over the point ahead";
+        jets->distance = jets->pathLength; // idle again
+    }
+
+    // A camera looking straight down gives no level direction: no pass.
+    mode->GetCamera()->forward = Vector3(0.0f, -1.0f, 0.0f);
+    jets->distance = jets->pathLength = 0.0f;
+    groups->Launch(1000.0f, jets, 3, 2.0f, 350.0f, 175.0f);
+    EXPECT_FALSE(jets->IsActive());
+    mode->DestroyAirStrikes();
+}
+
+TEST_F(KelvoModeTest, AirStrikeFormationsAndTheSecondHalfShrink)
+{
+    AddPlayer();
+    mode->InitAirStrikes(1);
+    TGroup* jets = (*mode->GetAirStrikeGroups())[0];
+    const float s = 2.0f;
+    jets->scale = s;
+    jets->pathLength = 3000.0f;
+    jets->distance = 100.0f;
+    jets->matrix = Matrix::Identity;
+    jets->matrix.SetTranslation(Vector3(5.0f, 6.0f, 7.0f));
+    for (bool v : {true, false})
+    {
+        jets->formationDraw = v ? 0.75f : 0.25f;
+        const Vector3 lead = jets->GetPlaneMatrix(0).GetTranslation();
+        const Vector3 one = jets->GetPlaneMatrix(1).GetTranslation() - lead;
+        const Vector3 two = jets->GetPlaneMatrix(2).GetTranslation() - lead;
+        // Across is the group's first axis (x here), back its third (z).
+        EXPECT_NEAR(one.x, -30.0f * s, 1e-4f) << v;
+        EXPECT_NEAR(two.x, 30.0f * s, 1e-4f) << v;
+        EXPECT_NEAR(one.z, v ? 30.0f * s : 0.0f, 1e-4f) << v;
+        EXPECT_NEAR(two.z, v ? 30.0f * s : 0.0f, 1e-4f) << v;
+    }
+    struct Case
+    {
+        float share;
+        float scale;
+    };
+    for (const Case c : {Case{0.25f, 2.0f}, Case{0.5f, 2.0f}, Case{0.75f, 1.25f}, Case{1.0f, 0.5f}})
+    {
+        jets->distance = c.share * jets->pathLength;
+        EXPECT_NEAR(jets->GetDrawScale(), c.scale, 1e-5f) << c.share;
+    }
+    mode->DestroyAirStrikes();
+}
+
+// In the hangar both groups are of kind 0: a draw for the jets' kind 1 finds no idle group, launches nothing
+// and keeps the timer running.
+TEST_F(KelvoModeTest, AKindOneDrawLaunchesNothingWhenEveryGroupIsKindZero)
+{
+    AddPlayer();
+    mode->InitAirStrikes(0);
+    AirStrikeGroups* groups = mode->GetAirStrikeGroups();
+    int kindOneDraws = 0;
+    SeedGlobalRandom(3);
+    for (int i = 0; i < 200 && kindOneDraws < 5; ++i)
+    {
+        for (int g = 0; g < groups->Length(); ++g)
+            (*groups)[g]->distance = (*groups)[g]->pathLength = 0.0f;
+        mode->SetAirStrikeTimer(500.0f);
+        Random peek = GlobalRandom();
+        const bool launches = peek.Unit() > 0.5f;
+        const bool kindOne = launches && peek.Unit() > 0.5f;
+        mode->UpdateAirStrikes(3, 45.0f);
+        const bool any = (*groups)[0]->IsActive() || (*groups)[1]->IsActive();
+        if (kindOne)
+        {
+            ++kindOneDraws;
+            EXPECT_FALSE(any) << i;
+            EXPECT_GE(mode->GetAirStrikeTimer(), 45.0f) << i;
+        }
+        else if (launches)
+        {
+            EXPECT_TRUE((*groups)[0]->IsActive()) << "the first idle kind-0 group, the jets, " << i;
+        }
+    }
+    EXPECT_EQ(kindOneDraws, 5);
+    mode->DestroyAirStrikes();
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GroundAssets/TerrainBuilder.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -50,6 +51,20 @@ inline std::FILE* OpenDriveTrace(const std::string& buildRoot, const char* name,
         std::fprintf(csv, "%s\n", header);
     return csv;
 }
+
+// The scene shows the given ground while it lives, as a loaded match's does (a scene is made when there is
+// none): objects that read the scene's terrain see it.
+struct ShownGround
+{
+    explicit ShownGround(GeoTerrain* ground)
+    {
+        if (!GetScene())
+            scene = std::make_unique<Scene>();
+        GetScene()->world.terrain = ground;
+    }
+    ~ShownGround() { GetScene()->world.terrain = nullptr; }
+    std::unique_ptr<Scene> scene;
+};
 
 class HillsFixture : public ::testing::Test
 {

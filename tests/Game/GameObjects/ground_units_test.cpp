@@ -684,19 +684,8 @@ TEST_F(GroundUnitsKelvoTest, MendedEdgesKeepTheLastOrientationOrHoldStill)
         Model* model = nullptr;
         uint32_t frames = 0;
     } singleFrame;
-    // The scene shows the hills while a row runs, as a loaded match's does: the kinematic vehicles fit
-    // themselves to its ground and a dying vehicle reads its normal there.
-    struct ShownGround
-    {
-        explicit ShownGround(GeoTerrain* ground)
-        {
-            if (!GetScene())
-                scene = std::make_unique<Scene>();
-            GetScene()->world.terrain = ground;
-        }
-        ~ShownGround() { GetScene()->world.terrain = nullptr; }
-        std::unique_ptr<Scene> scene;
-    };
+    // The scene shows the hills while a row runs (ShownGround), as a loaded match's does: the kinematic
+    // vehicles fit themselves to its ground and a dying vehicle reads its normal there.
     // A vehicle of the model on the plateau at (x, z), turned by the definition's Euler angles.
     auto vehicleAt = [&](const char* file, int weapon, float x, float z, const Vector3& rot) {
         defs.push_back(std::make_unique<GroundVehicleDef>());

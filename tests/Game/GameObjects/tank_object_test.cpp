@@ -1,5 +1,6 @@
 // The tank object: its tables, its build-up from the sample match's player slot on the hills map, and its
 // life (dying, wreck, respawn, lost tanks); the tank's hit record and the tank player.
+#include "RecordingSounds.h"
 #include "TankFixture.h"
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -475,39 +476,8 @@ TEST_F(TankObjectTest, TheSampleBuildDrivesOnItsCardsRunningGear)
 
 namespace
 {
-// Hands out looping stand-in sources and remembers which samples were asked for.
-class EngineSoundRecorder : public SoundServices
-{
-public:
-    struct Source : SoundSource3D
-    {
-        void Play() override { playing = true; }
-        void Pause() override { playing = false; }
-        bool IsPlaying() override { return playing; }
-        void StopChannel() override { playing = false; }
-        void SetVolume(float v) override { volume = v; }
-        void SetPitch(float p) override { pitch = p; }
-        void SetDistances(float low, float) override { minDistance = low; }
-        void SetPosition(const Vector3&) override {}
-        void SetConeOrientation(const Vector3&) override {}
-        bool playing = false;
-        float volume = 0.0f, pitch = 1.0f, minDistance = 0.0f;
-    };
-    bool InitSoundSystem() override { return true; }
-    void SetListenerAttributes(const Vector3&, const Vector3&, const Vector3&, const Vector3&) override {}
-    void PlayMenuSound(MenuSoundKind) override {}
-    SoundSource3D* CreateSoundSource3D(const char* sample, bool) override
-    {
-        samples.push_back(sample ? sample : "");
-        return new Source();
-    }
-    int CountEngineSamples() const
-    {
-        return int(std::count_if(samples.begin(), samples.end(),
-                                 [](const std::string& s) { return s.find("/engine_") != std::string::npos; }));
-    }
-    std::vector<std::string> samples;
-};
+// Remembers which samples were asked for; the engine layers are those named "/engine_".
+using EngineSoundRecorder = RecordingSoundServices;
 } // namespace
 
 TEST_F(TankObjectTest, TheEngineSoundFollowsTheBuildsClassAndTheEngineSpeed)
@@ -533,7 +503,7 @@ TEST_F(TankObjectTest, TheEngineSoundFollowsTheBuildsClassAndTheEngineSpeed)
         ASSERT_NE(def, nullptr);
         def->engineSound = r.engineSound;
         TankObject* tank = MakeTank(-1, def);
-        EXPECT_EQ(recorder.CountEngineSamples(), r.layers);
+        EXPECT_EQ(recorder.CountSamples("/engine_"), r.layers);
         ASSERT_EQ(tank->engineSound != nullptr, r.engineSound);
         ASSERT_NE(tank->params, nullptr);
         EXPECT_EQ(tank->params->gearCount, r.gearCount);

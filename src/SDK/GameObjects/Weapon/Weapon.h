@@ -266,6 +266,11 @@ public:
     uint8_t unlimitedAmmo = 1;
     uint8_t visible = 1; // drawn with its holder
     uint8_t noAI = 0;    // owners give the weapon no AI
+    // Where on its owner the weapon sits among the slot's weapons: 0 the slot's leading weapon, which the
+    // others follow. Owners with several mount points (an airplane's guns) choose the point by it.
+    int8_t mountIndex = 0;
+    uint8_t ownerDriven = 0; // the owner aims and fires it: it gets no aiming AI of its own
+    uint8_t trackTarget = 0; // keeps following its target (owners clear it when a player takes over)
     int32_t ammo = 0;
     Vector3 mountOffset;
     Vector3 mountDirection{0.0f, 0.0f, -1.0f};
