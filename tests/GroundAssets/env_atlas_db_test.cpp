@@ -5,6 +5,7 @@
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/GroundAssets/EnvAtlas/EnvAtlas.h"
 #include "SDK/GroundAssets/EnvModelGeneric.h"
+#include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileBuffer.h"
 #include "EnvAtlasTestKit.h"
@@ -747,4 +748,63 @@ TEST(EnvAtlasRemap, BorderZeroAndFour)
         EXPECT_NEAR(v.u, c.expectU, 1e-6f);
         EXPECT_NEAR(v.v, c.expectV, 1e-6f);
     }
+}
+
+// Bytes of a real build changed at random: whatever the loader accepts keeps its promises (indices inside
+// their vertices, texture references into the table, rectangles inside non-wrapping slots' textures).
+TEST(EnvAtlasLoad, CorruptedBuildsKeepTheLoadersPromises)
+{
+    SampleBuild b;
+    ASSERT_TRUE(b.Run());
+    const std::vector<uint8_t> good = ReadAll(b.Out() / "envdb.edb");
+    ASSERT_FALSE(good.empty());
+    Random random(107);
+    ReportCounter quiet;
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::vector<uint8_t> bytes = good;
+        const int changes = 1 + int(random.NextU32() % 4u);
+        for (int k = 0; k < changes; ++k)
+        {
+            const size_t at = random.NextU32() % bytes.size();
+            bytes[at] = (random.NextU32() & 1) ? uint8_t(random.NextU32()) : uint8_t(bytes[at] ^ 0x80);
+        }
+        std::unique_ptr<EnvAtlas> atlas = FromBytes(bytes);
+        if (!atlas)
+            continue;
+        ++accepted;
+        for (size_t m = 0; m < atlas->models.size(); ++m)
+        {
+            const std::string name = atlas->models[m]->name;
+            EnvAtlasModel* model = atlas->LoadModel(name.c_str());
+            if (!model)
+                continue;
+            atlas->MarkModel(name.c_str());
+            for (const auto& p : model->parts)
+                for (int s = 0; s < EnvAtlasPart::kSlots; ++s)
+                {
+                    if (!p->SlotHasGeometry(s))
+                        continue;
+                    const EnvAtlasTexture* t = p->TextureOf(s);
+                    ASSERT_NE(t, nullptr);
+                    ASSERT_TRUE(std::any_of(atlas->textures.begin(), atlas->textures.end(),
+                                            [t](const auto& e) { return e.get() == t; }));
+                    const int32_t vertices = s < 5 ? p->packed[s].vertexCount : p->slot5.vertexCount;
+                    const int32_t indices = s < 5 ? p->packed[s].indexCount : p->slot5.indexCount;
+                    const uint16_t* list = s < 5 ? p->packed[s].indices : p->slot5.indices;
+                    ASSERT_LE(vertices, 65536);
+                    ASSERT_NE(list, nullptr);
+                    for (int32_t i = 0; i < indices; ++i)
+                        ASSERT_LT(list[i], vertices);
+                    const IntRect& r = p->SlotRect(s);
+                    if (!p->SlotWraps(s))
+                    {
+                        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= t->width && r.y + r.height <= t->height);
+                    }
+                }
+        }
+    }
+    // Changes to vertex data, bounds and areas are not detectable: some variants load.
+    EXPECT_GT(accepted, 0);
 }
