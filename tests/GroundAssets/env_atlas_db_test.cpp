@@ -61,6 +61,19 @@ struct Scene
     }
 };
 
+// One model "m" whose one part has a quad over the whole 64 x 64 texture "t_d", added to a database.
+struct OneQuadDatabase
+{
+    Scene scene;
+    EnvAtlas atlas;
+    OneQuadDatabase()
+    {
+        EnvModelGeneric* m = scene.Model("m");
+        FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
+        atlas.AddModel(m);
+    }
+};
+
 // A 32-bit TGA whose pixel (x, y) is blue x, green y, red `tag`, alpha 255 (low bytes).
 void WriteSourceTga(const std::string& path, int w, int h, uint8_t tag)
 {
@@ -423,13 +436,10 @@ TEST(EnvAtlasBuild, BuildThenLoadGivesTheSameTables)
 TEST(EnvAtlasBuild, WithoutStandAloneTexturesTheFirstPageIsZero)
 {
     ScopedDataFolders folders;
-    Scene scene;
     const std::string sources = folders.root.Folder() + "src/";
     WriteSourceTga(sources + "t_d.tga", 64, 64, 9);
-    EnvModelGeneric* m = scene.Model("m");
-    FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
-    EnvAtlas atlas;
-    atlas.AddModel(m);
+    OneQuadDatabase one;
+    EnvAtlas& atlas = one.atlas;
     // Outputs of an older, larger build: its pages go, and the run-time pages past the new count too.
     const std::filesystem::path out = folders.user.Path() / "data/models/envatlas";
     std::filesystem::create_directories(out);
@@ -453,11 +463,8 @@ TEST(EnvAtlasBuild, WithoutStandAloneTexturesTheFirstPageIsZero)
 TEST(EnvAtlasBuild, EmptySubMeshEntriesAreEightBytes)
 {
     ScopedDataFolders folders;
-    Scene scene;
-    EnvModelGeneric* m = scene.Model("m");
-    FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
-    EnvAtlas atlas;
-    atlas.AddModel(m);
+    OneQuadDatabase one;
+    EnvAtlas& atlas = one.atlas;
     FileBuffer list("white.txt", "t_d", 3);
     ASSERT_TRUE(atlas.Build(kFolder, &list, folders.root.Folder().c_str()));
     const size_t textureTable = 4 + (4 + 4 + 4 + 3 + 1);
@@ -477,11 +484,8 @@ TEST(EnvAtlasBuild, EmptySubMeshEntriesAreEightBytes)
 TEST(EnvAtlasBuild, FoldersOutsideTheUserFolderAreRefused)
 {
     ScopedDataFolders folders;
-    Scene scene;
-    EnvModelGeneric* m = scene.Model("m");
-    FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
-    EnvAtlas atlas;
-    atlas.AddModel(m);
+    OneQuadDatabase one;
+    EnvAtlas& atlas = one.atlas;
     for (const char* folder : {"../escape/", "/tmp/escape/", "a/../../escape/", "no_slash", "", "linked/"})
     {
         SCOPED_TRACE(folder);
@@ -497,11 +501,8 @@ TEST(EnvAtlasBuild, FoldersOutsideTheUserFolderAreRefused)
 TEST(EnvAtlasBuild, MissingSourceImageIsReportedAndLeavesBlack)
 {
     ScopedDataFolders folders;
-    Scene scene;
-    EnvModelGeneric* m = scene.Model("m");
-    FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
-    EnvAtlas atlas;
-    atlas.AddModel(m);
+    OneQuadDatabase one;
+    EnvAtlas& atlas = one.atlas;
     // A source shorter than its texture's size.
     WriteSourceTga(folders.root.Folder() + "t_d.tga", 64, 32, 5);
     ReportCounter reports;
