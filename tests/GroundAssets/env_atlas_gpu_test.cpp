@@ -132,6 +132,45 @@ protected:
                   }));
     }
 
+    // Slots 0 to 3 of the house: the page texels at points of each quad (away from its edges) are the
+    // source texels at the same points as authored. With q top levels skipped, a page texel stands for a
+    // (4 << q) block of source texels.
+    void ExpectHouseTexels(EnvModelGeneric* house, int q)
+    {
+        struct Slot
+        {
+            int part, slot;
+            float u0, u1, v0, v1; // as authored, on the 256-texel house texture
+        };
+        const Slot slots[] = {{0, 0, 0.25f, 0.75f, 0.0f, 0.5f}, {0, 1, 0.5f, 1.0f, 0.5f, 1.0f}, {1, 2, 0.0f, 0.25f, 0.75f, 1.0f}};
+        const int block = 4 << q;
+        for (const Slot& s : slots)
+        {
+            SCOPED_TRACE(s.slot);
+            EnvModelPart& part = *house->allParts[s.part];
+            ASSERT_NE(part.textureA, nullptr);
+            const EnvPackedSubMesh& sub = part.subMeshes.packed[s.slot];
+            ASSERT_NE(sub.vertices, nullptr);
+            const int side = part.textureA->width;
+            const std::vector<Rgba> level0 = ReadLevel(part.textureA, 0);
+            ASSERT_EQ(level0.size(), size_t(side) * side);
+            // Points along the quad's diagonal, corner 0 to corner 2.
+            for (float t : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f})
+            {
+                const float u = sub.vertices[0].u + (sub.vertices[2].u - sub.vertices[0].u) * t;
+                const float v = sub.vertices[0].v + (sub.vertices[2].v - sub.vertices[0].v) * t;
+                const int x = int((s.u0 + (s.u1 - s.u0) * t) * 256), y = int((s.v0 + (s.v1 - s.v0) * t) * 256);
+                EXPECT_EQ(PageColour(level0, side, u, v), SourceColour(x / block * block, y / block * block, 0)) << t;
+            }
+        }
+        EXPECT_EQ(house->allParts[1]->textureA, house->allParts[0]->textureA) << "one page for the house's texture";
+        // Slots 4 and 5 keep a border of 4 texels inside their rectangles (full-size texels).
+        const EnvPackedSubMesh& leaves = house->allParts[0]->subMeshes.packed[4];
+        ASSERT_NE(house->allParts[0]->textureB, nullptr);
+        const float pageSide = float(house->allParts[0]->textureB->width << q);
+        EXPECT_NEAR((leaves.vertices[1].u - leaves.vertices[0].u) * pageSide, 128.0f - 8.0f, 1e-3f);
+    }
+
     // The colour of the page texel that a coordinate names.
     static Rgba PageColour(const std::vector<Rgba>& level0, int side, float u, float v)
     {
@@ -163,37 +202,7 @@ TEST_F(EnvAtlasGpu, RemappedCoordinatesNameTheSameTexelsInTheNewPages)
     ASSERT_NE(house, nullptr);
     EXPECT_EQ(house->vertexBuffer, atlas->vertexBuffer);
     ASSERT_EQ(house->allParts.count, 2);
-    struct Slot
-    {
-        int part, slot;
-        float u0, u1, v0, v1; // as authored, on the 256-texel house texture
-    };
-    const Slot slots[] = {{0, 0, 0.25f, 0.75f, 0.0f, 0.5f}, {0, 1, 0.5f, 1.0f, 0.5f, 1.0f}, {1, 2, 0.0f, 0.25f, 0.75f, 1.0f}};
-    for (const Slot& s : slots)
-    {
-        SCOPED_TRACE(s.slot);
-        EnvModelPart& part = *house->allParts[s.part];
-        ASSERT_NE(part.textureA, nullptr);
-        const EnvPackedSubMesh& sub = part.subMeshes.packed[s.slot];
-        ASSERT_NE(sub.vertices, nullptr);
-        const int side = part.textureA->width;
-        const std::vector<Rgba> level0 = ReadLevel(part.textureA, 0);
-        ASSERT_EQ(level0.size(), size_t(side) * side);
-        // Points along the quad's diagonal, away from its edges: corner 0 to corner 2.
-        for (float t : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f})
-        {
-            const float u = sub.vertices[0].u + (sub.vertices[2].u - sub.vertices[0].u) * t;
-            const float v = sub.vertices[0].v + (sub.vertices[2].v - sub.vertices[0].v) * t;
-            const float su = s.u0 + (s.u1 - s.u0) * t, sv = s.v0 + (s.v1 - s.v0) * t;
-            EXPECT_EQ(PageColour(level0, side, u, v), SourceColour(int(su * 256), int(sv * 256), 0)) << t;
-        }
-    }
-    EXPECT_EQ(house->allParts[1]->textureA, house->allParts[0]->textureA) << "one page for the house's texture";
-    // Slots 4 and 5 keep a border of 4 texels inside their rectangles.
-    const EnvPackedSubMesh& leaves = house->allParts[0]->subMeshes.packed[4];
-    ASSERT_NE(house->allParts[0]->textureB, nullptr);
-    const float pageSide = float(house->allParts[0]->textureB->width);
-    EXPECT_NEAR((leaves.vertices[1].u - leaves.vertices[0].u) * pageSide, 128.0f - 8.0f, 1e-3f);
+    ExpectHouseTexels(house, 0);
 
     EnvModelGeneric* fence = atlas->GetModel("props/fence");
     ASSERT_NE(fence, nullptr);
@@ -213,6 +222,23 @@ TEST_F(EnvAtlasGpu, RemappedCoordinatesNameTheSameTexelsInTheNewPages)
     EXPECT_NE(atlas->GetModel("props/house"), nullptr);
     ReportCounter quiet;
     EXPECT_EQ(atlas->GetModel("props/fence"), nullptr) << "not marked this time";
+}
+
+TEST_F(EnvAtlasGpu, WithTopLevelsSkippedPagesStartSmallerAndCoordinatesStillMatch)
+{
+    MakeDatabase();
+    std::unique_ptr<EnvAtlas> atlas(EnvAtlas::Load(kFolder));
+    ASSERT_TRUE(atlas != nullptr);
+    ASSERT_TRUE(atlas->MarkModel("props/house"));
+    TextureSkipLevels = 1;
+    const bool built = atlas->BuildAtlas();
+    EnvModelGeneric* house = built ? atlas->GetModel("props/house") : nullptr;
+    if (house)
+        ExpectHouseTexels(house, 1);
+    atlas.reset();
+    TextureSkipLevels = 0;
+    ASSERT_TRUE(built);
+    ASSERT_NE(house, nullptr);
 }
 
 TEST_F(EnvAtlasGpu, EmptyDatabaseBuildsNothing)
