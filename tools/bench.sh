@@ -17,7 +17,7 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
-  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench start_floor_bench)
+  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench start_floor_bench envatlas_bench)
 build_them=1
 all=0
 for arg in "$@"; do
@@ -149,6 +149,11 @@ ph = pick(load("physics_bench"), "BM_TanksDriving/64")
 row("physics_bench", "64 tanks driving, physics times real time", ph["x_real_time"] if ph else None, "{:.1f}x")
 tk = pick(load("tank_bench"), "BM_ComputerTanksDriveAndFire/64")
 row("tank_bench", "64 computer tanks fighting, times real time", tk["sim_per_wall"] if tk else None, "{:.1f}x")
+
+# The environment database's packer: 2,000 rectangles packed into atlas pages in under a second.
+ea = pick(load("envatlas_bench"), "BM_PackAtlas/2000")
+row("envatlas_bench", "2,000 rectangles packed, ms", ms(ea) if ea else None, "{:.0f}", "< 1000 ms",
+    lambda v: v < 1000.0)
 
 # Start-up: folder lookups and config loading grow linearly (4,000 files in well under 100 ms); a pak
 # member opens in a tenth of the 0.2-0.3 ms it took when every open reopened the archive.

@@ -541,10 +541,10 @@ void EnvObjects::Build(const GeoTerrain* terrain)
     PackSharedBuffers();
 }
 
-void EnvObjects::PackSharedBuffers()
+bool PackEnvSharedBuffers(EnvModelGeneric* const* models, int modelCount, const char* name, BufferObject*& vb,
+                          BufferObject*& ib, Array<EnvModelGeneric*>& packed)
 {
-    if (!Graphics::GetInstance())
-        return;
+    vb = ib = nullptr;
     // Region 0: slots 0 to 3 (24-byte vertices); region 1: slot 4 (24); region 2: slot 5 (20). Only what is
     // still in memory: geometry packed by an earlier build stays in the pair it went to.
     uint64_t vertexBytes[3] = {}, indexCount[3] = {};
@@ -554,8 +554,9 @@ void EnvObjects::PackSharedBuffers()
         vertexBytes[region] += uint64_t(sub.vertexCount) * vertexSize;
         indexCount[region] += uint64_t(sub.indexCount) + (sub.indexCount & 1 ? 3u : 0u);
     };
-    for (EnvModelGeneric* model : models)
+    for (int m = 0; m < modelCount; ++m)
     {
+        EnvModelGeneric* model = models[m];
         for (int k = 0; k < 4; ++k)
             for (EnvModelPart* part : model->slotParts[k])
                 count(part->subMeshes.packed[k], 0, 24);
@@ -569,11 +570,11 @@ void EnvObjects::PackSharedBuffers()
     const uint64_t totalVertexBytes = vertexBytes[0] + vertexBytes[1] + vertexBytes[2];
     const uint64_t totalIndices = indexCount[0] + indexCount[1] + indexCount[2];
     if (totalVertexBytes == 0 || totalIndices == 0)
-        return;
+        return false;
     if (totalVertexBytes > 0x7FFFFFFFu || totalIndices * 2 > 0x7FFFFFFFu)
     {
         KV_ASSERT_MSG(false, "Expression: shared environment buffers within 2 GB");
-        return;
+        return false;
     }
     std::vector<uint8_t> vertexData(static_cast<size_t>(totalVertexBytes));
     std::vector<uint16_t> indexData(static_cast<size_t>(totalIndices));
@@ -591,7 +592,6 @@ void EnvObjects::PackSharedBuffers()
         vertexStart += vertexBytes[r];
         indexStart += indexCount[r];
     }
-    Array<EnvModelGeneric*> packed;
     auto append = [&](auto& sub, EnvDrawRange& range, EnvModelGeneric* model, int region) {
         if (!sub.vertices || sub.vertexCount <= 0)
             return;
@@ -599,27 +599,38 @@ void EnvObjects::PackSharedBuffers()
             packed.Add(model);
     };
     for (int k = 0; k < 4; ++k)
-        for (EnvModelGeneric* model : models)
-            for (EnvModelPart* part : model->slotParts[k])
-                append(part->subMeshes.packed[k], part->ranges[k], model, 0);
-    for (EnvModelGeneric* model : models)
-        for (const EnvPartList* list : {&model->slot4NoLamp, &model->slot4Lamp})
+        for (int m = 0; m < modelCount; ++m)
+            for (EnvModelPart* part : models[m]->slotParts[k])
+                append(part->subMeshes.packed[k], part->ranges[k], models[m], 0);
+    for (int m = 0; m < modelCount; ++m)
+        for (const EnvPartList* list : {&models[m]->slot4NoLamp, &models[m]->slot4Lamp})
             for (EnvModelPart* part : *list)
-                append(part->subMeshes.packed[4], part->ranges[4], model, 1);
-    for (EnvModelGeneric* model : models)
-        for (const EnvPartList* list : {&model->slot5NoLamp, &model->slot5Lamp})
+                append(part->subMeshes.packed[4], part->ranges[4], models[m], 1);
+    for (int m = 0; m < modelCount; ++m)
+        for (const EnvPartList* list : {&models[m]->slot5NoLamp, &models[m]->slot5Lamp})
             for (EnvModelPart* part : *list)
-                append(part->subMeshes.slot5, part->ranges[5], model, 2);
-    BufferObject* vb = CreateBufferObject(BUFFER_TARGET_VERTEX, "EnvObjects", vertexData.data(),
-                                          uint32_t(totalVertexBytes), false);
-    BufferObject* ib = CreateBufferObject(BUFFER_TARGET_INDEX, "EnvObjects", indexData.data(),
-                                          uint32_t(totalIndices * 2), false);
+                append(part->subMeshes.slot5, part->ranges[5], models[m], 2);
+    vb = CreateBufferObject(BUFFER_TARGET_VERTEX, name, vertexData.data(), uint32_t(totalVertexBytes), false);
+    ib = CreateBufferObject(BUFFER_TARGET_INDEX, name, indexData.data(), uint32_t(totalIndices * 2), false);
     if (!vb || !ib)
     {
         delete vb;
         delete ib;
-        return;
+        vb = ib = nullptr;
+        return false;
     }
+    return true;
+}
+
+void EnvObjects::PackSharedBuffers()
+{
+    if (!Graphics::GetInstance())
+        return;
+    BufferObject* vb = nullptr;
+    BufferObject* ib = nullptr;
+    Array<EnvModelGeneric*> packed;
+    if (!PackEnvSharedBuffers(models.items, models.Length(), "EnvObjects", vb, ib, packed))
+        return;
     sharedBuffers.Add(vb);
     sharedBuffers.Add(ib);
     vertexBuffer = vb;

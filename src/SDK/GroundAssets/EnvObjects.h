@@ -114,6 +114,14 @@ struct TrafficKind
 // How many billboard image folders "data/commercials/<n>/0" exist, counting from 0 to the first gap.
 int CountCommercialFolders();
 
+// Copies the sub-meshes still in memory of the models' parts into one new vertex and one new index buffer
+// named `name`: slots 0 to 3 (every model's slot 0, then slot 1, ...), then slot 4 and slot 5 (model by
+// model, the lamp parts after the others), in three regions of 65,536-vertex windows. Fills the parts' draw
+// ranges and frees their arrays; appends the models that were packed. False, with no buffers, when nothing
+// was in memory or a buffer could not be made.
+bool PackEnvSharedBuffers(EnvModelGeneric* const* models, int modelCount, const char* name, BufferObject*& vb,
+                          BufferObject*& ib, Array<EnvModelGeneric*>& packed);
+
 class EnvObjects
 {
 public:

@@ -11,6 +11,13 @@
 #include <cstdio>
 #include <string>
 
+class EnvObject;
+class EnvModelPart;
+struct Matrix;
+struct Vector3;
+struct VertexPosNormalTexPacked;
+template <typename V> class EnvSubMesh;
+
 class ObjExport
 {
 public:
@@ -53,6 +60,14 @@ public:
     int GetMaterial(const char* texturePath);
     // True when the MTL file was created, written and closed without error.
     bool WriteMaterialFile();
+
+    // Appends one environment sub-mesh as a group: positions (plus the offset when given) placed by the
+    // object's placement (the identity without an object), optional normals, texture coordinates, the
+    // material of the part's texture A when withMaterials, and its triangles. Defined with the
+    // environment database (src/SDK/GroundAssets/EnvAtlas).
+    static void WriteEnvSubMesh(const EnvObject* object, const EnvModelPart& part,
+                                const EnvSubMesh<VertexPosNormalTexPacked>& subMesh, const Vector3* offset,
+                                ObjExport& exporter, const char* baseName, bool withMaterials, bool withNormals);
 
     const std::string& GetObjPath() const { return m_objPath; }
     const std::string& GetMtlPath() const { return m_mtlPath; }
