@@ -669,8 +669,8 @@ TEST_F(GroundUnitsKelvoTest, SteppingCannonClosesItsShareOfTheCorrectionEachStep
 }
 
 // The skill a map writes for a unit ("aiDifficulty" of its definition, read from the map's text) is the skill
-// its computer driver's AI takes, clamped to 0..1: the factory's actor, the unit's own AI installation and a
-// later re-attachment all take it. A definition that leaves the key out asks for the top skill (its default
+// its computer driver's AI takes, clamped to 0..1: the game factory's actor with the unit's own AI, the AI
+// installed again and a later re-attachment all take it. A definition that leaves the key out asks for the top skill (its default
 // is 100); a computer slot written -1 drives nothing.
 TEST_F(GroundUnitsKelvoTest, TheSkillWrittenForAUnitIsTheSkillItsAITakes)
 {
@@ -682,6 +682,7 @@ TEST_F(GroundUnitsKelvoTest, TheSkillWrittenForAUnitIsTheSkillItsAITakes)
     } rows[] = {{"aiDifficulty = 0.25;", true, 0.25f}, {"aiDifficulty = 0;", true, 0.0f},
                 {"aiDifficulty = 1.5;", true, 1.0f},   {"", true, 1.0f},
                 {"aiDifficulty = -1;", false, 0.0f}};
+    KelvoMapFactory factory;
     float x = -40.0f;
     for (const auto& r : rows)
     {
@@ -708,12 +709,18 @@ TEST_F(GroundUnitsKelvoTest, TheSkillWrittenForAUnitIsTheSkillItsAITakes)
         x += 20.0f;
         for (ObjectDef* def : {static_cast<ObjectDef*>(&carDef), static_cast<ObjectDef*>(&gunDef)})
         {
+            // The mode here has no map: its units come without actors, which the game's factory then makes
+            // as a mode with a map does (the actor, its object, then the object's own AI).
             GameObject* unit = mode->CreateObject(def, nullptr);
             ASSERT_NE(unit, nullptr);
-            GameActor* actor = unit->GetActor();
+            ASSERT_EQ(unit->GetActor(), nullptr);
+            GameActor* actor = factory.CreateActor(*def);
             ASSERT_EQ(actor != nullptr, r.driven);
             if (!actor)
                 continue;
+            actor->SetObject(unit);
+            factory.SetupActor(actor, 0.4f);
+            mode->AddActor(actor);
             ASSERT_NE(actor->GetAI(), nullptr);
             EXPECT_FLOAT_EQ(actor->GetAI()->GetDifficulty(), r.skill);
             // The AI installed again, and the actor taken off and given back, keep the written skill.
