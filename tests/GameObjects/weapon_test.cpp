@@ -388,6 +388,57 @@ TEST_F(WeaponAITest, SkillGivesTheAllowedMissAndCone)
     }
 }
 
+// A unit whose body is a box 3 wide, 2.4 high and 6 long (its smallest half size 1.2).
+class BoxedUnit : public ShotUnit
+{
+public:
+    const BoundingBox& GetLocalBounds() override { return box; }
+    BoundingBox box{Vector3(-1.5f, -1.2f, -3.0f), Vector3(1.5f, 1.2f, 3.0f)};
+};
+
+// The skill's cone is how closely a shooter aims at its point of the target; next to the target the body fills a
+// wider cone, and a shot anywhere into it is taken: a skilled shooter whose level gun cannot dip to a target
+// 6 m off and 1.1 m below still fires, while one whose barrel points past the body holds. Far off the skill's
+// cone holds again: 7 degrees off at 100 m is too wide for skill 1 and taken at skill 0.5. The body's cone is
+// the one whose side passes the smallest half size off the point.
+TEST_F(WeaponAITest, ASkilledShooterNextToItsTargetFiresIntoItsBody)
+{
+    EXPECT_FLOAT_EQ(ProjectileWeaponAI::BodyMinimumCosine(3.0f, 5.0f), 0.8f);
+    EXPECT_FLOAT_EQ(ProjectileWeaponAI::BodyMinimumCosine(1.2f, 1.0f), 0.0f); // the muzzle inside the body
+    EXPECT_FLOAT_EQ(ProjectileWeaponAI::BodyMinimumCosine(0.0f, 5.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ProjectileWeaponAI::BodyMinimumCosine(NAN, 5.0f), 1.0f);
+
+    mode->GetTeamList()->SetAllRelations(TEAM_RELATION_ENEMY);
+    ProjectileWeaponAI* ai = Arm();
+    auto* actor = new GameActor();
+    actor->SetObject(owner);
+    actor->SetAI(new GameAI(1));
+    mode->AddActor(actor);
+    struct Row
+    {
+        float skill, distance, below;
+        bool fires;
+    } rows[] = {{1.0f, 6.0f, 1.1f, true},
+                {1.0f, 6.0f, 3.0f, false},
+                {1.0f, 100.0f, 12.3f, false},
+                {0.5f, 100.0f, 12.3f, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "skill " << r.skill << ", " << r.distance << " m off, " << r.below
+                                        << " below");
+        actor->GetAI()->SetDifficulty(r.skill);
+        WeaponLaunchParams launch;
+        launch.muzzle = Vector3(0.0f, 1.0f, 0.0f);
+        launch.direction = Vector3(0.0f, 0.0f, -1.0f); // level
+        launch.muzzleVelocity = Vector3(0.0f, 0.0f, -600.0f);
+        const Vector3 point(0.0f, 1.0f - r.below, -r.distance);
+        BoxedUnit* target = AddObject<BoxedUnit>(1, point);
+        ai->SetTarget(target);
+        EXPECT_EQ(ai->WillHit(launch, Array<Vector3>(), target, point, Vector3()), r.fires);
+        ai->ClearTarget();
+    }
+}
+
 TEST_F(WeaponAITest, TheTurnKeepsItsDirectionThenFlips)
 {
     float command = 3.0f, timer = 0.0f;

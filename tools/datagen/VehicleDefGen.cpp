@@ -182,7 +182,6 @@ void AddSampleGroundUnits(MapEditor& registry)
     car->carId = 1; // sample_car: a physics car
     car->noPhysics = false;
     car->weapon = kGroundUnitsCarWeapon;
-    car->actorAiDifficulty = 1.0f;
     car->aiDifficulty = 1.0f;
     car->SetModel(LoadModel("data/models/vehicles/sample_car.POD"));
     car->SetPosition(Vector3(u.carX, ground(u.carX, u.carZ) + 0.6f, u.carZ));
@@ -196,7 +195,6 @@ void AddSampleGroundUnits(MapEditor& registry)
     truck->carId = 2; // sample_truck
     truck->noPhysics = true;
     truck->maxSpeed = 10.0f;
-    truck->actorAiDifficulty = 1.0f;
     truck->aiDifficulty = 1.0f;
     truck->SetModel(LoadModel("data/models/vehicles/sample_truck.POD"));
     truck->SetPosition(Vector3(u.truckX, ground(u.truckX, u.truckZ), u.truckZ));
@@ -208,7 +206,6 @@ void AddSampleGroundUnits(MapEditor& registry)
     cannon->spawnMask = kGroundUnitsModeBit;
     cannon->weaponId = kGroundUnitsGunWeapon;
     cannon->startLife = cannon->maxLife = 100.0f;
-    cannon->actorAiDifficulty = 1.0f;
     cannon->aiDifficulty = 1.0f;
     cannon->model = LoadModel("data/models/vehicles/sample_cannon.POD");
     cannon->SetPosition(Vector3(u.cannonX, ground(u.cannonX, u.cannonZ), u.cannonZ));
@@ -220,7 +217,6 @@ void AddSampleGroundUnits(MapEditor& registry)
     artillery->spawnMask = kGroundUnitsModeBit;
     artillery->weaponId = kGroundUnitsGunWeapon;
     artillery->startLife = artillery->maxLife = 100.0f;
-    artillery->actorAiDifficulty = 1.0f;
     artillery->aiDifficulty = 1.0f;
     artillery->model = LoadModel("data/models/vehicles/artilery1.POD");
     artillery->SetPosition(Vector3(u.artilleryX, ground(u.artilleryX, u.artilleryZ), u.artilleryZ));

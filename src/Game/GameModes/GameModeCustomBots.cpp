@@ -231,7 +231,7 @@ TankDef* GameModeCustom::CreateComputerTankDef(int tankClass, int minLevel, int 
     const String name = MakeBotName();
     definition->SetName(name.c_str());
     definition->defaultAiAction = aiAction;
-    definition->actorAiDifficulty = aiDifficulty;
+    definition->aiDifficulty = aiDifficulty;
     definition->actorId = -1;
     definition->rank = rank;
     return definition;

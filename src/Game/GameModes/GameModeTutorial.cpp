@@ -204,7 +204,7 @@ TankObject* GameModeTutorial::BuildPlayerTank(int index)
         definition->actorId = -1;
         definition->team = 0;
         definition->defaultAiAction = 1;
-        definition->actorAiDifficulty = m_setupSettings.difficulty;
+        definition->aiDifficulty = m_setupSettings.difficulty;
         stack->AddDefaultCards();
         definition->SetStack(stack);
     }
@@ -243,7 +243,7 @@ TankObject* GameModeTutorial::BuildEnemyTank(int n)
     definition->actorId = -1;
     definition->team = 1;
     definition->defaultAiAction = EnemyAdvances(n) ? 1 : 0;
-    definition->actorAiDifficulty = m_setupSettings.difficulty;
+    definition->aiDifficulty = m_setupSettings.difficulty;
     StackCfg* stack = nullptr;
     if (n == 0)
     {

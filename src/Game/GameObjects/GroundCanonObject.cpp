@@ -119,7 +119,7 @@ void GroundCanonObject::SetupAI()
     auto* navigator = new NavigatorAI(2);
     auto* controller = new NavigatorAIController();
     actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(std::clamp(m_def ? m_def->aiDifficulty : 0.5f, 0.0f, 1.0f));
+    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     const float yawLimit = m_canonModel ? m_canonModel->yawLimit : 6.2831853f;
     const float pitchLimit = m_canonModel ? m_canonModel->pitchLimit : 6.2831853f;
     ground_unit::ArmWeaponAIs(this, yawLimit, pitchLimit);

@@ -310,7 +310,7 @@ void GroundVehicleObject::SetupAI()
     auto* navigator = new NavigatorAI(2);
     auto* controller = new NavigatorAIController();
     actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(std::clamp(m_def ? m_def->aiDifficulty : 0.5f, 0.0f, 1.0f));
+    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     navigator->SetDriveParams(7.0f, 15.0f, 7.0f);
     ground_unit::ArmWeaponAIs(this, 2.0f * ground_vehicle_detail::kVehiclePi, 3.0415928f);
 }

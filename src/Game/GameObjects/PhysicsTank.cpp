@@ -28,7 +28,7 @@ namespace
 // The wheels' grip against the hull's turn while steering, a fraction of the library's.
 constexpr float kTankTurningSideGrip = 0.35f;
 // Steering (0..1) up to which the grip stays whole (light corrections, the aim's eased hull traverse of
-// 0.45), and from which it is loosened fully (a computer tank's steer at the usual skill, 0.75).
+// 0.45), and from which it is loosened fully (a computer tank's full steer at skill 0.5, 0.75).
 constexpr float kTankGripSteerFrom = 0.45f;
 constexpr float kTankGripSteerFull = 0.75f;
 // The share of the hull's turn rate the tracks take back each step once the steering is released: all of

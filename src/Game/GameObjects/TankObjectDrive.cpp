@@ -16,6 +16,7 @@
 #include "Game/GameObjects/TankControlRules.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -575,8 +576,7 @@ void TankObject::SetupAI()
     auto* navigator = new NavigatorAI(2);
     auto* controller = new NavigatorAIController();
     actor->SetAIAndController(navigator, controller);
-    ObjectDef* def = GetDefinition();
-    navigator->SetDifficulty(std::clamp(def ? def->aiDifficulty : 0.5f, 0.0f, 1.0f));
+    navigator->SetDifficulty(ActorDef::AiSkillOf(GetDefinition(), navigator->GetDifficulty()));
     for (Weapon* weapon : GetWeapons())
     {
         if (!weapon)

@@ -119,7 +119,7 @@ GameObject* GMScript::SpawnMissionTank(const Vector3& position, const Vector3& d
     definition->SetName(name);
     CardCfg* first = definition->GetStack()->GetCardAt(0);
     definition->rank = first ? first->level : 1;
-    definition->actorAiDifficulty = kDefaultAiDifficulty;
+    definition->aiDifficulty = kDefaultAiDifficulty;
     definition->actorId = -1;
     definition->SetTeam(team);
     definition->SetPosition(at);

@@ -154,8 +154,8 @@ void GameActor::SetObject(GameObject* object, bool keepScore)
         return;
     if (object->GetActor() != this)
         object->SetActor(this);
-    if (m_ai && object->GetDefinition())
-        m_ai->SetDifficulty(object->GetDefinition()->aiDifficulty);
+    if (m_ai)
+        m_ai->SetDifficulty(ActorDef::AiSkillOf(object->GetDefinition(), m_ai->GetDifficulty()));
     object->UpdateWeaponSounds();
     object->OnActorKindChanged(m_kind, -1);
 }
@@ -172,8 +172,7 @@ void GameActor::SetAI(GameAI* ai)
     if (m_object)
     {
         ai->SetObject(m_object);
-        if (m_object->GetDefinition())
-            ai->SetDifficulty(m_object->GetDefinition()->aiDifficulty);
+        ai->SetDifficulty(ActorDef::AiSkillOf(m_object->GetDefinition(), ai->GetDifficulty()));
     }
 }
 

@@ -190,7 +190,7 @@ TEST_F(TankDefsTest, EachClassHasItsKeywordFactoryPrototypeAndObject)
 TEST_F(TankDefsTest, AFreshTankIsEasyForTheAiUntilClearedAndKeepsItsBuildThroughClear)
 {
     TankDef tank;
-    EXPECT_FLOAT_EQ(tank.actorAiDifficulty, 1.0f);
+    EXPECT_FLOAT_EQ(tank.aiDifficulty, 1.0f);
     EXPECT_TRUE(tank.tracksLeaveTrails);
     EXPECT_EQ(tank.levelOffset, 0);
     EXPECT_TRUE(tank.showOnHud);
@@ -207,7 +207,7 @@ TEST_F(TankDefsTest, AFreshTankIsEasyForTheAiUntilClearedAndKeepsItsBuildThrough
     tank.SetStoredTransform(state);
     tank.levelOffset = 4;
     tank.Clear();
-    EXPECT_FLOAT_EQ(tank.actorAiDifficulty, 100.0f);
+    EXPECT_FLOAT_EQ(tank.aiDifficulty, 100.0f);
     EXPECT_EQ(tank.levelOffset, 0);
     EXPECT_EQ(tank.GetStoredTransform(), nullptr);
     EXPECT_EQ(StackText(tank.GetStack()), build);

@@ -124,7 +124,7 @@ TEST_F(TeamModesTest, OfflineSetUpMakesSevenTanksASideFacingTheEnemyWithTeamAIs)
             {
                 EXPECT_EQ(def->actorId, -1);
                 EXPECT_EQ(def->defaultAiAction, 1);
-                EXPECT_FLOAT_EQ(def->actorAiDifficulty, kind == 0 ? 1.0f : 0.5f);
+                EXPECT_FLOAT_EQ(def->aiDifficulty, kind == 0 ? 1.0f : 0.5f);
             }
         }
         EXPECT_EQ(perTeam[0], 7);

@@ -3,8 +3,9 @@
 // the sample car and truck on the hills map as a match steps them: a released kinematic truck rolls to a stop,
 // a computer-driven physics car reaches a point 150 m off, a car at life 0 throws its parts and sinks; a
 // cannon's muzzle follows its angles and it leaves one wreck; a computer's cannon closes its share of the
-// correction a step. The mended edges (no direction to turn to, a gun without its clip or weapon, a tank wreck
-// without its build) are one table. The map factory's two edge cases close the file.
+// correction a step, and a unit's AI takes the skill its map text writes. The mended edges (no direction to
+// turn to, a gun without its clip or weapon, a tank wreck without its build) are one table. The map factory's
+// two edge cases close the file.
 #include "TankFixture.h"
 
 #include "Game/Configs/CarCfg.h"
@@ -25,6 +26,8 @@
 #include "Game/GameObjects/PhysicsCar.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
+#include "SDK/GameMap/Script/utils/ScriptReader.h"
+#include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/Weapon/ProjectileWeaponAI.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -662,6 +665,74 @@ TEST_F(GroundUnitsKelvoTest, SteppingCannonClosesItsShareOfTheCorrectionEachStep
         // The muzzle the weapon fires from turned with the angles.
         const Vector3 d = cannon->GetWeaponMountDirection(nullptr);
         EXPECT_NEAR(std::atan2(-d.x, -d.z), cannon->GetYaw(), 0.02f);
+    }
+}
+
+// The skill a map writes for a unit ("aiDifficulty" of its definition, read from the map's text) is the skill
+// its computer driver's AI takes, clamped to 0..1: the game factory's actor with the unit's own AI, the AI
+// installed again and a later re-attachment all take it. A definition that leaves the key out asks for the top skill (its default
+// is 100); a computer slot written -1 drives nothing.
+TEST_F(GroundUnitsKelvoTest, TheSkillWrittenForAUnitIsTheSkillItsAITakes)
+{
+    const struct
+    {
+        const char* text;
+        bool driven;
+        float skill;
+    } rows[] = {{"aiDifficulty = 0.25;", true, 0.25f}, {"aiDifficulty = 0;", true, 0.0f},
+                {"aiDifficulty = 1.5;", true, 1.0f},   {"", true, 1.0f},
+                {"aiDifficulty = -1;", false, 0.0f}};
+    KelvoMapFactory factory;
+    float x = -40.0f;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.text);
+        defs.push_back(std::make_unique<GroundVehicleDef>());
+        GroundVehicleDef& carDef = *defs.back();
+        canonDefs.push_back(std::make_unique<GroundCanonDef>());
+        GroundCanonDef& gunDef = *canonDefs.back();
+        for (ActorDef* def : {static_cast<ActorDef*>(&carDef), static_cast<ActorDef*>(&gunDef)})
+        {
+            ScriptReader reader;
+            reader.SetText("def", r.text);
+            ASSERT_TRUE(def->ParseProperties(reader));
+            ASSERT_EQ(def->actorId, -1);
+        }
+        carDef.SetName("car");
+        carDef.noPhysics = true;
+        carDef.SetModel(LoadModel(kCarModel));
+        carDef.SetPosition(Vector3(x, terrain->GetHeight(x, -20.0f), -20.0f));
+        gunDef.SetName("gun");
+        gunDef.weaponId = 1;
+        gunDef.model = LoadModel(kCannonModel);
+        gunDef.SetPosition(Vector3(x, terrain->GetHeight(x, 20.0f), 20.0f));
+        x += 20.0f;
+        for (ObjectDef* def : {static_cast<ObjectDef*>(&carDef), static_cast<ObjectDef*>(&gunDef)})
+        {
+            // The mode here has no map: its units come without actors, which the game's factory then makes
+            // as a mode with a map does (the actor, its object, then the object's own AI).
+            GameObject* unit = mode->CreateObject(def, nullptr);
+            ASSERT_NE(unit, nullptr);
+            ASSERT_EQ(unit->GetActor(), nullptr);
+            GameActor* actor = factory.CreateActor(*def);
+            ASSERT_EQ(actor != nullptr, r.driven);
+            if (!actor)
+                continue;
+            actor->SetObject(unit);
+            factory.SetupActor(actor, 0.4f);
+            mode->AddActor(actor);
+            ASSERT_NE(actor->GetAI(), nullptr);
+            EXPECT_FLOAT_EQ(actor->GetAI()->GetDifficulty(), r.skill);
+            // The AI installed again, and the actor taken off and given back, keep the written skill.
+            actor->GetAI()->SetDifficulty(0.5f);
+            unit->SetupAI();
+            EXPECT_FLOAT_EQ(unit->GetActor()->GetAI()->GetDifficulty(), r.skill);
+            unit->GetActor()->GetAI()->SetDifficulty(0.5f);
+            GameActor* driver = unit->GetActor();
+            driver->SetObject(nullptr);
+            driver->SetObject(unit);
+            EXPECT_FLOAT_EQ(driver->GetAI()->GetDifficulty(), r.skill);
+        }
     }
 }
 

@@ -173,6 +173,21 @@ bool ProjectileWeaponAI::WillHit(const WeaponLaunchParams& launch, const Array<V
             allowed = std::max(allowed, m_target->GetRadius());
     }
     float minCos = MinimumCosine(skill);
+    // The skill's cone is how closely a shooter aims at its point of the target; close in, the target's body
+    // fills a wider cone than that, and a shot anywhere into it strikes. Held to the skill's cone there, a
+    // skilled shooter next to its target, its gun at the end of its travel (a target below the muzzle, or a
+    // gun whose turret was knocked off and that no longer rises or dips), never fired, while a less skilled
+    // one, with its wider cone, did.
+    if (m_target)
+    {
+        const BoundingBox& bounds = m_target->GetLocalBounds();
+        if (bounds.IsValid())
+        {
+            const Vector3 size = bounds.GetSize();
+            const float halfSize = 0.5f * std::min(size.x, std::min(size.y, size.z));
+            minCos = std::min(minCos, BodyMinimumCosine(halfSize, (lead - launch.muzzle).Length()));
+        }
+    }
     if (PwaIsExactly(m_weapon, "MortarGun") && owner && owner->AsAirplane())
         minCos = -2.0f;
     const float cosine = Vector3::Dot(launch.direction, PwaNormalized(lead - launch.muzzle, launch.direction));
@@ -184,6 +199,16 @@ bool ProjectileWeaponAI::WillHit(const WeaponLaunchParams& launch, const Array<V
     const bool enemy = teams && IsValidTeamId(owner->GetTeamId()) && IsValidTeamId(otherTeam) &&
                        teams->GetRelation(owner->GetTeamId(), otherTeam) == TEAM_RELATION_ENEMY;
     return enemy && allowed > miss && cosine >= minCos;
+}
+
+float ProjectileWeaponAI::BodyMinimumCosine(float halfSize, float distance)
+{
+    if (!(halfSize > 0.0f) || !std::isfinite(halfSize) || !std::isfinite(distance))
+        return 1.0f;
+    if (distance <= halfSize)
+        return 0.0f;
+    const float s = halfSize / distance;
+    return std::sqrt(1.0f - s * s);
 }
 
 void ProjectileWeaponAI::Reset()

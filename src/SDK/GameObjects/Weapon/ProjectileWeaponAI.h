@@ -47,6 +47,9 @@ public:
     // The largest miss (metres) and the least cosine a shooter of that skill fires with.
     static float AllowedMiss(float skill) { return 23.0f - 8.0f * skill; }
     static float MinimumCosine(float skill) { return (skill + 1.0f) * 0.5f * 0.02f + 0.975f; }
+    // The least cosine at which the barrel's line still passes within `halfSize` (metres) of a point
+    // `distance` away: the cone a target's body fills seen from the muzzle (every direction from within it).
+    static float BodyMinimumCosine(float halfSize, float distance);
 
 protected:
     Vector3 m_idleDirection{0.0f, 0.0f, -1.0f}; // in the owner's frame

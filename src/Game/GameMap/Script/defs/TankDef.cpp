@@ -44,7 +44,7 @@ TankDef::TankDef()
     m_stack = new StackCfg();
     m_stackText = StackTextLink(m_stack);
     TankDef::Clear();
-    actorAiDifficulty = 1.0f;
+    aiDifficulty = 1.0f;
     tracksLeaveTrails = true;
 }
 

@@ -16,9 +16,12 @@ class ActorDef : public ObjectDef
     void ApplyMatchConfig() override;
     // 1 for a negative id, 0 for 0 .. 255, 2 above.
     virtual int GetActorKind() const;
+    // The skill asked of the AI that drives an object of this definition: an actor definition's
+    // "aiDifficulty" (the AI clamps it to 0 .. 1); any other definition asks none, and the AI keeps its own.
+    static float AiSkillOf(ObjectDef* def, float kept);
 
     int32_t actorId = -1;       // "actor_ID"
-    float actorAiDifficulty = 100.0f; // "aiDifficulty"
+    float aiDifficulty = 100.0f; // "aiDifficulty": the skill of its AI; negative with a negative id, no actor
     int32_t defaultAiAction = 0; // "DefaulAIAction"
     int32_t rank = 0;           // "rank"
     int32_t actorValue = 1500;  // copied into the object as its actor value

@@ -104,7 +104,6 @@ void ObjectDef::CopyTo(ScriptDef* target)
     to->sightingConeAngle = sightingConeAngle;
     to->mass = mass;
     to->noId = noId;
-    to->aiDifficulty = aiDifficulty;
     to->checkpoint = checkpoint;
     // The objective pointers are not copied: an objective knows only the definitions it targets, and would
     // leave a copy holding it after its end.
@@ -244,7 +243,7 @@ void ActorDef::Clear()
 {
     ObjectDef::Clear();
     actorId = -1;
-    actorAiDifficulty = 100.0f;
+    aiDifficulty = 100.0f;
     defaultAiAction = 0;
     rank = 0;
     actorValue = 1500;
@@ -264,7 +263,7 @@ void ActorDef::CopyTo(ScriptDef* target)
     if (!to || to == this)
         return;
     to->actorId = actorId;
-    to->actorAiDifficulty = actorAiDifficulty;
+    to->aiDifficulty = aiDifficulty;
     to->defaultAiAction = defaultAiAction;
     to->rank = rank;
     to->actorValue = actorValue;
@@ -285,7 +284,7 @@ void ActorDef::DeclareProperties()
     if (!v)
         return;
     v->SetRange(-1, 23);
-    if (!(v = AddProperty(SVT_FLOAT, &actorAiDifficulty, "aiDifficulty")))
+    if (!(v = AddProperty(SVT_FLOAT, &aiDifficulty, "aiDifficulty")))
         return;
     v->SetRange(-1, 1000);
     if (!(v = AddProperty(SVT_INT32, &defaultAiAction, "DefaulAIAction")))
@@ -308,6 +307,12 @@ int ActorDef::GetActorKind() const
     if (actorId < 0)
         return 1;
     return actorId <= 255 ? 0 : 2;
+}
+
+float ActorDef::AiSkillOf(ObjectDef* def, float kept)
+{
+    ActorDef* actor = def ? def->AsActorDef() : nullptr;
+    return actor ? actor->aiDifficulty : kept;
 }
 
 MapPointDef::MapPointDef() { MapPointDef::Clear(); }

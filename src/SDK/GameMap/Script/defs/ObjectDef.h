@@ -76,7 +76,6 @@ class ObjectDef : public BaseDef
     bool rotateOnMap = false;
     int8_t navMapId = 0;         // "navMapID"
     float mass = 20.0f;          // "mass"
-    float aiDifficulty = 0.5f;   // handed to the AI of the actor that drives the object
     float weaponShootDistance = 500.0f;
     bool lightOn = false;        // "light_ON"
     // The two integer fields copied into the object: its display value and its HUD icon frame.
