@@ -23,7 +23,10 @@
 
 namespace
 {
-constexpr int kTargetWatchSteps = 24 * 90; // ninety simulated seconds
+// Two simulated minutes. The front moves only at its team AI's updates (every 127 steps, about 5.3 s) and the
+// turn at the enemy end comes when the tanks there take their next orders, so when it comes hangs on the
+// seed and the computer tanks' skill: at the skill the match writes for them the seeded front turns at 95 s.
+constexpr int kTargetWatchSteps = 24 * 120;
 // How near (world units) a tank must come to the enemy's marker.
 constexpr float kReachRadius = 100.0f;
 
