@@ -245,6 +245,22 @@ protected:
         World()->Step(false);
     }
 
+    // An unarmed field gun of team 1 on the hills, from the generated model; none when the model is missing.
+    ArtileryObject* MakeArtillery()
+    {
+        auto def = std::make_unique<ArtileryDef>();
+        def->SetName("artillery");
+        def->team = 1;
+        def->weaponId = 0;
+        def->model = LoadModel("data/models/vehicles/artilery1.POD");
+        if (!def->model)
+            return nullptr;
+        def->SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
+        auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(def.get(), nullptr));
+        canonDefs.push_back(std::move(def));
+        return gun;
+    }
+
     std::vector<std::unique_ptr<GroundVehicleDef>> defs;
     std::vector<std::unique_ptr<GroundCanonDef>> canonDefs;
     std::vector<std::unique_ptr<GameActor>> actors;
@@ -502,14 +518,7 @@ TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
 
 TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
 {
-    ArtileryDef def;
-    def.SetName("artillery");
-    def.team = 1;
-    def.weaponId = 0;
-    def.model = LoadModel("data/models/vehicles/artilery1.POD");
-    ASSERT_NE(def.model, nullptr);
-    def.SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
-    auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(&def, nullptr));
+    ArtileryObject* gun = MakeArtillery();
     ASSERT_NE(gun, nullptr);
     ArtileryModel* model = gun->GetArtileryModel();
     ASSERT_NE(model, nullptr);
@@ -555,14 +564,7 @@ TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
 // the fire range (authored at the top of the raise) neither throws it up for the shot nor leaves it there.
 TEST_F(GroundUnitsTest, ArtilleryFiresAtTheElevationItHas)
 {
-    ArtileryDef def;
-    def.SetName("artillery");
-    def.team = 1;
-    def.weaponId = 0;
-    def.model = LoadModel("data/models/vehicles/artilery1.POD");
-    ASSERT_NE(def.model, nullptr);
-    def.SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
-    auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(&def, nullptr));
+    ArtileryObject* gun = MakeArtillery();
     ASSERT_NE(gun, nullptr);
     ArtileryModel* model = gun->GetArtileryModel();
     ASSERT_NE(model, nullptr);
