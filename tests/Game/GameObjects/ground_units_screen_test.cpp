@@ -140,27 +140,15 @@ protected:
                 return false;
         return true;
     }
-    // The object's colour passes (1 and 2, a tank model's) into a cleared target, read back and saved.
-    std::vector<uint8_t> ShootObject(GameObject& object, const std::string& png)
+    // The colour passes (1 and 2) of a tank model, or of an object drawing one (a wreck), into a cleared target,
+    // read back and saved.
+    template <typename Drawn>
+    std::vector<uint8_t> ShootTank(Drawn& drawn, const std::string& png)
     {
         Clear();
         for (int pass : {1, 2})
         {
-            object.Render(pass);
-            device->depthState = DepthOff;
-            device->rasterizerState = RasterNoCull;
-        }
-        std::vector<uint8_t> px = Read();
-        Save(px, png);
-        return px;
-    }
-    // The tank model's colour passes (1 and 2) into a cleared target, read back and saved.
-    std::vector<uint8_t> ShootTank(TankAsmModel& model, const std::string& png)
-    {
-        Clear();
-        for (int pass : {1, 2})
-        {
-            model.Render(pass);
+            drawn.Render(pass);
             device->depthState = DepthOff;
             device->rasterizerState = RasterNoCull;
         }
@@ -340,7 +328,7 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
     wreck.ForceVisibility(true);
     wreck.UpdateVisibility();
     FrameTime = 1.0f / 24.0f;
-    auto shoot = [&](const std::string& png) { return ShootObject(wreck, png); };
+    auto shoot = [&](const std::string& png) { return ShootTank(wreck, png); };
     wreck.Update();
     ASSERT_FALSE(wreck.HasVanished());
     EXPECT_EQ(model->GetRoot()->GetDamageLevel(), 1) << "the wreck wears the damaged look";
@@ -424,7 +412,7 @@ TEST_F(GroundUnitsScreenTest, WreckShowsTheDyingTanksOwnModelWhichTheTankKeeps)
     ASSERT_FALSE(wreck->HasVanished());
     EXPECT_EQ(own->GetRoot()->GetDamageLevel(), 1);
     EXPECT_TRUE(own->burntLook);
-    const std::vector<uint8_t> lying = ShootObject(*wreck, "ground_units_wreck_handed_over.png");
+    const std::vector<uint8_t> lying = ShootTank(*wreck, "ground_units_wreck_handed_over.png");
     EXPECT_GT(Covered(lying), kSize * kSize / 30) << "the tank's model is drawn";
     EXPECT_TRUE(Drawn(lying, 0.0f, 0.0f)) << "where the wreck lies";
 
