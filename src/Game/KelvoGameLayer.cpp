@@ -1,4 +1,6 @@
 // The game layer as the engine's start-up and frame step see it; registered before the entry function.
+#include "Game/Configs/BoatCfg.h"
+#include "Game/Configs/CarCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
@@ -219,6 +221,12 @@ private:
         // damage from "landmine_1" and "watermine_1" and hurt nobody without them.
         if (WeaponMgr::GetInstance().GetCount() == 0)
             WeaponMgr::GetInstance().LoadAll();
+        // The car and boat records the maps' vehicles drive by: without them a physics car slid kinematically
+        // in a match started here, and drove as a car only after the menus had loaded them once.
+        if (CarMgr::GetInstance().GetCount() == 0)
+            CarMgr::GetInstance().LoadAll();
+        if (BoatMgr::GetInstance().GetCount() == 0)
+            BoatMgr::GetInstance().LoadAll();
     }
     // The mission of that name in the missions list, started as the missions menu starts it; false (with a log
     // line) when the list has no such mission.

@@ -1,10 +1,10 @@
 // The running game under Xvfb started with KORVANE_START_MAP=sample_match in free roam (KORVANE_START_MODE=8),
-// whose mask alone makes the team-1 ground units: within 30 s of match time the computer car, sent off by its
-// navigator, has moved 20 m and a shell of the team-1 cannon has landed near the player's tank (placed 35 m
-// before the cannon at the start); a shell of the player's gun then takes the car to life 0 and it breaks up,
-// one body per breaking part. The match camera chases the car: two frames a few steps apart show its wheels
+// whose mask alone makes the team-1 ground units: within 30 s of match time the computer car, a physics car by
+// its car record, sent off by its navigator, has moved 20 m and a shell of the team-1 cannon has landed near
+// the player's tank (placed 35 m before the cannon at the start); a shell of the player's gun then takes the
+// car, standing at its goal, to life 0 and it breaks up, one body per breaking part. The match camera chases the car: two frames a few steps apart show its wheels
 // turned on and the dust behind it, a third the break-up. The frames go to build/test_screens/
-// ground_units_run_*.png.
+// ground_units_run_*.png, the car's speed at every drawn frame to ground_units_run_drive.csv.
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GroundCanonObject.h"
@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,7 @@ constexpr int kMaxPasses = 6000;
 constexpr float kWithin = 30.0f;     // match seconds for the drive and the first shell
 constexpr float kCarMoves = 20.0f;   // metres
 constexpr float kShellNear = 15.0f;  // metres from the player's tank
-constexpr int kSecondShotFrames = 6; // frames between the two driving shots
+constexpr float kSecondShotAfter = 0.25f; // match seconds (6 steps) between the two driving shots
 
 // The cannon's shells where they strike.
 class CannonShells : public MessageSystemListener
@@ -67,6 +68,7 @@ struct GroundUnitsRun
     bool found = false;
     std::string missing;
     GroundVehicleObject* car = nullptr;
+    bool carPhysics = false;
     GroundCanonObject* cannon = nullptr;
     Vector3 carStart;
     float carMoved = 0.0f;
@@ -76,7 +78,7 @@ struct GroundUnitsRun
     int shells = 0;
     // The two driving shots: the car's speed, its first wheel's spin, the particle quads drawn.
     int drivingShots = 0;
-    int drivingShotFrame = 0;
+    float drivingShotAt = 0.0f;
     float shotSpeed[2] = {0.0f, 0.0f};
     float shotSpin[2] = {0.0f, 0.0f};
     int shotParticles[2] = {0, 0};
@@ -92,6 +94,8 @@ struct GroundUnitsRun
     Vector3 playerAt;
     std::string shellLog;
     std::vector<uint8_t> rgba[3];
+    // Each drawn frame: match seconds, the car's speed, steering, throttle and distance from its start.
+    std::string trace;
 };
 GroundUnitsRun g_ground;
 CannonShells g_shells;
@@ -109,6 +113,7 @@ void GroundUnitsFind(GameMode* mode)
     if (!r.car || !r.cannon)
         return;
     r.carStart = r.car->GetPosition();
+    r.carPhysics = r.car->GetPhysicsCar() != nullptr;
     // Sent across the plateau, 100 m west of where it stands.
     GameActor* actor = r.car->GetActor();
     if (auto* driver = actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr)
@@ -164,6 +169,11 @@ void GroundUnitsProbe()
         r.playerAt = player->GetPosition();
         const Vector3 p = r.car->GetPosition();
         r.carMoved = std::max(r.carMoved, std::hypot(p.x - r.carStart.x, p.z - r.carStart.z));
+        char row[160];
+        std::snprintf(row, sizeof(row), "%d,%.3f,%.2f,%.3f,%.3f,%.1f,%d\n", r.framesInMatch, r.matchSeconds,
+                      r.car->GetSpeed(), r.car->GetSteerInput(), r.car->GetThrottleInput(),
+                      std::hypot(p.x - r.carStart.x, p.z - r.carStart.z), r.car->GetState());
+        r.trace += row;
         if (r.carMoved >= kCarMoves && r.carMovedAt < 0.0f)
             r.carMovedAt = r.matchSeconds;
         for (size_t i = size_t(r.shells); i < g_shells.points.size(); ++i)
@@ -178,8 +188,11 @@ void GroundUnitsProbe()
                 r.shellNearAt = r.matchSeconds;
         }
         r.shells = int(g_shells.points.size());
-        // The player's gun fires on the car once both have happened, or the 30 s are out.
-        const bool ready = (r.carMovedAt >= 0.0f && r.shellNearAt >= 0.0f && r.drivingShots == 2) ||
+        // The player's gun fires on the car once all three have happened and the car stands at its goal, or the
+        // 30 s are out. (Shells fired side-on at the driving physics car, 15 m off at 6 m/s, were seen to hit
+        // nothing; standing, it is hit.)
+        const bool ready = (r.carMovedAt >= 0.0f && r.shellNearAt >= 0.0f && r.drivingShots == 2 &&
+                            std::fabs(r.car->GetSpeed()) < 0.5f) ||
                            r.matchSeconds > kWithin + 5.0f;
         auto* tank = player->AsTank();
         ProjectileGun* gun = tank && tank->mainGun ? tank->mainGun->AsProjectileGun() : nullptr;
@@ -221,14 +234,15 @@ void GroundUnitsCapture()
     GroundUnitsRun& r = g_ground;
     if (!r.car || r.done)
         return;
-    // Driving: two frames a few steps apart once the car is up to speed.
+    // Driving: two frames six steps or more apart once the car is up to speed (by match time: a loaded machine
+    // draws a frame every two steps).
     const bool fast = std::fabs(r.car->GetSpeed()) >= 5.0f && r.car->IsEnabledAndAlive();
     GroundVehicleModel* model = r.car->GetVehicleModel();
     if (r.drivingShots < 2 && fast && model && !model->GetWheels().IsEmpty() &&
-        (r.drivingShots == 0 || r.framesInMatch - r.drivingShotFrame >= kSecondShotFrames))
+        (r.drivingShots == 0 || r.matchSeconds - r.drivingShotAt >= kSecondShotAfter - 1e-3f))
     {
         const int i = r.drivingShots++;
-        r.drivingShotFrame = r.framesInMatch;
+        r.drivingShotAt = r.matchSeconds;
         r.shotSpeed[i] = r.car->GetSpeed();
         r.shotSpin[i] = model->GetWheels()[0]->spin;
         r.shotParticles[i] = GameRunParticleQuads();
@@ -259,6 +273,13 @@ TEST(GroundUnitsRun, TheTeamOneCarDrivesTheCannonShellsThePlayerAndTheShotCarBre
     GameRunSaveShot(run.buildDir, kRunWidth, kRunHeight, "ground_units_run_drive_1.png", r.rgba[0]);
     GameRunSaveShot(run.buildDir, kRunWidth, kRunHeight, "ground_units_run_drive_2.png", r.rgba[1]);
     GameRunSaveShot(run.buildDir, kRunWidth, kRunHeight, "ground_units_run_breakup.png", r.rgba[2]);
+    std::error_code made;
+    std::filesystem::create_directories(run.buildDir / "test_screens", made);
+    if (std::FILE* csv = std::fopen((run.buildDir / "test_screens" / "ground_units_run_drive.csv").c_str(), "w"))
+    {
+        std::fprintf(csv, "frame,match_s,speed,steer,throttle,moved,state\n%s", r.trace.c_str());
+        std::fclose(csv);
+    }
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(r.found) << "the match never ran (" << r.passes << " passes)";
     ASSERT_EQ(r.missing, "") << "free roam on the sample match lacks:" << r.missing;
@@ -276,12 +297,12 @@ TEST(GroundUnitsRun, TheTeamOneCarDrivesTheCannonShellsThePlayerAndTheShotCarBre
     EXPECT_EQ(r.bodies, r.breaking) << "one body per breaking part";
     EXPECT_TRUE(r.wreckShot);
     EXPECT_LE(r.carShots, 5);
-    // In the first loaded whole suite (load about 30 on 8 cores) no drawn frame caught the car at 5 m/s, though
-    // it drove 90 m; alone it does. Until that is traced the driving frames are checked only with
-    // KORVANE_RUN_KNOWN_FAULTS=1; the drive, the shell and the break-up above are checked always.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        return;
-    ASSERT_EQ(r.drivingShots, 2) << "the car never drove at 5 m/s before the camera";
+    // The car drives by its car record, as it does after the menus loaded the records: a match started on its
+    // own once ran it without, sliding kinematically at up to 20 m/s, and a car that drove by its record
+    // (records left loaded by an earlier run in the process) stayed under dust speed.
+    EXPECT_TRUE(r.carPhysics) << "the car drives as a physics car";
+    ASSERT_EQ(r.drivingShots, 2) << "the car never drove at 5 m/s before the camera (see "
+                                    "test_screens/ground_units_run_drive.csv)";
     EXPECT_NE(r.shotSpin[0], r.shotSpin[1]) << "the wheels turn";
     EXPECT_GT(r.shotParticles[0] + r.shotParticles[1], 0) << "dust (and exhaust) drawn behind the car";
 }

@@ -86,14 +86,16 @@ bool GenerateSampleCar(const DatagenContext& ctx)
     config.frictionSlip = 15.0f;
     config.maxSuspensionForce = 600.0f;
     config.maxSuspensionTravelCm = 30;
-    config.maxFwdSpeed = 15.0f;
+    // The speed its driver's throttle aims at: drag starts 15 below it, so the computer driver, easing off as
+    // it nears this, holds a little over dust speed (5 m/s) on the level.
+    config.maxFwdSpeed = 20.0f;
     config.minBkwdSpeed = -5.0f;
     config.maxMovePower = 20.0f;
     config.maxRotationPower = 75.0f;
     config.maxBreakPower = 1.0f;
     config.powerResponseCoef = 10.0f;
-    config.dragCoef = 3.0f;            // tops out near 8 m/s on the level
-    config.speedToSteeringCoef = 0.5f; // full steering factor up to 7.5 m/s, narrowing above
+    config.dragCoef = 3.0f;            // tops out near 9 m/s on the level; its computer driver holds about 6.5
+    config.speedToSteeringCoef = 0.5f; // full steering factor up to 10 m/s, narrowing above
     config.maxSteering = 0.8f;
     config.physicsType = 1;
     ok &= DatagenSaveConfig(ctx, "configs/samples/car_sample.cfg", &config);

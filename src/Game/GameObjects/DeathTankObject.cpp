@@ -2,6 +2,7 @@
 
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -57,10 +58,16 @@ float DeathTankEffectSize(float size, float distance, bool closeUp)
 DeathTankObject::DeathTankObject(DeathTankDef* def)
     : SimpleTankObject(def), m_deathTankDef(def), m_deathKind(def ? def->deathKind : 0)
 {
+    if (def && def->dyingTank)
+    {
+        m_source = def->dyingTank;
+        m_hadSource = true;
+    }
 }
 
 DeathTankObject::~DeathTankObject()
 {
+    ReturnTankModel();
     if (!m_ownsDef)
         return;
     // The definition's destructor unlinks this object, so the base destructor no longer reaches it.
@@ -90,7 +97,20 @@ void DeathTankObject::CreateModel()
         GameObject::CreateModel();
         return;
     }
-    SimpleTankObject::CreateModel();
+    TankObject* tank = m_source ? m_source->AsTank() : nullptr;
+    if (tank && tank->model && tank->model->GetRoot())
+    {
+        // The dying tank's own model: the tank owns it, and its root part stays bound to the tank.
+        GameObject::CreateModel();
+        ShowModelOf(tank->model);
+        m_lender = tank;
+        tank->LendModelTo(this);
+        if (Model* mesh = tank->model->GetRoot()->GetModel())
+            m_model = mesh;
+        tank->model->Update();
+    }
+    else
+        SimpleTankObject::CreateModel();
     TankAsmModel* model = GetTankModel();
     if (TankAsmPart* root = model ? model->GetRoot() : nullptr)
     {
@@ -130,6 +150,9 @@ void DeathTankObject::CreatePhysics()
 
 void DeathTankObject::SetDeathOwner(GameObject* tank)
 {
+    // Another tank's model is not shown for this one.
+    if (m_lender && tank != m_lender)
+        ReturnTankModel();
     m_source = tank;
     m_hadSource = m_hadSource || tank;
     if (!tank)
@@ -151,8 +174,34 @@ void DeathTankObject::SetTurretAngles(float yaw, float pitch)
 void DeathTankObject::ForgetObject(GameObject* other)
 {
     SimpleTankObject::ForgetObject(other);
-    if (other && other == m_source)
+    // Every object forgets a tank disabled at its death; the hull keeps its tank until the tank leaves the
+    // match, so that it still goes when the tank lives again.
+    if (!other || other != m_source || other->GetState() != GAMEOBJECT_REMOVED)
+        return;
+    if (m_lender == other)
+        ReturnTankModel();
+    m_source = nullptr;
+}
+
+void DeathTankObject::LenderDeleted(TankObject* tank)
+{
+    if (!tank || tank != m_lender)
+        return;
+    ReturnTankModel();
+    if (m_source == tank)
         m_source = nullptr;
+}
+
+void DeathTankObject::ReturnTankModel()
+{
+    TankObject* lender = m_lender;
+    m_lender = nullptr;
+    if (!ShowsLentModel())
+        return;
+    DropTankModel();
+    m_model = nullptr;
+    if (lender)
+        lender->ModelReturnedBy(this);
 }
 
 void DeathTankObject::Update()
@@ -215,12 +264,15 @@ void DeathTankObject::Disappear()
                              DeathTankEffectSize(m_effectSize, distance, false));
         m_burst = true;
     }
-    if (TankAsmModel* model = GetTankModel())
+    TankAsmModel* model = GetTankModel();
+    // A tank alive again draws its model itself (it restored it when it came back).
+    if (model && !(ShowsLentModel() && m_lender && m_lender->IsEnabledAndAlive()))
     {
         // Let go of: a model that is shown again afterwards wears its paint.
         model->visible = false;
         model->burntLook = false;
     }
+    ReturnTankModel();
     // State 3 would have the match delete the hull (see the header): it keeps its state.
     // In the campaign a computer tank whose wreck went goes too.
     GameMode* mode = GetCurrentGameMode();

@@ -260,26 +260,32 @@ void ArtileryModel::Pose()
     if (playing)
     {
         time += speed * dt * dt;
+        // The range's last frame is applied as the range applies its frames: the fire range's end (the top of the
+        // raise with the barrel run out) posed the whole gun up there and made it the frame to lower from.
+        const int played = mode;
         if (time >= endTime)
         {
             time = endTime;
             playing = false;
-            if (mode == ARTILERY_FIRING)
-                mode = ARTILERY_IDLE;
-            else
-                mode = ARTILERY_IDLE;
+            mode = ARTILERY_IDLE;
         }
+        const bool firing = played == ARTILERY_FIRING;
         const float frame = TimeToFrame(time);
         model->SetPodFrame(frame);
         for (ModelPart* part : parts)
         {
-            if (!part->currentMesh || (mode == ARTILERY_FIRING && part != muzzlePart))
+            if (!part->currentMesh || (firing && part != muzzlePart))
                 continue;
             part->currentMesh->GetLocalMatrix(part->rest);
             part->currentMesh->GetLocalMatrix(part->local);
-            part->currentMesh->GetModelMatrix(part->world);
+            // Firing, the barrel recoils on its carriage at the elevation the carriage has: the clip fires at
+            // the top of its raise, and its whole pose would throw the barrel up there for the shot.
+            if (firing && part->parent)
+                part->world = Matrix::Multiply(part->parent->world, part->local);
+            else
+                part->currentMesh->GetModelMatrix(part->world);
         }
-        if (mode != ARTILERY_FIRING)
+        if (!firing)
             lastFrame = frame;
     }
     if (yawPart)

@@ -21,9 +21,23 @@ SimpleTankObject::SimpleTankObject(SimpleTankDef* def) : GameObject(def), m_simp
 
 SimpleTankObject::~SimpleTankObject()
 {
-    delete m_tankModel;
-    m_tankModel = nullptr;
+    DropTankModel();
     m_simpleTankDef = nullptr;
+}
+
+void SimpleTankObject::DropTankModel()
+{
+    if (m_ownsTankModel)
+        delete m_tankModel;
+    m_tankModel = nullptr;
+    m_ownsTankModel = true;
+}
+
+void SimpleTankObject::ShowModelOf(TankAsmModel* lent)
+{
+    DropTankModel();
+    m_tankModel = lent;
+    m_ownsTankModel = lent == nullptr;
 }
 
 void SimpleTankObject::TakeStackFromDef()
@@ -47,8 +61,7 @@ void SimpleTankObject::Init()
 
 void SimpleTankObject::CreateModel()
 {
-    delete m_tankModel;
-    m_tankModel = nullptr;
+    DropTankModel();
     GameObject::CreateModel();
     if (!m_assembly)
     {
@@ -82,7 +95,8 @@ void SimpleTankObject::CreatePhysics()
 {
     GameObject::CreatePhysics();
     m_position.y = GroundHeightUnder(m_position);
-    if (m_tankModel && m_tankModel->GetMeshIndexer())
+    // A lent model's mesh data is its owner's to keep or release.
+    if (m_tankModel && m_ownsTankModel && m_tankModel->GetMeshIndexer())
         m_tankModel->ReleaseModelData();
 }
 
@@ -107,8 +121,7 @@ void SimpleTankObject::RefreshFromDef()
 
 void SimpleTankObject::SetStack(const StackCfg* stack)
 {
-    delete m_tankModel;
-    m_tankModel = nullptr;
+    DropTankModel();
     if (m_simpleTankDef && stack)
     {
         // The definition refuses its own stack: a copy first, so the same stack still rebuilds.

@@ -42,12 +42,22 @@ public:
     SimpleTankDef* GetSimpleTankDef() const { return m_simpleTankDef; }
     TankAsmModel* GetTankModel() const { return m_tankModel; }
     TankAsmConfig* GetAssembly() const { return m_assembly; }
+    // Whether the model shown is another object's (see ShowModelOf).
+    bool ShowsLentModel() const { return m_tankModel && !m_ownsTankModel; }
+
+protected:
+    // Shows a model that another object owns and deletes (a dying tank's): the object's own model goes, the
+    // lent one is never deleted, nor its mesh data released, here. Null shows nothing.
+    void ShowModelOf(TankAsmModel* lent);
+    // No model any more: an own one is deleted, a lent one only let go of.
+    void DropTankModel();
 
 private:
     // The definition's stack and its record (generated when missing) into the object.
     void TakeStackFromDef();
 
-    TankAsmModel* m_tankModel = nullptr;    // owned
+    TankAsmModel* m_tankModel = nullptr;    // owned unless lent (m_ownsTankModel false)
+    bool m_ownsTankModel = true;
     SimpleTankDef* m_simpleTankDef = nullptr; // not owned
     TankAsmConfig* m_assembly = nullptr;    // the stack's record, not owned
 };

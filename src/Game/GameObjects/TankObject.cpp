@@ -132,6 +132,10 @@ void TankObject::DeleteOwnedParts()
     m_vehicle = nullptr;
     delete physicsTank;
     physicsTank = nullptr;
+    // A wreck still showing the model lets go of it before it is deleted.
+    if (DeathTankObject* wreck = m_modelBorrower)
+        wreck->LenderDeleted(this);
+    m_modelBorrower = nullptr;
     delete model;
     model = nullptr;
 }
@@ -377,6 +381,9 @@ GameObject* TankObject::SpawnWreck()
     def->showOnHud = false;
     if (m_stack)
         def->SetStack(m_stack);
+    // The wreck shows this tank's own model, in the paint and with the parts it lost: it takes it while it is
+    // made, so that it builds none of its own.
+    def->dyingTank = this;
     // A tank that went down deeper than half its height drowned.
     def->deathKind = m_position.y < -0.5f * GetLocalBounds().GetSize().y ? 1 : 0;
     def->SetTag(GetId());
@@ -388,6 +395,7 @@ GameObject* TankObject::SpawnWreck()
     if (registry)
         registry->AddDef(def);
     GameObject* made = mode->CreateObject(def, nullptr);
+    def->dyingTank = nullptr;
     DeathTankObject* hull = dynamic_cast<DeathTankObject*>(made);
     if (!registry)
     {
@@ -408,6 +416,23 @@ GameObject* TankObject::SpawnWreck()
         hull->SetDeathOwner(this);
     }
     return made;
+}
+
+void TankObject::LendModelTo(DeathTankObject* wreck)
+{
+    if (m_modelBorrower == wreck)
+        return;
+    // An earlier wreck still showing the model (the tank came back and died again before it noticed) gives
+    // it back first.
+    if (DeathTankObject* earlier = m_modelBorrower)
+        earlier->ReturnTankModel();
+    m_modelBorrower = wreck;
+}
+
+void TankObject::ModelReturnedBy(DeathTankObject* wreck)
+{
+    if (m_modelBorrower == wreck)
+        m_modelBorrower = nullptr;
 }
 
 void TankObject::ResetOffMapTimer() { offMapStart = offMapTime = 0.0f; }

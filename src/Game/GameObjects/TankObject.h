@@ -25,6 +25,7 @@ constexpr float TANK_QUIET_DELAY = 1.0f; // seconds
 class AutoPitch;
 class DataBuffer;
 class DeathTankDef;
+class DeathTankObject;
 class PConfig;
 class PSystem;
 class PhysicsTank;
@@ -176,6 +177,13 @@ public:
     // mode. The map's registry owns the definition; without one the hull's object does. None without a
     // mode or a definition of the tank.
     GameObject* SpawnWreck();
+    // The wreck that shows this tank's model while the tank is dead. The tank owns and deletes the model; one
+    // wreck at a time shows it: lending it to another takes it back from the first (which then vanishes),
+    // and the tank takes it back before it is deleted.
+    void LendModelTo(DeathTankObject* wreck);
+    // The wreck no longer shows the model (it vanished, gave it back or is going).
+    void ModelReturnedBy(DeathTankObject* wreck);
+    DeathTankObject* GetModelBorrower() const { return m_modelBorrower; }
 
     void ResetOffMapTimer() override;
     bool IsOffMapTooLong() override;
@@ -517,6 +525,7 @@ private:
 
     const PhysicsBodyState* m_storedState = nullptr; // the definition's
     bool m_deathSpawned = false;
+    DeathTankObject* m_modelBorrower = nullptr; // not owned; see LendModelTo
     bool m_spawnProtection = false;
     uint8_t m_firingSlots[2] = {}; // the triggers last handed to the weapons
     float m_centreLift = 0.0f; // how far centrePoint lies above the position along the up axis

@@ -261,6 +261,22 @@ TEST_F(GroundUnitsMatch, CannonAndArtilleryTurnToThePlayersTankAndTheirShellsLan
     const float range = Flat(cannon->GetPosition(), player->GetPosition());
     EXPECT_LT(nearest, 0.2f * range) << range << " m from the gun";
     EXPECT_GE(watch.points[0].size(), 5u) << "it goes on firing: a shell every 3 s";
+    // The artillery's shells land by the tank too, once it has raised its barrel to it: after a shot its
+    // barrel was left at the top of its raise and lowered slowly from there, and the next shells, fired on the
+    // way down, flew hundreds of metres past the tank (only the first came within 25 m).
+    const float artilleryRange = Flat(artillery->GetPosition(), player->GetPosition());
+    int near = 0;
+    std::string landed;
+    for (const Vector3& at : watch.points[1])
+    {
+        const float off = Flat(at, player->GetPosition());
+        near += off < 0.2f * artilleryRange;
+        landed += " " + std::to_string(int(off));
+    }
+    EXPECT_GE(near, 5) << "of " << watch.points[1].size() << " shells, metres off the tank:" << landed << " ("
+                       << artilleryRange << " m from the gun)";
+    ASSERT_FALSE(watch.points[1].empty());
+    EXPECT_LT(Flat(watch.points[1].back(), player->GetPosition()), 0.2f * artilleryRange) << "its last shell";
 }
 
 TEST_F(GroundUnitsMatch, CarAtLifeZeroBreaksUpSinksAndLiesAsAWreck)

@@ -15,6 +15,8 @@
 #include "Game/GameObjects/GroundCanonModel.h"
 #include "Game/GameObjects/GroundVehicleModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
+#include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/Graphics/Model/Model.h"
@@ -138,13 +140,15 @@ protected:
                 return false;
         return true;
     }
-    // The tank model's colour passes (1 and 2) into a cleared target, read back and saved.
-    std::vector<uint8_t> ShootTank(TankAsmModel& model, const std::string& png)
+    // The colour passes (1 and 2) of a tank model, or of an object drawing one (a wreck), into a cleared target,
+    // read back and saved.
+    template <typename Drawn>
+    std::vector<uint8_t> ShootTank(Drawn& drawn, const std::string& png)
     {
         Clear();
         for (int pass : {1, 2})
         {
-            model.Render(pass);
+            drawn.Render(pass);
             device->depthState = DepthOff;
             device->rasterizerState = RasterNoCull;
         }
@@ -324,19 +328,7 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
     wreck.ForceVisibility(true);
     wreck.UpdateVisibility();
     FrameTime = 1.0f / 24.0f;
-    // The passes a tank's model draws in, into a cleared target, read back and saved.
-    auto shoot = [&](const std::string& png) {
-        Clear();
-        for (int pass : {1, 2})
-        {
-            wreck.Render(pass);
-            device->depthState = DepthOff;
-            device->rasterizerState = RasterNoCull;
-        }
-        std::vector<uint8_t> px = Read();
-        Save(px, png);
-        return px;
-    };
+    auto shoot = [&](const std::string& png) { return ShootTank(wreck, png); };
     wreck.Update();
     ASSERT_FALSE(wreck.HasVanished());
     EXPECT_EQ(model->GetRoot()->GetDamageLevel(), 1) << "the wreck wears the damaged look";
@@ -373,6 +365,101 @@ TEST_F(GroundUnitsScreenTest, TankWreckLiesDrawnDamagedUntilItsTimeEnds)
     EXPECT_EQ(steps, 14);
     EXPECT_FALSE(model->burntLook) << "the model let go of is no longer burnt";
     EXPECT_EQ(Covered(shoot("ground_units_wreck_vanished.png")), 0) << "a vanished wreck draws nothing";
+}
+
+// A dying tank hands its own model to its wreck (made where it is drawn): the wreck draws that model, the tank's
+// build in its paint, where it lies, and builds none; the tank keeps owning it. The wreck goes and gives the model
+// back, shown as the tank restored it, when the tank lives again; a later wreck of the same tank takes it from an
+// earlier one still lying; a tank deleted under its lying wreck takes its model back first, and a wreck deleted
+// while lying leaves the tank its model.
+TEST_F(GroundUnitsScreenTest, WreckShowsTheDyingTanksOwnModelWhichTheTankKeeps)
+{
+    UnloadCards unload;
+    StackCfg build;
+    ASSERT_TRUE(MakeMediumBuild(build));
+    TankAsmConfig* record = build.GenerateTankAsm();
+    ASSERT_NE(record, nullptr);
+    auto* tank = new TankObject();
+    tank->model = new TankAsmModel();
+    ASSERT_TRUE(tank->model->Build(record, 0));
+    tank->model->GetRoot()->SetOwnerTank(tank, true);
+    TankAsmModel* own = tank->model;
+    tank->SetEnabled(false);
+    tank->SetState(GAMEOBJECT_WRECK); // no match: it spawns nothing itself
+    DeathTankDef def;
+    def.SetName("tank_death");
+    def.SetStack(&build);
+    // What TankObject::SpawnWreck does around the match's CreateObject.
+    auto makeWreck = [&]() {
+        def.dyingTank = tank;
+        auto* wreck = new DeathTankObject(&def);
+        def.dyingTank = nullptr;
+        wreck->Create();
+        wreck->SetLifetime(10.0f);
+        wreck->SetTransform(TankPlace(0.15f));
+        wreck->ForceVisibility(true);
+        wreck->UpdateVisibility();
+        return wreck;
+    };
+    FrameTime = 1.0f / 24.0f;
+    DeathTankObject* wreck = makeWreck();
+    EXPECT_EQ(wreck->GetDeathOwner(), tank);
+    ASSERT_EQ(wreck->GetTankModel(), own) << "the tank's own model, not one built from the build";
+    EXPECT_TRUE(wreck->ShowsLentModel());
+    EXPECT_EQ(tank->GetModelBorrower(), wreck);
+    EXPECT_EQ(own->GetRoot()->GetOwnerTank(), static_cast<void*>(tank)) << "its parts stay bound to the tank";
+    wreck->Update();
+    ASSERT_FALSE(wreck->HasVanished());
+    EXPECT_EQ(own->GetRoot()->GetDamageLevel(), 1);
+    EXPECT_TRUE(own->burntLook);
+    const std::vector<uint8_t> lying = ShootTank(*wreck, "ground_units_wreck_handed_over.png");
+    EXPECT_GT(Covered(lying), kSize * kSize / 30) << "the tank's model is drawn";
+    EXPECT_TRUE(Drawn(lying, 0.0f, 0.0f)) << "where the wreck lies";
+
+    // The tank lives again: at its next step the wreck goes and gives the model back as the tank restored it.
+    tank->SetEnabled(true);
+    tank->SetState(GAMEOBJECT_ALIVE);
+    wreck->Update();
+    EXPECT_TRUE(wreck->HasVanished());
+    EXPECT_EQ(wreck->GetTankModel(), nullptr);
+    EXPECT_EQ(tank->GetModelBorrower(), nullptr);
+    EXPECT_EQ(tank->model, own);
+    EXPECT_TRUE(own->visible) << "the going wreck does not hide the living tank";
+    EXPECT_FALSE(own->burntLook);
+    EXPECT_EQ(own->GetRoot()->GetDamageLevel(), 0);
+    delete wreck;
+    EXPECT_EQ(tank->model, own);
+
+    // It dies again, twice before the first new wreck steps: the second takes the model from the first.
+    tank->SetEnabled(false);
+    tank->SetState(GAMEOBJECT_WRECK);
+    DeathTankObject* first = makeWreck();
+    DeathTankObject* second = makeWreck();
+    EXPECT_EQ(first->GetTankModel(), nullptr);
+    EXPECT_EQ(second->GetTankModel(), own);
+    EXPECT_EQ(tank->GetModelBorrower(), second);
+    first->Update();
+    EXPECT_TRUE(first->HasVanished()) << "a drawn wreck without a model goes";
+    second->Update();
+    EXPECT_FALSE(second->HasVanished());
+    delete first;
+    EXPECT_EQ(tank->GetModelBorrower(), second);
+
+    // A wreck deleted while it lies leaves the tank its model.
+    delete second;
+    EXPECT_EQ(tank->GetModelBorrower(), nullptr);
+    EXPECT_EQ(tank->model, own);
+    EXPECT_NE(own->GetRoot(), nullptr);
+
+    // The tank deleted (gone from the match) under its lying wreck: the wreck lets go before the model goes,
+    // and goes at its next step; deleting it then deletes nothing twice.
+    DeathTankObject* last = makeWreck();
+    ASSERT_EQ(last->GetTankModel(), own);
+    delete tank;
+    EXPECT_EQ(last->GetTankModel(), nullptr);
+    last->Update();
+    EXPECT_TRUE(last->HasVanished());
+    delete last;
 }
 
 // A medium tank hit in a match: its hull or its turret at damage level 1 keeps its outline and is drawn

@@ -248,6 +248,22 @@ protected:
         World()->Step(false);
     }
 
+    // An unarmed field gun of team 1 on the hills, from the generated model; none when the model is missing.
+    ArtileryObject* MakeArtillery()
+    {
+        auto def = std::make_unique<ArtileryDef>();
+        def->SetName("artillery");
+        def->team = 1;
+        def->weaponId = 0;
+        def->model = LoadModel("data/models/vehicles/artilery1.POD");
+        if (!def->model)
+            return nullptr;
+        def->SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
+        auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(def.get(), nullptr));
+        canonDefs.push_back(std::move(def));
+        return gun;
+    }
+
     std::vector<std::unique_ptr<GroundVehicleDef>> defs;
     std::vector<std::unique_ptr<GroundCanonDef>> canonDefs;
     std::vector<std::unique_ptr<GameActor>> actors;
@@ -505,14 +521,7 @@ TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
 
 TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
 {
-    ArtileryDef def;
-    def.SetName("artillery");
-    def.team = 1;
-    def.weaponId = 0;
-    def.model = LoadModel("data/models/vehicles/artilery1.POD");
-    ASSERT_NE(def.model, nullptr);
-    def.SetPosition(Vector3(-5.0f, terrain->GetHeight(-5.0f, 5.0f), 5.0f));
-    auto* gun = dynamic_cast<ArtileryObject*>(mode->CreateObject(&def, nullptr));
+    ArtileryObject* gun = MakeArtillery();
     ASSERT_NE(gun, nullptr);
     ArtileryModel* model = gun->GetArtileryModel();
     ASSERT_NE(model, nullptr);
@@ -552,6 +561,47 @@ TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
     MatchStep();
     EXPECT_NEAR(model->time - f0, 1.0f / 24.0f, 1e-5f);
     EXPECT_EQ(model->mode, ARTILERY_FIRING);
+}
+
+// Fired part-way up its raise, the field gun's barrel recoils along the elevation it has and comes back to it:
+// the fire range (authored at the top of the raise) neither throws it up for the shot nor leaves it there.
+TEST_F(GroundUnitsTest, ArtilleryFiresAtTheElevationItHas)
+{
+    ArtileryObject* gun = MakeArtillery();
+    ASSERT_NE(gun, nullptr);
+    ArtileryModel* model = gun->GetArtileryModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->HasClip());
+    MatchStep();
+    gun->SetPitch(0.3f);
+    for (int i = 0; i < 24 * 40 && (i < 2 || model->playing); ++i)
+        MatchStep();
+    ASSERT_FALSE(model->playing);
+    const float raised = gun->GetPitch();
+    ASSERT_NEAR(raised, 0.3f, 0.07f);
+    ASSERT_LT(raised, 0.5f) << "part-way up: the top of the raise is 0.6";
+    const Vector3 muzzle = model->muzzlePosition;
+    model->PlayFireAnimation(24.0f);
+    float recoil = 0.0f;
+    // The fire range is 10 frames at a frame a step (its end reached in the 10th or, by float sums, the 11th).
+    int steps = 0;
+    for (; steps < 12 && model->mode == ARTILERY_FIRING; ++steps)
+    {
+        MatchStep();
+        SCOPED_TRACE(steps);
+        EXPECT_NEAR(gun->GetPitch(), raised, 0.01f) << "the barrel keeps its elevation while it fires";
+        recoil = std::max(recoil, (model->muzzlePosition - muzzle).Length());
+    }
+    EXPECT_GT(recoil, 0.2f) << "it recoils";
+    EXPECT_LE(steps, 11);
+    EXPECT_EQ(model->mode, ARTILERY_IDLE) << "the range is over";
+    EXPECT_LT((model->muzzlePosition - muzzle).Length(), 0.01f) << "and it runs out again";
+    // No lowering from the top of the raise follows the shot.
+    for (int i = 0; i < 4; ++i)
+    {
+        MatchStep();
+        EXPECT_NEAR(gun->GetPitch(), raised, 0.01f);
+    }
 }
 
 // The game's own mode makes the weapons of the weapon list.

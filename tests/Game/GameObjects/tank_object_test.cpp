@@ -607,8 +607,8 @@ DeathTankObject* HullOf(GameMode* mode, int index)
 } // namespace
 
 // A hull lies for the tank's death time and vanishes in the step its time ends, with the burst's sound; a
-// respawning tank takes its hull away at the hull's next step; a hull whose tank left lies on; a drowned hull
-// goes without a burst.
+// respawning tank takes its hull away at the hull's next step; a hull whose tank left lies on (one whose tank
+// was only disabled keeps it); a drowned hull goes without a burst.
 TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
 {
     WreckSounds sounds;
@@ -654,10 +654,15 @@ TEST_F(TankObjectTest, WreckLiesForTheDeathTimeThenVanishes)
     second->Update();
     EXPECT_TRUE(second->HasVanished());
 
-    // A hull whose tank left the match drops it and lies on for its time; one made without a tank goes at once.
+    // A hull whose tank left the match (forgotten while removed) drops it and lies on for its time; a tank only
+    // disabled at its death, which every object forgets then, is still the hull's. One made without a tank goes
+    // at once.
     tank->SetState(GAMEOBJECT_WRECK);
     DeathTankObject* third = HullOf(mode, 2);
     ASSERT_NE(third, nullptr);
+    third->ForgetObject(tank);
+    EXPECT_EQ(third->GetDeathOwner(), tank) << "a tank disabled at its death is not gone";
+    tank->SetState(GAMEOBJECT_REMOVED);
     third->ForgetObject(tank);
     EXPECT_EQ(third->GetDeathOwner(), nullptr);
     FrameTime = kTankStep;
