@@ -198,6 +198,10 @@ void DeathTankObject::ReturnTankModel()
     m_lender = nullptr;
     if (!ShowsLentModel())
         return;
+    // The fires the wreck kept burning on the model end with it: the tank, alive again or gone, starts its
+    // own.
+    if (TankAsmPart* root = GetTankModel() ? GetTankModel()->GetRoot() : nullptr)
+        root->ClearEffects(true);
     DropTankModel();
     m_model = nullptr;
     if (lender)

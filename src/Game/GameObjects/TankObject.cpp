@@ -671,7 +671,9 @@ void TankObject::StopSoundsAndEffects()
     for (PSystem* effect : {fireEffect, waterMoveEffect, boatTrailEffect, underwaterEffect})
         if (effect)
             effect->SetEmitting(false);
-    if (model && model->GetRoot())
+    // A model lent to this tank's wreck burns on there: its fires and smoke are the wreck's to end, when it
+    // gives the model back (the match disables the dead tank just after the wreck took it).
+    if (model && model->GetRoot() && !m_modelBorrower)
         model->GetRoot()->ClearEffects(true);
     if (tracksSound)
         tracksSound->Pause();

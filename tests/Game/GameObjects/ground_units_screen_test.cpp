@@ -14,10 +14,12 @@
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/GroundCanonModel.h"
 #include "Game/GameObjects/GroundVehicleModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMode/GameModeMessages.h"
 #include "SDK/effect/particles/IEffect.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
@@ -460,6 +462,86 @@ TEST_F(GroundUnitsScreenTest, WreckShowsTheDyingTanksOwnModelWhichTheTankKeeps)
     last->Update();
     EXPECT_TRUE(last->HasVanished());
     delete last;
+}
+
+// A tank that burns as it dies burns on as its wreck. The match disables the dead tank in the step its wreck
+// took its model: that leaves the fires and smoke on the lent model burning for the wreck, which puts them out
+// when it gives the model back (here: the tank lives again).
+TEST_F(GroundUnitsScreenTest, WreckBurnsOnWithTheFiresOfTheDyingTank)
+{
+    UnloadCards unload;
+    StackCfg build;
+    ASSERT_TRUE(MakeMediumBuild(build));
+    ASSERT_NE(build.GenerateTankAsm(), nullptr);
+    // The tank's model: the generated build of every part kind, whose hull and turret carry effect markers.
+    TankAsmConfig record;
+    ASSERT_TRUE(TankAsmModel::LoadBuildRecord("sample_all_parts", record));
+    auto* tank = new TankObject();
+    tank->model = new TankAsmModel();
+    ASSERT_TRUE(tank->model->Build(&record, 0));
+    TankAsmPart* root = tank->model->GetRoot();
+    root->SetOwnerTank(tank, true);
+    root->CreateDamageEffects(true);
+    FrameTime = 1.0f / 24.0f;
+    // The emitters whose fire or smoke is burning, over the whole part tree.
+    auto burning = [&] {
+        int n = 0;
+        std::vector<TankAsmPart*> parts{root};
+        while (!parts.empty())
+        {
+            TankAsmPart* part = parts.back();
+            parts.pop_back();
+            for (TankAsmPart* child : part->GetChildren())
+                parts.push_back(child);
+            for (AsmEffect* effect : part->GetEffects())
+                if (effect->GetKind() == kAsmEffectDamage)
+                    for (const AsmEffect::EffData* e : effect->GetEmitters())
+                        n += e->started && e->system && e->number != kAsmDamageSparks;
+        }
+        return n;
+    };
+    // Nearly dead, in its damaged looks: the fires start.
+    root->SetDamageLevel(1, true);
+    root->SendEvent(13, 1000.0f);
+    root->SendEvent(12, 10.0f);
+    for (int i = 0; i < 3; ++i)
+        tank->model->Update();
+    const int fires = burning();
+    ASSERT_GT(fires, 0) << "a tank at 1% of its life burns";
+
+    // It dies: its wreck takes the model, then the match disables the tank.
+    root->SendEvent(12, 0.0f);
+    tank->SetEnabled(false);
+    tank->SetState(GAMEOBJECT_WRECK); // no match: it spawns nothing itself
+    DeathTankDef def;
+    def.SetName("tank_death");
+    def.SetStack(&build);
+    def.dyingTank = tank;
+    auto* wreck = new DeathTankObject(&def);
+    def.dyingTank = nullptr;
+    wreck->Create();
+    wreck->SetLifetime(10.0f);
+    wreck->SetTransform(TankPlace(0.15f));
+    wreck->ForceVisibility(true);
+    wreck->UpdateVisibility();
+    ASSERT_EQ(wreck->GetTankModel(), tank->model);
+    Message_ObjectDisabled disabled;
+    disabled.object = tank;
+    tank->OnMessage(&disabled);
+    for (int i = 0; i < 3; ++i)
+        wreck->Update();
+    ASSERT_FALSE(wreck->HasVanished());
+    EXPECT_EQ(burning(), fires) << "the wreck burns on with the dying tank's fires";
+
+    // The tank lives again: the wreck goes and its fires with it.
+    tank->SetEnabled(true);
+    tank->SetState(GAMEOBJECT_ALIVE);
+    wreck->Update();
+    EXPECT_TRUE(wreck->HasVanished());
+    EXPECT_EQ(burning(), 0) << "the wreck's fires end with it";
+    delete wreck;
+
+    delete tank;
 }
 
 // A medium tank hit in a match: its hull or its turret at damage level 1 keeps its outline and is drawn
