@@ -173,6 +173,20 @@ protected:
         Matrix place = Matrix::Multiply(Matrix::MakeRotationY(0.8f), Matrix::MakeRotationX(1.5707963f));
         return Matrix::Multiply(place, Matrix::MakeUniformScale(scale));
     }
+    // What TankObject::SpawnWreck does around the match's CreateObject: the dying tank's wreck, lying drawn for
+    // 10 s.
+    static DeathTankObject* MakeWreckOf(DeathTankDef& def, TankObject* tank)
+    {
+        def.dyingTank = tank;
+        auto* wreck = new DeathTankObject(&def);
+        def.dyingTank = nullptr;
+        wreck->Create();
+        wreck->SetLifetime(10.0f);
+        wreck->SetTransform(TankPlace(0.15f));
+        wreck->ForceVisibility(true);
+        wreck->UpdateVisibility();
+        return wreck;
+    }
 };
 
 TEST_F(GroundUnitsScreenTest, CannonBarrelLiesWhereItsYawTurnsIt)
@@ -391,18 +405,7 @@ TEST_F(GroundUnitsScreenTest, WreckShowsTheDyingTanksOwnModelWhichTheTankKeeps)
     DeathTankDef def;
     def.SetName("tank_death");
     def.SetStack(&build);
-    // What TankObject::SpawnWreck does around the match's CreateObject.
-    auto makeWreck = [&]() {
-        def.dyingTank = tank;
-        auto* wreck = new DeathTankObject(&def);
-        def.dyingTank = nullptr;
-        wreck->Create();
-        wreck->SetLifetime(10.0f);
-        wreck->SetTransform(TankPlace(0.15f));
-        wreck->ForceVisibility(true);
-        wreck->UpdateVisibility();
-        return wreck;
-    };
+    auto makeWreck = [&]() { return MakeWreckOf(def, tank); };
     FrameTime = 1.0f / 24.0f;
     DeathTankObject* wreck = makeWreck();
     EXPECT_EQ(wreck->GetDeathOwner(), tank);
@@ -516,14 +519,7 @@ TEST_F(GroundUnitsScreenTest, WreckBurnsOnWithTheFiresOfTheDyingTank)
     DeathTankDef def;
     def.SetName("tank_death");
     def.SetStack(&build);
-    def.dyingTank = tank;
-    auto* wreck = new DeathTankObject(&def);
-    def.dyingTank = nullptr;
-    wreck->Create();
-    wreck->SetLifetime(10.0f);
-    wreck->SetTransform(TankPlace(0.15f));
-    wreck->ForceVisibility(true);
-    wreck->UpdateVisibility();
+    DeathTankObject* wreck = MakeWreckOf(def, tank);
     ASSERT_EQ(wreck->GetTankModel(), tank->model);
     Message_ObjectDisabled disabled;
     disabled.object = tank;
