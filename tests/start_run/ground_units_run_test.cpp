@@ -189,8 +189,9 @@ void GroundUnitsProbe()
         }
         r.shells = int(g_shells.points.size());
         // The player's gun fires on the car once all three have happened and the car stands at its goal, or the
-        // 30 s are out. (Shells fired side-on at the driving physics car, 15 m off at 6 m/s, were seen to hit
-        // nothing; standing, it is hit.)
+        // 30 s are out. (The player's first weapon is a rocket launcher: fired side-on from 15 m at the car
+        // driving at 6 m/s, its rockets bend 3-4 m toward the player tank's own aim line and pass ahead of the
+        // nose; standing, the car is hit.)
         const bool ready = (r.carMovedAt >= 0.0f && r.shellNearAt >= 0.0f && r.drivingShots == 2 &&
                             std::fabs(r.car->GetSpeed()) < 0.5f) ||
                            r.matchSeconds > kWithin + 5.0f;
