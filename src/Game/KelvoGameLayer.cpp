@@ -4,6 +4,7 @@
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/GameMap/Script/actions/GameScriptActions.h"
 #include "Game/Configs/NamePools.h"
@@ -227,6 +228,9 @@ private:
             CarMgr::GetInstance().LoadAll();
         if (BoatMgr::GetInstance().GetCount() == 0)
             BoatMgr::GetInstance().LoadAll();
+        // The airplane records likewise: without them a map's airplane has no configuration and does not fly.
+        if (PlanesMgr::GetInstance().GetCount() == 0)
+            PlanesMgr::GetInstance().LoadAll();
     }
     // The mission of that name in the missions list, started as the missions menu starts it; false (with a log
     // line) when the list has no such mission.

@@ -3,6 +3,7 @@
 #include "SDK/GameMap/Script/Script.h"
 #include "support/GeneratedMaps.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GameMap/Script/defs/TriggerDef.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include <cstdlib>
 #include <fstream>
@@ -41,11 +44,9 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
     MapEditor& registry = *document.definitions;
 
-    std::string made;
-    for (ObjectDef* def : registry.GetObjectDefs())
-        if (def->SpawnsAtMatchStart(1, 0, false))
-            made += std::string(def->GetName()) + " ";
-    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 "
+    // Kind by kind: every definition of a kind named below that mode 1 makes at its start, in the map's order.
+    // Kinds none of these names has (the vehicles other modes fly or sail) are counted by their own tests.
+    const std::string expected = "box_001 box_002 point_001 point_002 "
                     "path_001_pt_1 path_001_pt_2 path_001_pt_3 path_001_pt_4 path_001 "
                     "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
                     "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
@@ -58,7 +59,21 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
                     "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 "
                     "tunnel_point_001 tunnel_point_002 tunnel_point_003 tunnel_point_004 tunnel_point_005 "
                     "tunnel_point_006 tunnel_001 "
-                    "tunnel_piece_001 ");
+                    "tunnel_piece_001 "
+                    "plane_path_001_pt_1 plane_path_001_pt_2 plane_path_001_pt_3 plane_path_001_pt_4 plane_path_001 ";
+    std::set<std::string> kinds;
+    std::istringstream names(expected);
+    for (std::string name; names >> name;)
+    {
+        ObjectDef* def = registry.FindObjectDef(name.c_str());
+        ASSERT_NE(def, nullptr) << name;
+        kinds.insert(def->GetClassName());
+    }
+    std::string made;
+    for (ObjectDef* def : registry.GetObjectDefs())
+        if (kinds.count(def->GetClassName()) != 0 && def->SpawnsAtMatchStart(1, 0, false))
+            made += std::string(def->GetName()) + " ";
+    EXPECT_EQ(made, expected);
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
@@ -69,6 +84,47 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
         triggers += std::string(trigger->GetName()) + "(" + std::to_string(trigger->GetScript()->GetActionCount()) + ") ";
     EXPECT_EQ(triggers, "t_intro(2) t_end(3) t_lights(2) ");
     EXPECT_EQ(registry.FindObjectDef("target_b")->team, 1);
+}
+
+// The team-1 airplane is free roam's alone (its mask bit 256), like the ground units (its path and points,
+// whose kinds keep no mask, are made in every mode): it flies the looped path
+// of four floating corners, all at one height, from the first corner toward the second.
+TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    MapDocument document;
+    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
+    MapEditor& registry = *document.definitions;
+    for (uint32_t mask : {1u, 2u, 64u, 256u})
+    {
+        std::string planes;
+        for (ObjectDef* def : registry.GetObjectDefs())
+            if (std::string(def->GetClassName()) == "AirplaneDef" && def->SpawnsAtMatchStart(mask, 0, false))
+                planes += std::string(def->GetName()) + " ";
+        EXPECT_EQ(planes, mask == 256u ? "plane_001 " : "") << "mode mask " << mask;
+    }
+    ObjectDef* plane = registry.FindObjectDef("plane_001");
+    ASSERT_NE(plane, nullptr);
+    ActorDef* actor = plane->AsActorDef();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetActorKind(), 1) << "a computer";
+    EXPECT_EQ(plane->team, 1);
+    auto* path = RCast<MapPathDef>(registry.FindObjectDef("plane_path_001"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->loop);
+    ASSERT_EQ(path->GetPointCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* point = RCast<MapPointDef>(path->GetPointDef(i));
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_TRUE(point->floating) << i;
+        EXPECT_FLOAT_EQ(point->pos.y, path->GetPointDef(0)->pos.y) << i;
+    }
+    EXPECT_EQ(plane->pos, path->GetPointDef(0)->pos);
+    const Vector3 ahead = path->GetPointDef(1)->pos - plane->pos;
+    const Vector3 facing = plane->GetMatrix().TransformDirection(Vector3(0.0f, 0.0f, -1.0f));
+    EXPECT_NEAR(Vector3::Dot(facing, ahead.Normalized()), 1.0f, 1e-4f) << "nose toward the second corner";
 }
 
 namespace

@@ -35,6 +35,9 @@ bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3]);
 // damaged ones onto the rightmost 32 x 32 (DatagenDamagedPartUv): a tank draws a node's looks from one place in
 // its atlas, and the check between them keeps the soot from bleeding into the intact faces' edges.
 bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t colour[3]);
+// A square PNG picture (its folders made first) of two colours in squares of `cell` pixels: the skins that a
+// model's own texture set gives way to.
+bool DatagenWriteCheckPng(const std::string& path, int side, int cell, const uint8_t a[3], const uint8_t b[3]);
 void DatagenIntactPartUv(std::vector<float>& vertices);
 void DatagenDamagedPartUv(std::vector<float>& vertices);
 bool DatagenWriteText(const std::string& path, const std::string& text);

@@ -360,6 +360,7 @@ MapEditor* MakeSampleDefinitions()
     AddSampleLightsAndEffects(*registry);
     AddSampleTunnels(*registry);
     AddSampleCaptureTheBase(*registry);
+    AddSampleAirplane(*registry);
     return registry;
 }
 

@@ -37,4 +37,12 @@ struct GroundUnitsLayout
 };
 constexpr GroundUnitsLayout kGroundUnits = {50.0f, 95.0f, 70.0f, 70.0f, -45.0f, -45.0f, -75.0f, -5.0f};
 constexpr float kGroundUnitsCarYaw = 1.5707963f; // the car faces west (-x), along its way
+
+// The team-1 airplane of free roam ("plane_001"), a computer flying the looped path "plane_path_001": a square
+// of corners (+-kPlaneLoopHalf, +-kPlaneLoopHalf) round the map's middle, all kPlaneAboveHills over the
+// highest hill (the airplanes' ceiling is 50 over it), at its AI's speed of three quarters of the trainer's
+// top speed. Unarmed: the airplane definition's weapon id has no key in map files.
+constexpr float kPlaneLoopHalf = 200.0f;  // metres
+constexpr float kPlaneAboveHills = 25.0f; // metres
+constexpr float kPlaneStartSpeed = 24.0f; // metres a second
 } // namespace SampleMatch

@@ -6,3 +6,6 @@ class MapEditor;
 void AddSampleVehicles(MapEditor& registry);
 // The team-1 ground units of free roam (SampleMatch::kGroundUnits); AddSampleVehicles adds them.
 void AddSampleGroundUnits(MapEditor& registry);
+// The team-1 airplane of free roam on its looped path (SampleMatch::kPlaneLoopHalf), path and points in free
+// roam's mask too.
+void AddSampleAirplane(MapEditor& registry);

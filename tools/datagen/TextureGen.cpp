@@ -175,6 +175,13 @@ bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3])
            TexGenBytes(base + "_N.dds", TexGenDds(normal, true));
 }
 
+bool DatagenWriteCheckPng(const std::string& path, int side, int cell, const uint8_t a[3], const uint8_t b[3])
+{
+    const TexGenImage image = TexGenChecker(side, side, cell, a, b, false);
+    return DatagenWriteFile(path, "", 0) &&
+           stbi_write_png(path.c_str(), image.w, image.h, 4, image.rgba.data(), image.w * 4) != 0;
+}
+
 bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t colour[3])
 {
     const uint8_t light[3] = {uint8_t(std::min(255, colour[0] + 40)), uint8_t(std::min(255, colour[1] + 40)),

@@ -10,16 +10,20 @@
 
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Misc.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -70,9 +74,15 @@ bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name
         plane.push_back(DatagenShapeAt(MakeBoxShape(right.c_str(), 0.1f, 0.1f, 0.4f), gunX[i], -0.1f, -0.4f));
         plane.push_back(DatagenShapeAt(MakeBoxShape(left.c_str(), 0.1f, 0.1f, 0.4f), -gunX[i], -0.1f, -0.4f));
     }
-    const std::string model = "models/airplanes/" + name + "/" + name + ".POD";
+    const std::string folder = "models/airplanes/" + name + "/";
+    const std::string model = folder + name + ".POD";
     const uint8_t sky[3] = {120, 135, 150};
-    return DatagenTextureShapes(ctx, model, plane, sky) && DatagenSavePod(ctx, model, DatagenShapeScene(plane, {}));
+    // Its skin 0, which the airplane draws with in place of the parts' own textures: a trainer's yellow in an
+    // orange check, plain against the sky and the hills.
+    const uint8_t yellow[3] = {235, 200, 40}, orange[3] = {220, 120, 30};
+    return DatagenTextureShapes(ctx, model, plane, sky) &&
+           DatagenWriteCheckPng(ctx.dataDir + folder + name + "_0.png", 64, 16, yellow, orange) &&
+           DatagenSavePod(ctx, model, DatagenShapeScene(plane, {}));
 }
 
 bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
@@ -221,6 +231,50 @@ void AddSampleGroundUnits(MapEditor& registry)
     artillery->model = LoadModel("data/models/vehicles/artilery1.POD");
     artillery->SetPosition(Vector3(u.artilleryX, ground(u.artilleryX, u.artilleryZ), u.artilleryZ));
     registry.AddDef(artillery);
+}
+
+void AddSampleAirplane(MapEditor& registry)
+{
+    using namespace SampleMatch;
+    std::unique_ptr<GeoTerrain> terrain(LoadSampleMatchTerrain());
+    const float height = (terrain ? terrain->GetMaxHeight() : kVehicleBaseHeight) + kPlaneAboveHills;
+    MapPathDef* path = new MapPathDef();
+    path->SetName("plane_path_001");
+    path->loop = true;
+    path->spawnMask = kGroundUnitsModeBit;
+    const float h = kPlaneLoopHalf;
+    const Vector3 corners[4] = {{-h, height, -h}, {h, height, -h}, {h, height, h}, {-h, height, h}};
+    int n = 0;
+    for (const Vector3& at : corners)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[64];
+        std::snprintf(name, sizeof(name), "plane_path_001_pt_%d", ++n);
+        point->SetName(name);
+        point->floating = true; // the path stays in the air instead of following the ground
+        point->spawnMask = kGroundUnitsModeBit;
+        point->SetPosition(at);
+        registry.AddDef(point);
+        path->AddPoint(point);
+    }
+    registry.AddDef(path);
+
+    AirplaneDef* plane = new AirplaneDef();
+    plane->SetName("plane_001");
+    plane->team = 1;
+    plane->actorId = -1; // a computer
+    plane->aiDifficulty = 1.0f;
+    plane->spawnMask = kGroundUnitsModeBit;
+    plane->path = path;
+    plane->speed = kPlaneStartSpeed;
+    plane->randomOffset = false; // on its path from the start
+    plane->startLife = plane->maxLife = 100.0f;
+    plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
+    plane->SetPosition(corners[0]);
+    // Facing the second corner (heading 0 faces -z, positive turns left).
+    const Vector3 along = corners[1] - corners[0];
+    plane->SetRotation(Vector3(0.0f, std::atan2(-along.x, -along.z), 0.0f));
+    registry.AddDef(plane);
 }
 
 // After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).

@@ -406,3 +406,8 @@ void AirplaneModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& d
         body->SetFriction(100.0f);
     }
 }
+
+void AirplaneModel::DrawPass(const Matrix& worldMatrix, int pass)
+{
+    DrawPassKeepingStates(broken ? Matrix::Identity : worldMatrix, pass);
+}

@@ -50,6 +50,8 @@ public:
     // the direction (a zero direction pushes none) with the strength, spun unless it is the root, damped.
     void CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength) override;
     bool IsBroken() const { return broken; }
+    // Passes 0 and 1: the parts at the airplane's place, or, broken, where their debris bodies are.
+    void DrawPass(const Matrix& worldMatrix, int pass);
     // A speed below 5 is stored as 0.
     void SetFlightState(float speed, const Vector3& control, float throttle);
     // Poses the parts for the step: rotor discs or propellers by the speed (the discs turning with the match

@@ -485,6 +485,42 @@ void AirplaneObject::Update()
     GameObject::Update();
 }
 
+void AirplaneObject::UpdateVisibility()
+{
+    if (IsVisibilityForced())
+    {
+        GameObject::UpdateVisibility();
+        return;
+    }
+    GameObjectView view;
+    if (!GetVisibilityView(view))
+    {
+        m_lodLevel = LOD_HIDDEN;
+        return;
+    }
+    const Vector3 centre = m_transform.GetTranslation();
+    const float r = m_model ? m_model->boundsRadius : 0.0f;
+    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
+    {
+        if (plane == FRUSTUM_FAR)
+            continue;
+        const Vector4& p = view.frustum.GetPlane(plane);
+        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -r)
+        {
+            m_lodLevel = LOD_HIDDEN;
+            return;
+        }
+    }
+    const float distanceSq = Vector3::DistanceSquared(view.cameraPosition, m_position);
+    m_lodLevel = distanceSq < 10000.0f ? LOD_NEAR : (distanceSq < 640000.0f ? LOD_MIDDLE : LOD_HIDDEN);
+}
+
+void AirplaneObject::Render(int pass)
+{
+    if (m_airplaneModel && IsVisible())
+        m_airplaneModel->DrawPass(m_transform, pass);
+}
+
 // --- contacts ------------------------------------------------------------------------------------------------
 
 namespace airplane_contact_detail
@@ -778,6 +814,7 @@ static void ApplyWeaponRecords(const Array<Weapon*>& weapons, const AirplaneStat
 void AirplaneObject::ApplyAirplaneState(const AirplaneState& record)
 {
     m_storedState.CopyFrom(record);
+    m_hasStoredState = true;
     m_speed = record.speed;
     control = record.control;
     throttle = record.throttle;
@@ -812,7 +849,9 @@ bool AirplaneObject::ReadSnapshot(DataBuffer& buffer)
 
 void AirplaneObject::FollowRemoteState(float dt)
 {
-    if (!followRemote || frozen)
+    // Until the host's first record arrives there is nothing to follow: the empty record would pull the copy
+    // toward the world's origin and turn it to no orientation.
+    if (!followRemote || frozen || !m_hasStoredState)
         return;
     if (!directMode)
     {

@@ -65,6 +65,12 @@ public:
     // made active; each weapon not driven by the airplane gets its aiming AI, free to turn all round.
     void SetupAI() override;
     void Update() override;
+    // Culling by the mesh model's bounding sphere at the airplane's place against the view's sides (a point
+    // without a model); in view the nearest level within 100 units of the camera, the middle one within 800,
+    // hidden beyond: a small airplane high up is still drawn far off, where the size rule of other objects hides it.
+    void UpdateVisibility() override;
+    // The airplane model (its posed surfaces, skin and damage looks), not the bare mesh model.
+    void Render(int pass) override;
     void SetState(int32_t state) override;
     void OnDestroyed(int arg) override;
     void Reset() override;
@@ -234,6 +240,7 @@ private:
     PhysicsAirplane* m_physicsAirplane = nullptr;
     AirplaneModel* m_airplaneModel = nullptr; // owned; also the object's render model
     AirplaneState m_storedState;
+    bool m_hasStoredState = false; // a record has been applied
     Array<AirplaneEvent*> m_statusEffects;
     PSystem* m_wreckEffects[8] = {};
     SoundSource3D* m_engineSound = nullptr; // owned

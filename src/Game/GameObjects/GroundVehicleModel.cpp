@@ -306,19 +306,7 @@ void GroundVehicleModel::UpdatePose(const Matrix& worldMatrix, float dt)
 
 void GroundVehicleModel::DrawPass(const Matrix& worldMatrix, int pass)
 {
-    if (pass != 0 && pass != 1)
-        return;
-    Graphics* device = Graphics::GetInstance();
-    if (!device)
-        return;
-    BlendState* blend = device->blendState;
-    DepthState* depth = device->depthState;
-    RasterizerState* raster = device->rasterizerState;
-    device->rasterizerState = RasterCullBack;
-    Render(exploded ? Matrix::Identity : worldMatrix, pass);
-    device->blendState = blend;
-    device->depthState = depth;
-    device->rasterizerState = raster;
+    DrawPassKeepingStates(exploded ? Matrix::Identity : worldMatrix, pass);
 }
 
 void GroundVehicleModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength)

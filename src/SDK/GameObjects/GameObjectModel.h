@@ -99,6 +99,9 @@ class GameObjectModel : public PSystemParent
     virtual void RenderFlat(const Matrix& worldMatrix);
     virtual void RenderAllParts(const Matrix& worldMatrix);
     virtual void Render(const Matrix& worldMatrix, int kind);
+    // The vehicles' pass draw: for passes 0 and 1 only, the parts of the pass's kind with back faces culled,
+    // the device's blend, depth and rasterizer states kept as they were.
+    void DrawPassKeepingStates(const Matrix& worldMatrix, int pass);
     virtual void RenderSkinned(const Matrix& worldMatrix, int kind);
     virtual void RenderInView(const Frustum& frustum, const Matrix& worldMatrix);
     virtual void RenderWithPalette(const Matrix& worldMatrix, int kind, GameObjectModel* other);

@@ -7,6 +7,7 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/Model/Animation.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/StreamedTexture.h"
@@ -103,6 +104,23 @@ void GameObjectModel::DrawSkinnedFlat(const Matrix& worldMatrix, const ModelPart
 {
     if (part.skinBinding)
         part.skinBinding->DrawFlat(worldMatrix, palette, jointCount);
+}
+
+void GameObjectModel::DrawPassKeepingStates(const Matrix& worldMatrix, int pass)
+{
+    if (pass != 0 && pass != 1)
+        return;
+    Graphics* device = Graphics::GetInstance();
+    if (!device)
+        return;
+    BlendState* blend = device->blendState;
+    DepthState* depth = device->depthState;
+    RasterizerState* raster = device->rasterizerState;
+    device->rasterizerState = RasterCullBack;
+    Render(worldMatrix, pass);
+    device->blendState = blend;
+    device->depthState = depth;
+    device->rasterizerState = raster;
 }
 
 void GameObjectModel::Render(const Matrix& worldMatrix, int kind)

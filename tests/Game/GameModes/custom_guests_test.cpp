@@ -1,18 +1,24 @@
 // A host and a guest of a free-for-all match in one process, on the hills map, joined by a loopback
 // listener that carries the host's records to the guest: the guest joins with its build and shows the
-// host's tanks where the host has them; when the guest leaves a computer substitute takes its tank's place,
+// host's tanks where the host has them, and its copy of a computer airplane of the map follows the host's
+// airplane round its path; when the guest leaves a computer substitute takes its tank's place,
 // life and score, and when it comes back it gets all three again and the substitute is gone.
 #include "support/GeneratedMaps.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
+#include "Game/Configs/PlaneCfg.h"
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameModes/GameModeCustomPlayers.h"
 #include "Game/GameModes/GameModeFFA.h"
 #include "Game/GameObjects/TankObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameScore.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/ObjectLinker.h"
@@ -29,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -49,7 +57,8 @@ struct MatchSide
     uint8_t ids[MAX_GAMEOBJECT_ID] = {};
 };
 
-// What the host's listener hands the guest after each step: every enabled tank's movement update.
+// What the host's listener hands the guest after each step: every tank's movement update and every airplane's
+// state record.
 struct Movement
 {
     int id;
@@ -67,13 +76,12 @@ public:
             return;
         for (GameObject* object : mode->GetObjects())
         {
-            TankObject* tank = object->AsTank();
-            if (!tank)
+            if (!object->AsTank() && !object->AsAirplane())
                 continue;
-            Movement m{tank->GetId(), std::vector<uint8_t>(512)};
+            Movement m{object->GetId(), std::vector<uint8_t>(512)};
             DataBuffer writer(m.bytes.data(), static_cast<int>(m.bytes.size()));
             bool full = false;
-            tank->WriteFullState(writer, full);
+            object->WriteFullState(writer, full);
             m.bytes.resize(static_cast<size_t>(writer.GetPos()));
             if (!m.bytes.empty())
                 queue.push_back(std::move(m));
@@ -217,19 +225,23 @@ protected:
             object->Update();
         mode->StepPhysics(0);
     }
-    // One step of both matches; the host's movement updates reach the guest in between.
-    void Step()
+    // One step of both matches; the host's movement updates reach the guest in between, or, oneStepLate, for
+    // the guest's next step, as over a network.
+    void Step(bool oneStepLate = false)
     {
         StepSide(host);
         listener.Update(1);
+        std::vector<Movement> arriving;
+        arriving.swap(oneStepLate ? late : listener.queue);
+        if (oneStepLate)
+            late.swap(listener.queue);
         Enter(guest);
-        for (const Movement& m : listener.queue)
+        for (const Movement& m : arriving)
             if (GameObject* object = guest.mode->FindEntryById(static_cast<uint16_t>(m.id)))
             {
                 DataBuffer reader(static_cast<const void*>(m.bytes.data()), static_cast<int>(m.bytes.size()));
                 object->ReadFullState(reader);
             }
-        listener.queue.clear();
         StepSide(guest);
     }
     static std::vector<TankObject*> Tanks(GameMode* mode)
@@ -246,6 +258,7 @@ protected:
     MatchSide host, guest;
     MatchSide* current = nullptr;
     LoopbackListener listener;
+    std::vector<Movement> late; // sent in the last step, for the guest's next
 };
 
 TEST_F(CustomGuestsTest, TheGuestShowsTheHostsTanks)
@@ -296,6 +309,85 @@ TEST_F(CustomGuestsTest, TheGuestShowsTheHostsTanks)
     EXPECT_LT(Vector3::DistanceXZ(own->GetPosition(), Vector3(x, 0.0f, z)), 1.5f); // settled on the slope
     EXPECT_LT(Vector3::DistanceXZ(remote->GetPosition(), own->GetPosition()), 0.5f);
     EXPECT_NEAR(remote->GetPosition().y, own->GetPosition().y, 0.5f);
+}
+
+// The map's computer airplane is made on both sides, the guest's copy driven by the records the host's listener
+// sends after every step, each reaching the guest for its next step (the copy reckons ahead by a step of
+// travel from a record, as it must for one that has crossed a network): round a looped path over the hills for a minute the copy stays within a step's travel
+// and a metre of the host's airplane, and a guest never kills its copy itself.
+TEST_F(CustomGuestsTest, TheGuestsCopyOfAComputerAirplaneFollowsTheHostsRoundItsPath)
+{
+    PlanesMgr::GetInstance().LoadAll();
+    std::vector<std::unique_ptr<MapPointDef>> points;
+    MapPathDef path;
+    path.loop = true;
+    for (const Vector3& p : {Vector3(-150.0f, 80.0f, -150.0f), Vector3(150.0f, 90.0f, -150.0f),
+                             Vector3(150.0f, 80.0f, 150.0f), Vector3(-150.0f, 70.0f, 150.0f)})
+    {
+        points.push_back(std::make_unique<MapPointDef>());
+        points.back()->floating = true;
+        points.back()->SetPosition(p);
+        path.AddPoint(points.back().get());
+    }
+    // The same definition on both machines; the guest's actor is a remote one, without an AI of its own.
+    AirplaneDef defs[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        AirplaneDef& def = defs[side];
+        def.Clear();
+        def.SetName("plane_001");
+        def.team = 1;
+        def.actorId = side == 0 ? -1 : 300;
+        def.path = &path;
+        def.randomOffset = false;
+        def.speed = 24.0f;
+        def.SetPosition(Vector3(-150.0f, 80.0f, -150.0f));
+        def.SetRotation(Vector3(0.0f, -1.5707963f, 0.0f));
+    }
+    Enter(host);
+    GameObject* made = host.mode->CreateObject(&defs[0], nullptr);
+    AirplaneObject* own = made ? made->AsAirplane() : nullptr;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->GetActor(), nullptr);
+    EXPECT_EQ(own->GetActor()->GetKind(), ACTOR_KIND_AI);
+    Enter(guest);
+    made = guest.mode->CreateObject(&defs[1], nullptr);
+    AirplaneObject* copy = made ? made->AsAirplane() : nullptr;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetId(), own->GetId()) << "both sides give the map's object the same id";
+    ASSERT_NE(copy->GetActor(), nullptr);
+    EXPECT_EQ(copy->GetActor()->GetKind(), ACTOR_KIND_REMOTE);
+    EXPECT_EQ(copy->GetActor()->GetAI(), nullptr);
+
+    float worst = 0.0f, turned = 0.0f;
+    const Vector3 heading = own->GetDirection();
+    for (int i = 0; i < 24 * 60; ++i)
+    {
+        if (i == 24 * 30)
+        {
+            Enter(guest);
+            copy->SetLife(-1.0f); // shot down on the guest's screen: only the host's word kills it
+        }
+        Step(true);
+        worst = std::max(worst, Vector3::Distance(copy->GetPosition(), own->GetPosition()));
+        turned = std::max(turned, std::acos(std::clamp(Vector3::Dot(heading, own->GetDirection()), -1.0f, 1.0f)));
+    }
+    EXPECT_GT(turned, 3.0f) << "the host's airplane turned round its path";
+    EXPECT_LE(worst, own->GetSpeed() * kStep + 1.0f);
+    EXPECT_EQ(copy->GetState(), GAMEOBJECT_ALIVE);
+    EXPECT_EQ(own->GetState(), GAMEOBJECT_ALIVE);
+    for (MatchSide* side : {&host, &guest})
+    {
+        Enter(*side);
+        // The definitions are the test's: their objects and actors go before them.
+        GameObject* object = side == &host ? static_cast<GameObject*>(own) : copy;
+        GameActor* actor = object->GetActor();
+        side->mode->RemoveActor(actor);
+        delete actor;
+        side->mode->RemoveObject(object);
+        delete object;
+    }
+    PlanesMgr::GetInstance().Clear();
 }
 
 TEST_F(CustomGuestsTest, ALeavingGuestsSubstituteHandsBackPlaceLifeAndScore)

@@ -192,6 +192,32 @@ TEST_F(AirplaneStateTest, AGuestAppliesTheRecordButNotItsBoostEnergyAndOnlyItsOw
     mode->RemoveObjectEntry(&target);
 }
 
+// Made on the guest before the host's first record, a copy flies on from where the map put it: following the
+// empty record pulled it toward the world's origin and turned it to no orientation.
+TEST_F(AirplaneStateTest, AGuestsCopyWithoutARecordYetFliesOnFromWhereItWasMade)
+{
+    Flyer guest(ACTOR_KIND_REMOTE);
+    AirplaneObject& p = guest.plane;
+    ASSERT_TRUE(p.followRemote);
+    const Quaternion turned = Quaternion::FromAngleY(0.5f);
+    p.SetTransform(MakeRotationTranslationMatrix(turned, Vector3(300.0f, 100.0f, 0.0f)));
+    const float dt = 1.0f / 24.0f;
+    FrameTime = dt;
+    const Quaternion made = p.GetOrientation();
+    p.FollowRemoteState(dt);
+    EXPECT_EQ(p.GetPosition(), Vector3(300.0f, 100.0f, 0.0f));
+    const Quaternion kept = p.GetOrientation();
+    EXPECT_TRUE(kept.x == made.x && kept.y == made.y && kept.z == made.z && kept.w == made.w);
+    // The first record is followed.
+    AirplaneState record;
+    record.position = Vector3(0.0f, 100.0f, 0.0f);
+    record.orientation = Quaternion::Identity;
+    record.flags = AirplaneState::kFlagAttitude;
+    p.ApplyAirplaneState(record);
+    p.FollowRemoteState(dt);
+    EXPECT_LT(p.GetPosition().x, 300.0f);
+}
+
 TEST_F(AirplaneStateTest, AGuestsCopyTurnsFourTimesFasterInAttitudeModeAndDeadReckonsItsPosition)
 {
     float turned[2] = {};

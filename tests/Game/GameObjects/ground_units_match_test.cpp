@@ -2,17 +2,22 @@
 // as the game steps a match: the computer car and the kinematic truck drive to points 150 m off; the cannon
 // and the artillery piece turn to the player's tank and their shells land by it; the car shot to life 0
 // throws one body per breaking part, sinks 4 units and is a wreck 10 s on; the team-1 tank's wreck vanishes
-// in the step its time ends, and a drowned one goes without the burst. Each run writes its trace into
+// in the step its time ends, and a drowned one goes without the burst; the team-1 airplane flies its looped
+// path for a minute between the terrain floor and the ceiling. Each run writes its trace into
 // test_screens/ground_units_*.csv in the build folder.
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/MapInfoCfg.h"
+#include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/DeathTankObject.h"
+#include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GroundCanonModel.h"
@@ -24,6 +29,7 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/WeaponMessages.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -88,8 +94,9 @@ protected:
         RegisterGamePrototypes();
         ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
-        // The car records and the weapon list, as the game reads them at start-up.
+        // The car and airplane records and the weapon list, as the game reads them at start-up.
         CarMgr::GetInstance().LoadAll();
+        PlanesMgr::GetInstance().LoadAll();
         WeaponMgr::GetInstance().LoadAll();
         MissionList::GetInstance().Clear();
         MissionList::GetInstance().LoadAll();
@@ -125,6 +132,7 @@ protected:
         MissionList::GetInstance().Clear();
         WeaponMgr::GetInstance().Clear();
         CarMgr::GetInstance().Clear();
+        PlanesMgr::GetInstance().Clear();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
         StrMgr::Reset();
@@ -377,4 +385,54 @@ TEST_F(GroundUnitsMatch, TankWrecksVanishWhenTheirTimeEndsADrownedOneWithoutTheB
         EXPECT_EQ(vanishedAt[k], expected[k]) << "the step its time first reaches 0";
         EXPECT_EQ(both[k]->BurstOnVanishing(), k == 0) << "a drowned hull goes without the burst";
     }
+}
+
+// The team-1 airplane flies its looped path over the hills for a minute as the match steps it: never into the
+// ground (the floor is applied at the start of a step, so within a step it may sink by that step's travel
+// below it), never over the ceiling, never slower than the least speed, close to its path and most of the way
+// round it at its AI's speed. The trace goes to test_screens/ground_units_airplane.csv.
+TEST_F(GroundUnitsMatch, TheComputerAirplaneFliesItsLoopedPathForAMinute)
+{
+    HoldPlayer();
+    auto* plane = dynamic_cast<AirplaneObject*>(mode->FindObjectByName("plane_001"));
+    ASSERT_NE(plane, nullptr) << "free roam makes the team-1 airplane";
+    auto* def = dynamic_cast<AirplaneDef*>(plane->GetDefinition());
+    ASSERT_TRUE(def && def->path);
+    const MapPathDef& path = *def->path;
+    ASSERT_GT(path.GetPathLength(), 1000.0f);
+    GameActor* actor = plane->GetActor();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetKind(), ACTOR_KIND_AI);
+    ASSERT_NE(dynamic_cast<AirplaneAI*>(actor->GetAI()), nullptr);
+    float ceiling = 0.0f;
+    ASSERT_TRUE(AirplaneObject::CeilingHeight(ceiling));
+    OpenCsv("ground_units_airplane.csv", "t,x,y,z,speed,floor,path_distance,off_path");
+    const float start = plane->GetSpeed();
+    float travelled = 0.0f, worstOff = 0.0f, last = AirplaneAI::NearestPathDistance(path, plane->GetPosition());
+    for (int i = 0; i < 24 * 60; ++i)
+    {
+        Step();
+        ASSERT_TRUE(plane->IsEnabledAndAlive()) << i;
+        const Vector3 at = plane->GetPosition();
+        const float floor = AirplaneObject::FloorHeightAt(at);
+        ASSERT_GE(at.y, floor + 1.0f - plane->GetSpeed() * kStep) << i;
+        ASSERT_LE(at.y, ceiling + 1e-3f) << i;
+        ASSERT_GE(plane->GetSpeed(), 19.25f) << i;
+        const float along = AirplaneAI::NearestPathDistance(path, at);
+        float step = along - last;
+        if (step < -0.5f * path.GetPathLength())
+            step += path.GetPathLength(); // round the loop
+        travelled += step;
+        last = along;
+        const float off = Vector3::Distance(at, path.GetPointAtDistance(along));
+        if (time > 5.0f)
+            worstOff = std::max(worstOff, off);
+        if (csv)
+            std::fprintf(csv, "%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", time, at.x, at.y, at.z, plane->GetSpeed(),
+                         floor, along, off);
+    }
+    EXPECT_NEAR(start, SampleMatch::kPlaneStartSpeed, 1.0f);
+    EXPECT_NEAR(plane->GetSpeed(), 0.75f * plane->GetTopSpeed(), 1.0f);
+    EXPECT_GT(travelled, 0.85f * 60.0f * 0.75f * plane->GetTopSpeed());
+    EXPECT_LT(worstOff, 30.0f);
 }
