@@ -31,6 +31,8 @@
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GameCamera.h"
@@ -173,6 +175,20 @@ protected:
                     ai->SetEnabled(false);
     }
 
+    // The player's tank at the map's middle, where the guns have a clear line to it: free roam draws its start
+    // by chance among the map's spawn places, and every object made before (the airplane draws its damage looks
+    // from the same sequence) moves the draw.
+    void PlacePlayerAtTheMiddle()
+    {
+        GeoTerrain* terrain = terrain_queries::CurrentTerrain();
+        ASSERT_NE(terrain, nullptr);
+        Matrix place = Matrix::MakeRotationY(0.0f);
+        place.SetTranslation(Vector3(0.0f, terrain->GetHeight(0.0f, 0.0f) + 1.0f, 0.0f));
+        player->SetTransform(place);
+        for (int i = 0; i < 24; ++i) // settled on the ground
+            Step();
+    }
+
     static constexpr float kStep = 1.0f / 24.0f;
     std::string root;
     GameMode* mode = nullptr;
@@ -227,6 +243,7 @@ TEST_F(GroundUnitsMatch, CarAndTruckDriveToPointsFarOff)
 TEST_F(GroundUnitsMatch, CannonAndArtilleryTurnToThePlayersTankAndTheirShellsLandByIt)
 {
     HoldPlayer();
+    PlacePlayerAtTheMiddle();
     ASSERT_NE(cannon->GetWeapon(), nullptr) << "the cannon carries the shell gun";
     ASSERT_NE(artillery->GetWeapon(), nullptr);
     ShellWatch watch;
