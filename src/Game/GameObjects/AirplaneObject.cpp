@@ -3,6 +3,7 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirplaneModel.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
@@ -147,6 +148,25 @@ void AirplaneObject::UpdateEngineSound()
 const char* AirplaneObject::GetConfigName()
 {
     return m_planeConfig && m_planeConfig->name ? m_planeConfig->name : "";
+}
+
+const char16_t* AirplaneObject::GetNameAlt()
+{
+    const char* name = GetConfigName();
+    m_configNameText.assign(name, name + std::strlen(name)); // record names are ASCII
+    return m_configNameText.c_str();
+}
+
+const char16_t* AirplaneObject::GetName()
+{
+    GameMode* mode = GetCurrentGameMode();
+    const int kind = mode ? mode->GetMatchKind() : 0;
+    return kind == KELVO_KIND_FREE || kind == KELVO_KIND_CAMPAIGN ? GetNameAlt() : GameObject::GetName();
+}
+
+void AirplaneObject::GetPositionCopy(Vector3& out)
+{
+    out = m_position + Vector3(0.0f, 0.45f * (m_model ? m_model->boundsRadius : 0.0f), 0.0f);
 }
 
 float AirplaneObject::GetFactorA() { return (m_planeConfig ? m_planeConfig->pArmour : 1.0f) * armourFactor; }
@@ -423,6 +443,9 @@ void AirplaneObject::SetFiringInSlot(bool on, int slot)
 
 void AirplaneObject::OnActorKindChanged(int32_t newKind, int32_t /*oldKind*/)
 {
+    // The player's own airplane is drawn in full detail, the others' with their coarser meshes.
+    if (m_airplaneModel)
+        m_airplaneModel->SetHighDetail(newKind == ACTOR_KIND_LOCAL_PLAYER);
     for (Weapon* weapon : m_weapons)
         if (weapon)
             weapon->trackTarget = 0;

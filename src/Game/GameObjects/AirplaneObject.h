@@ -19,6 +19,8 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/math/Vector2.h"
 
+#include <string>
+
 class AirplaneDef;
 class AirplaneModel;
 class BoatDef;
@@ -218,6 +220,14 @@ public:
     float GetFactorA() override;
     float GetFactorB();
     int GetHudIconFrame() override;
+    // Shown names: in free roam and the campaign the record's name, elsewhere the object's own; the other name
+    // is always the record's ("" without a record).
+    const char16_t* GetName() override;
+    const char16_t* GetNameAlt() override;
+    // On the HUD: the airplane's marker frame, and its marker point 0.45 of the mesh model's bounding radius
+    // above the airplane.
+    int GetIconFrame(int /*forMap*/) override { return 160; }
+    void GetPositionCopy(Vector3& out) override;
     // A dying system that is one of the wreck effects is forgotten.
     void OnPSystemDeath(PSystem* system) override;
     // The drive vector of actions 15, 17 and 19 as it came: the follow camera leans with it.
@@ -240,6 +250,7 @@ private:
     PhysicsAirplane* m_physicsAirplane = nullptr;
     AirplaneModel* m_airplaneModel = nullptr; // owned; also the object's render model
     AirplaneState m_storedState;
+    std::u16string m_configNameText; // the record's name as text, for GetName and GetNameAlt
     bool m_hasStoredState = false; // a record has been applied
     Array<AirplaneEvent*> m_statusEffects;
     PSystem* m_wreckEffects[8] = {};

@@ -24,6 +24,7 @@
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -800,4 +801,77 @@ TEST_F(AirplaneFlightTest, TheEngineSoundPausesFarFromTheCameraAndRisesWithThrot
         EXPECT_TRUE(source->playing) << "and back once closer";
     }
     SetSoundServices(nullptr);
+}
+
+// --- what the HUD and the view read --------------------------------------------------------------------------
+
+// In view the airplane is drawn near within 100 units of the camera, at the middle level within 800 and not
+// beyond; outside the view's sides it is hidden whatever the distance. Its names, its HUD marker frame and
+// marker point, and the detail its model is drawn at by who flies it.
+TEST_F(AirplaneFlightTest, TheViewDrawsItOutTo800AndTheHudShowsItsRecordNameAndMarker)
+{
+    PlanesMgr::GetInstance().LoadAll();
+    AirplaneDef def;
+    def.Clear();
+    ASSERT_NE(def.planeConfig, nullptr);
+    AirplaneObject plane(&def);
+    plane.Create();
+    plane.SetName(u"plane_001");
+    Model* mesh = plane.GetModel();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GT(mesh->boundsRadius, 0.0f);
+
+    // A camera at the origin looking down -z, 45 degrees high.
+    GameObjectView view = GameObjectView::FromMatrices(Matrix(), Matrix::MakePerspective(0.785398f, 1.0f, 0.1f, 100.0f));
+    GameObject::SetVisibilityView(&view);
+    const struct
+    {
+        Vector3 at;
+        int level;
+    } rows[] = {
+        {{0.0f, 0.0f, -99.0f}, LOD_NEAR},    {{0.0f, 0.0f, -101.0f}, LOD_MIDDLE},
+        {{0.0f, 0.0f, -799.0f}, LOD_MIDDLE}, {{0.0f, 0.0f, -801.0f}, LOD_HIDDEN},
+        {{0.0f, 0.0f, 50.0f}, LOD_HIDDEN},   {{300.0f, 0.0f, -100.0f}, LOD_HIDDEN},
+        // Just outside the side plane, within its bounding radius: still drawn.
+        {{0.42f * 100.0f + 0.5f * mesh->boundsRadius, 0.0f, -100.0f}, LOD_MIDDLE},
+    };
+    for (const auto& row : rows)
+    {
+        plane.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, row.at));
+        plane.UpdateVisibility();
+        EXPECT_EQ(plane.GetLodLevel(), row.level) << row.at.x << "," << row.at.z;
+    }
+    GameObject::SetVisibilityView(nullptr);
+
+    EXPECT_EQ(plane.GetIconFrame(0), 160);
+    EXPECT_EQ(plane.GetIconFrame(1), 160);
+    Vector3 marker;
+    plane.GetPositionCopy(marker);
+    EXPECT_NEAR(marker.y - plane.GetPosition().y, 0.45f * mesh->boundsRadius, 1e-4f);
+
+    const std::u16string record(def.planeConfig->name, def.planeConfig->name + std::strlen(def.planeConfig->name));
+    const struct
+    {
+        int matchKind;
+        bool recordName;
+    } names[] = {{8, true}, {2, true}, {0, false}, {3, false}, {15, false}};
+    for (const auto& row : names)
+    {
+        mode->SetMatchKind(row.matchKind);
+        EXPECT_EQ(std::u16string(plane.GetName()), row.recordName ? record : u"plane_001") << row.matchKind;
+        EXPECT_EQ(std::u16string(plane.GetNameAlt()), record) << row.matchKind;
+    }
+    mode->SetMatchKind(0);
+
+    GameActor actor;
+    actor.SetKind(ACTOR_KIND_AI);
+    actor.SetObject(&plane);
+    EXPECT_FALSE(plane.GetAirplaneModel()->highDetail);
+    actor.SetKind(ACTOR_KIND_LOCAL_PLAYER);
+    EXPECT_TRUE(plane.GetAirplaneModel()->highDetail);
+    actor.SetKind(ACTOR_KIND_REMOTE);
+    EXPECT_FALSE(plane.GetAirplaneModel()->highDetail);
+    if (plane.IsInPhysicsWorld())
+        plane.RemoveFromPhysicsWorld(World());
+    actor.SetObject(nullptr);
 }
