@@ -86,16 +86,38 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     EXPECT_EQ(registry.FindObjectDef("target_b")->team, 1);
 }
 
+namespace
+{
+// The sample match's map section, read; none (with a test failure) when the generated file is missing.
+std::unique_ptr<MapDocument> ReadSampleMatch()
+{
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    EXPECT_NE(build, nullptr);
+    if (!build)
+        return nullptr;
+    auto document = std::make_unique<MapDocument>();
+    const bool read = ReadGeneratedMapDocument(build, "sample_match", *document);
+    EXPECT_TRUE(read);
+    return read ? std::move(document) : nullptr;
+}
+
+std::string PrintDef(ScriptDef& def)
+{
+    std::unique_ptr<char[]> text(new char[32768]);
+    ScriptWriter writer(text.get(), 32768);
+    EXPECT_TRUE(def.WriteProperties(writer));
+    return text.get();
+}
+} // namespace
+
 // The team-1 airplane is free roam's alone (its mask bit 256), like the ground units (its path and points,
 // whose kinds keep no mask, are made in every mode): it flies the looped path
 // of four floating corners, all at one height, from the first corner toward the second.
 TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
 {
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    MapDocument document;
-    ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
-    MapEditor& registry = *document.definitions;
+    std::unique_ptr<MapDocument> document = ReadSampleMatch();
+    ASSERT_NE(document, nullptr);
+    MapEditor& registry = *document->definitions;
     for (uint32_t mask : {1u, 2u, 64u, 256u})
     {
         std::string planes;
@@ -126,30 +148,6 @@ TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
     const Vector3 facing = plane->GetMatrix().TransformDirection(Vector3(0.0f, 0.0f, -1.0f));
     EXPECT_NEAR(Vector3::Dot(facing, ahead.Normalized()), 1.0f, 1e-4f) << "nose toward the second corner";
 }
-
-namespace
-{
-// The sample match's map section, read; none (with a test failure) when the generated file is missing.
-std::unique_ptr<MapDocument> ReadSampleMatch()
-{
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    EXPECT_NE(build, nullptr);
-    if (!build)
-        return nullptr;
-    auto document = std::make_unique<MapDocument>();
-    const bool read = ReadGeneratedMapDocument(build, "sample_match", *document);
-    EXPECT_TRUE(read);
-    return read ? std::move(document) : nullptr;
-}
-
-std::string PrintDef(ScriptDef& def)
-{
-    std::unique_ptr<char[]> text(new char[32768]);
-    ScriptWriter writer(text.get(), 32768);
-    EXPECT_TRUE(def.WriteProperties(writer));
-    return text.get();
-}
-} // namespace
 
 TEST(SampleMatchTest, PathsAndMarkersReadBackAndTheirTextsRoundTrip)
 {

@@ -521,18 +521,10 @@ void AirplaneObject::UpdateVisibility()
         m_lodLevel = LOD_HIDDEN;
         return;
     }
-    const Vector3 centre = m_transform.GetTranslation();
-    const float r = m_model ? m_model->boundsRadius : 0.0f;
-    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
+    if (!view.SphereWithinSides(m_transform.GetTranslation(), m_model ? m_model->boundsRadius : 0.0f))
     {
-        if (plane == FRUSTUM_FAR)
-            continue;
-        const Vector4& p = view.frustum.GetPlane(plane);
-        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -r)
-        {
-            m_lodLevel = LOD_HIDDEN;
-            return;
-        }
+        m_lodLevel = LOD_HIDDEN;
+        return;
     }
     const float distanceSq = Vector3::DistanceSquared(view.cameraPosition, m_position);
     m_lodLevel = distanceSq < 10000.0f ? LOD_NEAR : (distanceSq < 640000.0f ? LOD_MIDDLE : LOD_HIDDEN);

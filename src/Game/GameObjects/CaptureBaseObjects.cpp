@@ -233,7 +233,6 @@ void GameBaseObject::UpdateVisibility()
         if (model)
             model->SetHighDetail(distanceSq <= kHighDetailRangeSq);
     // In view: the sphere passes every plane but the far one.
-    m_inView = true;
     Vector3 centre = m_transform.GetTranslation();
     float radius = 0.0f;
     if (m_shownModel && m_shownModel->model)
@@ -241,14 +240,7 @@ void GameBaseObject::UpdateVisibility()
         centre += m_shownModel->model->boundsCentre;
         radius = m_shownModel->model->boundsRadius;
     }
-    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
-    {
-        if (plane == FRUSTUM_FAR)
-            continue;
-        const Vector4& p = view.frustum.GetPlane(plane);
-        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius)
-            m_inView = false;
-    }
+    m_inView = view.SphereWithinSides(centre, radius);
 }
 
 void GameBaseObject::Update()

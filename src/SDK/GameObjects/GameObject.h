@@ -109,6 +109,9 @@ struct GameObjectView
     // From a view and a projection matrix: the camera sits at the view's inverse translation and the field of
     // view is the projection's (2 atan(1 / m[5])).
     static GameObjectView FromMatrices(const Matrix& view, const Matrix& projection);
+    // Whether a sphere reaches inside every plane of the frustum but the far one (objects are culled by the
+    // sides and the near plane; how far off they still show is each object's own rule).
+    bool SphereWithinSides(const Vector3& centre, float radius) const;
 };
 
 // The part through which terrain queries find the object they are made for.

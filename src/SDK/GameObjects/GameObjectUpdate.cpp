@@ -42,6 +42,19 @@ GameObjectView GameObjectView::FromMatrices(const Matrix& view, const Matrix& pr
     return out;
 }
 
+bool GameObjectView::SphereWithinSides(const Vector3& centre, float radius) const
+{
+    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
+    {
+        if (plane == FRUSTUM_FAR)
+            continue;
+        const Vector4& p = frustum.GetPlane(plane);
+        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius)
+            return false;
+    }
+    return true;
+}
+
 void GameObject::SetVisibilityView(const GameObjectView* view)
 {
     g_viewSet = view != nullptr;
@@ -107,16 +120,10 @@ void GameObject::UpdateVisibility()
     GetBoundsCenter(centre);
     centre += m_transform.GetTranslation();
     const float r = GetRadius();
-    for (int plane = 0; plane < FRUSTUM_PLANE_COUNT; ++plane)
+    if (!view.SphereWithinSides(centre, r))
     {
-        if (plane == FRUSTUM_FAR)
-            continue;
-        const Vector4& p = view.frustum.GetPlane(plane);
-        if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -r)
-        {
-            m_lodLevel = LOD_HIDDEN;
-            return;
-        }
+        m_lodLevel = LOD_HIDDEN;
+        return;
     }
     const float distanceSq = Vector3::DistanceSquared(view.cameraPosition, m_position);
     // At the camera the object fills the view: nearest level, no division by a zero distance.

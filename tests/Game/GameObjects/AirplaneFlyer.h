@@ -3,6 +3,8 @@
 // heading slerp 6, turn rates 1.5 rad/s), its actor of the given kind, level at `at` heading -z at 40.
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/GameAI/AirplaneAI.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameObjects/GameActor.h"
 
 struct Flyer
@@ -37,4 +39,30 @@ struct Flyer
     PlaneCfg config;
     AirplaneObject plane;
     GameActor actor;
+};
+
+// How far round a looped path an airplane has flown, by its nearest points on the path step by step, and how
+// far off the path it is.
+struct PathProgress
+{
+    PathProgress(const MapPathDef& path, const Vector3& at)
+        : path(path), last(AirplaneAI::NearestPathDistance(path, at))
+    {
+    }
+    // The airplane's place after a step; its distance off the path counts toward the worst when countOff.
+    void Step(const Vector3& at, bool countOff)
+    {
+        along = AirplaneAI::NearestPathDistance(path, at);
+        float step = along - last;
+        if (step < -0.5f * path.GetPathLength())
+            step += path.GetPathLength(); // round the loop
+        travelled += step;
+        last = along;
+        off = Vector3::Distance(at, path.GetPointAtDistance(along));
+        if (countOff && off > worstOff)
+            worstOff = off;
+    }
+    const MapPathDef& path;
+    float last;
+    float along = 0.0f, off = 0.0f, travelled = 0.0f, worstOff = 0.0f;
 };

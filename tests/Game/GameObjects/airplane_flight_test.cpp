@@ -602,7 +602,7 @@ TEST_F(AirplaneFlightTest, AComputerAirplaneFliesItsLoopedPathForAMinute)
     ai->SetPath(&path);
     std::FILE* csv = OpenDriveTrace(root, "airplane_path.csv", "t,x,y,z,speed,path_distance,off_path");
     const float ceiling = terrain->GetMaxHeight() + 50.0f;
-    float travelled = 0.0f, worstOff = 0.0f, last = AirplaneAI::NearestPathDistance(path, f.plane.GetPosition());
+    PathProgress progress(path, f.plane.GetPosition());
     for (int i = 0; i < 24 * 60; ++i)
     {
         ai->Update();
@@ -615,24 +615,16 @@ TEST_F(AirplaneFlightTest, AComputerAirplaneFliesItsLoopedPathForAMinute)
         ASSERT_GT(at.y, ground) << i;
         ASSERT_LE(at.y, ceiling + 1e-3f) << i;
         ASSERT_GE(f.plane.GetSpeed(), 19.25f) << i;
-        const float along = AirplaneAI::NearestPathDistance(path, at);
-        float step = along - last;
-        if (step < -0.5f * path.GetPathLength())
-            step += path.GetPathLength(); // round the loop
-        travelled += step;
-        last = along;
-        const float off = Vector3::Distance(at, path.GetPointAtDistance(along));
-        if (i > 24 * 5)
-            worstOff = std::max(worstOff, off);
+        progress.Step(at, i > 24 * 5);
         if (csv)
             std::fprintf(csv, "%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", (i + 1) / 24.0f, at.x, at.y, at.z,
-                         f.plane.GetSpeed(), along, off);
+                         f.plane.GetSpeed(), progress.along, progress.off);
     }
     if (csv)
         std::fclose(csv);
     EXPECT_NEAR(f.plane.GetSpeed(), 0.75f * 60.0f, 1.0f);
-    EXPECT_GT(travelled, 2.0f * path.GetPathLength());
-    EXPECT_LT(worstOff, 30.0f);
+    EXPECT_GT(progress.travelled, 2.0f * path.GetPathLength());
+    EXPECT_LT(progress.worstOff, 30.0f);
 }
 
 TEST_F(AirplaneFlightTest, ThePathBrainSteersByTheRollCompensatedAttitudeInputs)

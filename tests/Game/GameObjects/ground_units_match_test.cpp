@@ -15,6 +15,7 @@
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "AirplaneFlyer.h"
 #include "Game/GameObjects/AirplaneObject.h"
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
@@ -425,7 +426,7 @@ TEST_F(GroundUnitsMatch, TheComputerAirplaneFliesItsLoopedPathForAMinute)
     ASSERT_TRUE(AirplaneObject::CeilingHeight(ceiling));
     OpenCsv("ground_units_airplane.csv", "t,x,y,z,speed,floor,path_distance,off_path");
     const float start = plane->GetSpeed();
-    float travelled = 0.0f, worstOff = 0.0f, last = AirplaneAI::NearestPathDistance(path, plane->GetPosition());
+    PathProgress progress(path, plane->GetPosition());
     for (int i = 0; i < 24 * 60; ++i)
     {
         Step();
@@ -435,21 +436,13 @@ TEST_F(GroundUnitsMatch, TheComputerAirplaneFliesItsLoopedPathForAMinute)
         ASSERT_GE(at.y, floor + 1.0f - plane->GetSpeed() * kStep) << i;
         ASSERT_LE(at.y, ceiling + 1e-3f) << i;
         ASSERT_GE(plane->GetSpeed(), 19.25f) << i;
-        const float along = AirplaneAI::NearestPathDistance(path, at);
-        float step = along - last;
-        if (step < -0.5f * path.GetPathLength())
-            step += path.GetPathLength(); // round the loop
-        travelled += step;
-        last = along;
-        const float off = Vector3::Distance(at, path.GetPointAtDistance(along));
-        if (time > 5.0f)
-            worstOff = std::max(worstOff, off);
+        progress.Step(at, time > 5.0f);
         if (csv)
             std::fprintf(csv, "%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", time, at.x, at.y, at.z, plane->GetSpeed(),
-                         floor, along, off);
+                         floor, progress.along, progress.off);
     }
     EXPECT_NEAR(start, SampleMatch::kPlaneStartSpeed, 1.0f);
     EXPECT_NEAR(plane->GetSpeed(), 0.75f * plane->GetTopSpeed(), 1.0f);
-    EXPECT_GT(travelled, 0.85f * 60.0f * 0.75f * plane->GetTopSpeed());
-    EXPECT_LT(worstOff, 30.0f);
+    EXPECT_GT(progress.travelled, 0.85f * 60.0f * 0.75f * plane->GetTopSpeed());
+    EXPECT_LT(progress.worstOff, 30.0f);
 }
