@@ -15,6 +15,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
@@ -446,6 +447,16 @@ void AirplaneObject::OnActorKindChanged(int32_t newKind, int32_t /*oldKind*/)
     // The player's own airplane is drawn in full detail, the others' with their coarser meshes.
     if (m_airplaneModel)
         m_airplaneModel->SetHighDetail(newKind == ACTOR_KIND_LOCAL_PLAYER);
+    // Only the player's machine guns keep their looping fire sound, which is heard flat, as one's own: a guest's
+    // copy of another's airplane has none, as a computer's has none.
+    for (Weapon* weapon : m_weapons)
+        if (weapon && weapon->IsKindOfTypeId(Machinegun::s_typeId))
+        {
+            if (newKind == ACTOR_KIND_LOCAL_PLAYER)
+                weapon->CreateSounds();
+            else
+                weapon->ReleaseSounds();
+        }
     for (Weapon* weapon : m_weapons)
         if (weapon)
             weapon->trackTarget = 0;

@@ -12,7 +12,9 @@
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "Game/GameObjects/PhysicsAirplane.h"
 #include "Game/PlayerData/Settings.h"
+#include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
@@ -866,4 +868,25 @@ TEST_F(AirplaneFlightTest, TheViewDrawsItOutTo800AndTheHudShowsItsRecordNameAndM
     if (plane.IsInPhysicsWorld())
         plane.RemoveFromPhysicsWorld(World());
     actor.SetObject(nullptr);
+}
+
+// The looping fire sound of a machine gun is the player's own: taking the airplane makes it, a computer or a
+// guest's copy of someone else's airplane lets it go.
+TEST_F(AirplaneFlightTest, OnlyThePlayersMachineGunsKeepTheirFireSound)
+{
+    WeaponCfg cfg;
+    Flyer f(ACTOR_KIND_AI);
+    auto* gun = new Machinegun(&cfg);
+    f.plane.AddWeaponEntry(gun);
+    const struct
+    {
+        int kind;
+        bool sound;
+    } rows[] = {{ACTOR_KIND_LOCAL_PLAYER, true}, {ACTOR_KIND_REMOTE, false}, {ACTOR_KIND_LOCAL_PLAYER, true},
+                {ACTOR_KIND_AI, false}};
+    for (const auto& row : rows)
+    {
+        f.actor.SetKind(row.kind);
+        EXPECT_EQ(gun->AreSoundsCreated(), row.sound) << row.kind;
+    }
 }
