@@ -111,8 +111,8 @@ std::string PrintDef(ScriptDef& def)
 } // namespace
 
 // The team-1 airplane is free roam's alone (its mask bit 256), like the ground units (its path and points,
-// whose kinds keep no mask, are made in every mode): it flies the looped path
-// of four floating corners, all at one height, from the first corner toward the second.
+// whose kinds keep no mask, are made in every mode): it flies the looped path of four floating corners, all at
+// one height, from the first corner toward the second.
 TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
 {
     std::unique_ptr<MapDocument> document = ReadSampleMatch();
