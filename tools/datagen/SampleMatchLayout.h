@@ -37,4 +37,15 @@ struct GroundUnitsLayout
 };
 constexpr GroundUnitsLayout kGroundUnits = {50.0f, 95.0f, 70.0f, 70.0f, -45.0f, -45.0f, -75.0f, -5.0f};
 constexpr float kGroundUnitsCarYaw = 1.5707963f; // the car faces west (-x), along its way
+
+// The sea vehicles: a naval vehicle sailing a looped square on the basin's water (centre and half side in
+// metres), a helicopter and a second path mover on "path_001".
+constexpr float kSeaCentreX = 600.0f;
+constexpr float kSeaCentreZ = -600.0f;
+constexpr float kSeaLoopHalf = 50.0f;
+constexpr float kNavalVehicleMaxSpeed = 8.0f;
+constexpr const char* kSeaPathName = "sea_path_001";
+constexpr const char* kNavalVehicleName = "navalvehicle_001";
+constexpr const char* kHelicopterName = "heli_001";
+constexpr const char* kArmedMoverName = "freemoveobj_002";
 } // namespace SampleMatch
