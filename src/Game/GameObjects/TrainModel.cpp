@@ -120,7 +120,9 @@ bool TrainModel::Load(Model* model)
     // A car that has only its damaged look still gets a body.
     if (high || low || highDamaged || lowDamaged)
     {
-        m_body = new ModelPart(high ? high : highDamaged, low ? low : lowDamaged, highDamaged, lowDamaged);
+        // And one without a damaged look keeps its own when destroyed instead of vanishing.
+        m_body = new ModelPart(high ? high : highDamaged, low ? low : lowDamaged, highDamaged ? highDamaged : high,
+                               lowDamaged ? lowDamaged : low);
         m_body->index = 0;
         const Mesh* shown = high ? high : highDamaged;
         m_body->kind = PART_KIND_OPAQUE;
@@ -135,7 +137,7 @@ bool TrainModel::Load(Model* model)
     Mesh* secondLow = model->FindMesh("al_0");
     if (secondHigh || secondLow)
     {
-        m_second = new ModelPart(secondHigh, secondLow, nullptr, nullptr);
+        m_second = new ModelPart(secondHigh, secondLow, secondHigh, secondLow);
         m_second->kind = PART_KIND_ALPHA;
         parts->parts.Add(m_second);
         parts->breaking.push_back(m_second);

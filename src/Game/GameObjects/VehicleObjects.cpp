@@ -369,6 +369,7 @@ void Helicopter::CreatePhysics()
     auto* body = new PhysicsBody(kVoHeliMass, Matrix::MakeRotationY(kVoVehiclePi / 2.0f), compound, kVoHeliGroup, kVoHeliMask, false);
     body->SetCollisionObject(this);
     body->SetCollisionListener(this);
+    body->DisableDeactivation();
     m_shape = compound;
     m_body = body;
     Reset();
@@ -384,8 +385,10 @@ void Helicopter::CreateWeapons()
 void Helicopter::Reset()
 {
     m_orientation = Quaternion::FromAngleY(kVoVehiclePi / 2.0f);
-    m_position = Vector3(kStartX, kStartY, kStartZ);
     m_targetHeight = GroundHeight(kStartX, kStartZ) + kVoHoverAboveGround;
+    // Where the ground at the start stands above the start point the body would be buried under it: it
+    // starts at its hover height instead.
+    m_position = Vector3(kStartX, GroundHeight(kStartX, kStartZ) > kStartY ? m_targetHeight : kStartY, kStartZ);
     Matrix at = Quaternion::ToMatrix(m_orientation);
     at.SetTranslation(m_position);
     m_transform = m_drawMatrix = at;
