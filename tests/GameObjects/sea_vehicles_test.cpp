@@ -2,19 +2,27 @@
 // place without a path and sails a looped path round and round; the rocking's bob and pitch; a path mover
 // closes a twelfth of its gap to the path a step at 24 steps a second, aims ahead without a target or with
 // one at its own origin, and lets go of its gun when fire is released; the helicopter's hover climb rate and
-// drift rules.
+// drift rules; a helicopter model without its collision hull still gets a body, its bounds box.
 #include "GameObjects/CurrentModeFixture.h"
 
+#include "Game/GameMap/Script/defs/HelicopterDef.h"
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
+#include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/Input/GameAction.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsShape.h"
+#include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -247,4 +255,44 @@ TEST_F(SeaVehiclesTest, TiltedHelicopterTurnsItsDriftMostOfTheWayToItsHeading)
         EXPECT_NEAR(std::remainder(std::atan2(turned.x, turned.z) - row.expected, 2.0f * pi), 0.0f, 1e-4f)
             << row.velocityAngle << " to " << row.headingAngle;
     }
+}
+
+TEST_F(SeaVehiclesTest, HelicopterTakesItsCollisionHullOrElseItsBoundsBox)
+{
+    ScopedDataFolders folders;
+    const struct
+    {
+        bool hull;
+    } rows[] = {{true}, {false}};
+    for (const auto& row : rows)
+    {
+        ResetModels();
+        std::vector<ShapeMesh> shapes = {MakeBoxShape("body", 2, 2, 8), MakeBoxShape("rotor1", 10, 0.1f, 0.4f),
+                                         MakeBoxShape("rotor2", 10, 0.1f, 0.4f)};
+        if (row.hull)
+            shapes.push_back(MakeBoxShape("body_collision", 2, 2, 8));
+        std::unique_ptr<Model> model(CreateModelFromShapes(shapes));
+        Array<uint8_t> bytes;
+        ASSERT_TRUE(model->SerializeGlm(bytes));
+        const std::filesystem::path file = folders.root.Path() / Helicopter::kModelFile;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.begin()), bytes.Length());
+
+        HelicopterDef def;
+        def.pos = Vector3(-50.0f, 3.0f, 7.0f);
+        std::unique_ptr<GameObject> made(def.SpawnObject());
+        auto* heli = dynamic_cast<Helicopter*>(made.get());
+        ASSERT_NE(heli, nullptr);
+        ASSERT_NE(heli->GetModel(), nullptr) << row.hull;
+        ASSERT_NE(heli->GetPhysicsBody(), nullptr) << "a body either way " << row.hull;
+        ASSERT_NE(heli->GetShape(), nullptr);
+        EXPECT_EQ(heli->GetShape()->GetChildCount(), 1) << row.hull;
+        EXPECT_TRUE(heli->GetPhysicsBody()->IsDynamic());
+        // Wherever the definition puts it, it starts at its own point, hovering 10 above the ground (0 here).
+        EXPECT_FLOAT_EQ(heli->GetPosition().x, Helicopter::kStartX);
+        EXPECT_FLOAT_EQ(heli->GetPosition().y, Helicopter::kStartY);
+        EXPECT_FLOAT_EQ(heli->GetPosition().z, Helicopter::kStartZ);
+        EXPECT_FLOAT_EQ(heli->GetTargetHeight(), 10.0f);
+    }
+    ResetModels();
 }
