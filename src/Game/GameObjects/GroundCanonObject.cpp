@@ -113,13 +113,9 @@ void GroundCanonObject::CreateWeapons()
 
 void GroundCanonObject::SetupAI()
 {
-    GameActor* actor = GetActor();
-    if (!actor)
+    NavigatorAIController* controller = nullptr;
+    if (!ground_unit::InstallNavigator(this, &controller))
         return;
-    auto* navigator = new NavigatorAI(2);
-    auto* controller = new NavigatorAIController();
-    actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     const float yawLimit = m_canonModel ? m_canonModel->yawLimit : 6.2831853f;
     const float pitchLimit = m_canonModel ? m_canonModel->pitchLimit : 6.2831853f;
     ground_unit::ArmWeaponAIs(this, yawLimit, pitchLimit);

@@ -1,7 +1,9 @@
-// Arming shared by the wheeled ground vehicles, the ground cannons and the airplanes.
+// Arming shared by the wheeled ground vehicles, the ground cannons, the airplanes and the path movers.
 #pragma once
 
 class GameObject;
+class NavigatorAI;
+class NavigatorAIController;
 class Weapon;
 
 namespace ground_unit
@@ -12,4 +14,7 @@ Weapon* AddKnownWeapon(GameObject* unit, int id);
 // Gives every weapon of `unit` that its owner does not drive its weapon AI; projectile AIs aim within
 // ±yawLimit and ±pitchLimit.
 void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit);
+// Gives the unit's actor a navigator (kind 2) and its controller, the navigator's skill from the definition's
+// "aiDifficulty"; null (nothing made) without an actor. The controller is handed back through `controller`.
+NavigatorAI* InstallNavigator(GameObject* unit, NavigatorAIController** controller = nullptr);
 } // namespace ground_unit

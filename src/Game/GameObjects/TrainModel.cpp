@@ -1,17 +1,12 @@
 #include "Game/GameObjects/TrainModel.h"
 
-#include "SDK/GameGeneric/Game.h"
-#include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObjectModel.h"
 #include "SDK/GameObjects/ModelPart.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
-#include "SDK/Physics/PhysicsBody.h"
-#include "SDK/Physics/PhysicsShape.h"
-#include "SDK/Physics/PhysicsWorld.h"
+#include "SDK/Graphics/Model/ModelMaterial.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/math/Quaternion.h"
-#include "SDK/math/Random.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,42 +46,14 @@ public:
     void CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength) override
     {
         exploded = true;
-        bodiesCreated = true;
         if (rootPart)
             rootPart->SetDamaged(true);
-        GameMode* mode = GetCurrentGameMode();
-        PhysicsWorld* physicsWorld = mode ? mode->GetPhysicsWorld() : nullptr;
-        const float length = direction.Length();
-        // A zero push has no direction: the parts only fall and spin.
-        const Vector3 push = length > 1e-6f && std::isfinite(length) ? direction * (strength / length) : Vector3();
-        for (ModelPart* part : breaking)
-        {
-            const Mesh* mesh = part->currentMesh;
-            if (!mesh || part->body)
-                continue;
-            PhysicsShape* shape = CreateDebrisShape(*mesh);
-            if (!shape)
-                continue;
-            auto* body = new PhysicsBody(kPartMass, Matrix::Multiply(worldMatrix, part->world), shape, kPartGroup,
-                                         kPartMask, false);
-            if (physicsWorld)
-                physicsWorld->AddBody(body);
-            part->body = body;
-            part->bodyShape = shape;
-            body->ApplyCentralImpulse(push);
-            if (part != rootPart)
-                body->ApplyTorqueImpulse(Vector3(RandomRange(-kPartTorque, kPartTorque),
-                                                 RandomRange(-kPartTorque, kPartTorque),
-                                                 RandomRange(-kPartTorque, kPartTorque)));
-            body->SetDamping(0.8f, 0.5f);
-            body->SetFriction(100.0f);
-            body->GetTransform(part->world);
-        }
+        ThrowPartsAsBodies(breaking, worldMatrix, direction, strength, kPartMass, kPartGroup, kPartMask, kPartTorque,
+                           rootPart);
     }
-    std::vector<ModelPart*> breaking;
+    Array<ModelPart*> breaking;
 };
 } // namespace train_model
-
 
 TrainModel::TrainModel() = default;
 
@@ -106,7 +73,7 @@ bool TrainModel::Load(Model* model)
     parts->DestroyPartBodies();
     parts->DeleteParts();
     parts->ClearTextures();
-    parts->breaking.clear();
+    parts->breaking.Clear();
     parts->rootPart = nullptr;
     parts->exploded = false;
     parts->model = model;
@@ -131,7 +98,7 @@ bool TrainModel::Load(Model* model)
             m_body->kind = PART_KIND_EMISSIVE;
         parts->parts.Add(m_body);
         parts->rootPart = m_body;
-        parts->breaking.push_back(m_body);
+        parts->breaking.Add(m_body);
     }
     Mesh* secondHigh = model->FindMesh("ah_0");
     Mesh* secondLow = model->FindMesh("al_0");
@@ -140,7 +107,7 @@ bool TrainModel::Load(Model* model)
         m_second = new ModelPart(secondHigh, secondLow, secondHigh, secondLow);
         m_second->kind = PART_KIND_ALPHA;
         parts->parts.Add(m_second);
-        parts->breaking.push_back(m_second);
+        parts->breaking.Add(m_second);
     }
     for (uint32_t i = 0; i < model->meshCount; ++i)
     {
@@ -151,7 +118,7 @@ bool TrainModel::Load(Model* model)
             wheel->kind = PART_KIND_ALPHA;
             wheel->index = uint8_t(i < 255 ? i : 255);
             parts->parts.Add(wheel);
-            parts->breaking.push_back(wheel);
+            parts->breaking.Add(wheel);
             m_wheels.push_back({wheel, (mesh->boundsMax.x - mesh->boundsMin.x) * 0.5f, 0.0f});
         }
         else if (train_model::NameHas(mesh, "fx_smoke"))

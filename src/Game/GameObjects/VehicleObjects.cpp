@@ -3,8 +3,6 @@
 #include "Game/GameMap/Script/defs/HelicopterDef.h"
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
-#include "Game/GameObjects/GameAI/NavigatorAI.h"
-#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GroundUnitArming.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
@@ -97,6 +95,14 @@ GameObjectModel* VoMakePartModel(Model* model)
     return parts;
 }
 
+// The part model the object made and owns goes.
+void VoDeleteObjectModel(GameObject& object)
+{
+    GameObjectModel* model = object.GetObjectModel();
+    object.SetObjectModel(nullptr);
+    delete model;
+}
+
 // The pose of the path at distance: position and angles (x pitch, y yaw, z roll).
 bool VoPathPose(MapPathDef* path, float distance, Vector3& position, Vector3& angles)
 {
@@ -139,14 +145,7 @@ NavalVehicleObject::NavalVehicleObject(NavalVehicleDef* def) : GameObject(def), 
     m_swing.maxPitch = def->swingMaxPitch * 0.017453292f;
 }
 
-NavalVehicleObject::~NavalVehicleObject() { DeleteObjectModel(); }
-
-void NavalVehicleObject::DeleteObjectModel()
-{
-    GameObjectModel* model = GetObjectModel();
-    SetObjectModel(nullptr);
-    delete model;
-}
+NavalVehicleObject::~NavalVehicleObject() { VoDeleteObjectModel(*this); }
 
 void NavalVehicleObject::Init()
 {
@@ -164,7 +163,7 @@ void NavalVehicleObject::Init()
 void NavalVehicleObject::CreateModel()
 {
     m_model = m_vehicleDef ? m_vehicleDef->model : nullptr;
-    DeleteObjectModel();
+    VoDeleteObjectModel(*this);
     SetObjectModel(VoMakePartModel(m_model));
 }
 
@@ -265,30 +264,6 @@ Vector3 HelicopterDrift(const Vector3& velocity, const Vector3& heading, bool le
     return Vector3(std::sin(turned) * speed, velocity.y, std::cos(turned) * speed);
 }
 
-Helicopter::GroundDustParent::GroundDustParent() { Start(false); }
-
-void Helicopter::GroundDustParent::Start(bool emitting)
-{
-    if (system)
-        return;
-    if (PConfig* config = PCfgMgr::GetConfig("heli_dust.psc"))
-    {
-        system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
-        system->SetEmitter(this, Vector3(), Vector3(0.0f, 1.0f, 0.0f), false);
-        system->SetEmitting(emitting);
-        AddEffect(system);
-    }
-}
-
-Helicopter::GroundDustParent::~GroundDustParent() { DetachEffectsFromParent(this); }
-
-void Helicopter::GroundDustParent::OnPSystemDeath(PSystem* dead)
-{
-    if (dead == system)
-        system = nullptr;
-}
-
-void Helicopter::GroundDustParent::GetParentTransform(Matrix& out, PSystem* /*key*/) { out = transform; }
 
 Helicopter::Helicopter(HelicopterDef* def) : GameObject(def), m_heliDef(def) {}
 
@@ -550,14 +525,7 @@ bool Helicopter::HandleControlEvent(GameAction& action)
 
 PathMoveObject::PathMoveObject(PathMoveObjectDef* def) : GameObject(def), m_moverDef(def) {}
 
-PathMoveObject::~PathMoveObject() { DeleteObjectModel(); }
-
-void PathMoveObject::DeleteObjectModel()
-{
-    GameObjectModel* model = GetObjectModel();
-    SetObjectModel(nullptr);
-    delete model;
-}
+PathMoveObject::~PathMoveObject() { VoDeleteObjectModel(*this); }
 
 void PathMoveObject::Init()
 {
@@ -576,7 +544,7 @@ void PathMoveObject::Init()
 void PathMoveObject::CreateModel()
 {
     m_model = m_moverDef ? m_moverDef->model : nullptr;
-    DeleteObjectModel();
+    VoDeleteObjectModel(*this);
     SetObjectModel(VoMakePartModel(m_model));
     m_bodyMesh = nullptr;
     if (m_model)
@@ -606,13 +574,8 @@ void PathMoveObject::CreateWeapons()
 
 void PathMoveObject::SetupAI()
 {
-    GameActor* actor = GetActor();
-    if (!actor)
+    if (!ground_unit::InstallNavigator(this))
         return;
-    auto* navigator = new NavigatorAI(2);
-    auto* controller = new NavigatorAIController();
-    actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     ground_unit::ArmWeaponAIs(this, 2.0f * kVoVehiclePi, kVoVehiclePi);
 }
 

@@ -9,6 +9,7 @@
 // - a path mover ("freemoveobj") glides after its path's pose, easing position and orientation toward it.
 // The naval vehicle and the path mover may carry a weapon a computer aims.
 #include "Game/GameObjects/GroundVehicleObject.h"
+#include "Game/GameObjects/TransformEffectParent.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/effect/particles/PSystem.h"
 #include "SDK/math/Matrix.h"
@@ -66,8 +67,6 @@ public:
     Weapon* GetWeapon() const { return m_weapon; }
 
 private:
-    void DeleteObjectModel();
-
     NavalVehicleDef* m_vehicleDef = nullptr;
     Weapon* m_weapon = nullptr;
     float m_acceleration = 3.0f;
@@ -119,17 +118,10 @@ public:
     const Matrix& GetRotor1Matrix() const { return m_rotor1Matrix; }
 
     // The ground dust follows the transform the helicopter writes under it.
-    class GroundDustParent : public PSystemParent
+    class GroundDustParent : public TransformEffectParent
     {
     public:
-        GroundDustParent();
-        ~GroundDustParent() override;
-        // A new dust system unless one lives.
-        void Start(bool emitting);
-        void OnPSystemDeath(PSystem* system) override;
-        void GetParentTransform(Matrix& out, PSystem* key) override;
-        Matrix transform;
-        PSystem* system = nullptr;
+        GroundDustParent() : TransformEffectParent("heli_dust.psc") {}
     };
 
 private:
@@ -181,8 +173,6 @@ public:
     Weapon* GetWeapon() const { return m_weapon; }
 
 private:
-    void DeleteObjectModel();
-
     PathMoveObjectDef* m_moverDef = nullptr;
     Mesh* m_bodyMesh = nullptr;
     Weapon* m_weapon = nullptr;

@@ -5,35 +5,17 @@
 // path mover, armed, glides along its path, fires while the trigger is held and stops when it is released;
 // the helicopter writes its hover line only while the AI's debug drawing is on. Each run writes its trace
 // into test-output/sea_vehicles_*.csv in the build folder.
-#include "Game/Configs/CardDataCfg.h"
-#include "Game/Configs/CarCfg.h"
-#include "Game/Configs/ComponentCfg.h"
-#include "Game/Configs/GamePrototypes.h"
-#include "Game/Configs/MapInfoCfg.h"
+#include "FreeRoamMatchFixture.h"
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
-#include "Game/GameModes/GameModeCustom.h"
-#include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
-#include "Game/Screens/GameScreen.h"
-#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
-#include "SDK/GameMode/GameMode.h"
-#include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
-#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
-#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
-#include "SDK/Strings/StrMgr.h"
-#include "SDK/utils/Debug.h"
-#include "SDK/utils/FileSystem.h"
-#include "SDK/math/Random.h"
-#include "support/GameScriptActionsOnce.h"
-#include "support/ScopedDataFolders.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
@@ -46,39 +28,17 @@
 
 namespace
 {
-int SeaMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-class SeaVehiclesMatch : public ::testing::Test
+class SeaVehiclesMatch : public FreeRoamMatch
 {
 protected:
+    SeaVehiclesMatch() : FreeRoamMatch(1070) {}
     void SetUp() override
     {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&SeaMatchIgnoreReport);
-        GlobalRandom().Seed(1070);
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        CarMgr::GetInstance().LoadAll();
-        WeaponMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-        MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
-        ASSERT_NE(mission, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = mission->index;
-        ASSERT_TRUE(screen->StartGame(CUSTOM_KIND_FREE, false, nullptr));
-        mode = GetCurrentGameMode();
-        ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
+        FreeRoamMatch::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ship = dynamic_cast<NavalVehicleObject*>(mode->FindObjectByName(SampleMatch::kNavalVehicleName));
         heli = dynamic_cast<Helicopter*>(mode->FindObjectByName(SampleMatch::kHelicopterName));
         mover = dynamic_cast<PathMoveObject*>(mode->FindObjectByName(SampleMatch::kArmedMoverName));
@@ -86,49 +46,12 @@ protected:
         ASSERT_NE(heli, nullptr);
         ASSERT_NE(mover, nullptr);
     }
-    void TearDown() override
-    {
-        if (csv)
-            std::fclose(csv);
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
-        MissionList::GetInstance().Clear();
-        WeaponMgr::GetInstance().Clear();
-        CarMgr::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
-    }
-    void Step()
-    {
-        FrameTime = kStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
-        ++steps;
-    }
-    void OpenCsv(const char* name, const char* header)
-    {
-        const std::string folder = root + "test-output/";
-        std::filesystem::create_directories(folder);
-        csv = std::fopen((folder + name).c_str(), "w");
-        if (csv)
-            std::fprintf(csv, "%s\n", header);
-    }
+    void OpenCsv(const char* name, const char* header) { FreeRoamMatch::OpenCsv("test-output", name, header); }
     float Ground(const Vector3& at) const { return mode->GetTerrainHeight(at); }
 
-    static constexpr float kStep = 1.0f / 24.0f;
-    std::string root;
-    GameMode* mode = nullptr;
     NavalVehicleObject* ship = nullptr;
     Helicopter* heli = nullptr;
     PathMoveObject* mover = nullptr;
-    std::FILE* csv = nullptr;
-    int steps = 0;
 };
 } // namespace
 
