@@ -85,6 +85,12 @@ protected:
             return;
         player = mode->GetPlayerObject();
         ASSERT_NE(player, nullptr);
+        // The spawn point free roam draws depends on every random number the map's computer units drew
+        // before it: the player's tank is put where that draw used to put it, south-west of the start and in
+        // reach of the team-1 guns, so that the map's other units do not move the scene.
+        Matrix at = player->GetTransform();
+        at.SetTranslation(Vector3(kPlayerX, at.m[13], kPlayerZ));
+        player->SetTransform(at);
         car = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_car"));
         truck = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_truck"));
         cannon = dynamic_cast<GroundCanonObject*>(mode->FindObjectByName("gndgun_team1"));
@@ -109,6 +115,7 @@ protected:
                     ai->SetEnabled(false);
     }
 
+    static constexpr float kPlayerX = -17.58f, kPlayerZ = -15.62f;
     GameObject* player = nullptr;
     GroundVehicleObject* car = nullptr;
     GroundVehicleObject* truck = nullptr;
