@@ -2,8 +2,11 @@
 #pragma once
 
 class GameObject;
+class Matrix;
+class Model;
 class NavigatorAI;
 class NavigatorAIController;
+class PhysicsShape;
 class Weapon;
 
 namespace ground_unit
@@ -17,4 +20,8 @@ void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit);
 // Gives the unit's actor a navigator (kind 2) and its controller, the navigator's skill from the definition's
 // "aiDifficulty"; null (nothing made) without an actor. The controller is handed back through `controller`.
 NavigatorAI* InstallNavigator(GameObject* unit, NavigatorAIController** controller = nullptr);
+// The collision shape of a model: the convex hull of its mesh named `hullMesh` (the mesh its user pointer),
+// else its bounds box about the bounds' centre; `at` is where the shape sits in the model (the hull mesh's
+// default transform, or the identity). Null without a model or when neither can be made.
+PhysicsShape* HullOrBoundsShape(Model* model, const char* hullMesh, Matrix& at);
 } // namespace ground_unit

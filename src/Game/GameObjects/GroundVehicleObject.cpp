@@ -21,6 +21,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
@@ -951,6 +952,29 @@ NavigatorAI* InstallNavigator(GameObject* unit, NavigatorAIController** controll
     if (controllerOut)
         *controllerOut = controller;
     return navigator;
+}
+
+PhysicsShape* HullOrBoundsShape(Model* model, const char* hullMesh, Matrix& at)
+{
+    at = Matrix();
+    if (!model)
+        return nullptr;
+    if (Mesh* mesh = hullMesh ? model->FindMesh(hullMesh) : nullptr)
+    {
+        model->RestoreSourceData();
+        Array<Mesh*> one;
+        one.Add(mesh);
+        if (PhysicsShape* hull = PhysicsShape::CreateConvexHullFromMeshes(one))
+        {
+            hull->SetUserPointer(mesh);
+            at = mesh->transform;
+            return hull;
+        }
+    }
+    PhysicsShape::OffsetBox box;
+    box.centre = (model->boundsMin + model->boundsMax) * 0.5f;
+    box.halfExtents = (model->boundsMax - model->boundsMin) * 0.5f;
+    return PhysicsShape::CreateOffsetBox(box);
 }
 
 void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit)

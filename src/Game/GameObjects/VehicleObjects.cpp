@@ -314,32 +314,14 @@ void Helicopter::CreatePhysics()
     PhysicsShape* compound = PhysicsShape::CreateCompound();
     if (!compound)
         return;
-    if (Mesh* hullMesh = m_model->FindMesh("body_collision"))
-    {
-        m_model->RestoreSourceData();
-        Array<Mesh*> one;
-        one.Add(hullMesh);
-        if (PhysicsShape* hull = PhysicsShape::CreateConvexHullFromMeshes(one))
-        {
-            hull->SetUserPointer(hullMesh);
-            if (!compound->AddChild(hull, hullMesh->transform))
-                delete hull;
-        }
-    }
     // A model without its collision hull still flies: as its bounds box.
-    if (compound->GetChildCount() == 0)
+    Matrix at;
+    PhysicsShape* hull = ground_unit::HullOrBoundsShape(m_model, "body_collision", at);
+    if (!hull || !compound->AddChild(hull, at))
     {
-        const Vector3 half = (m_model->boundsMax - m_model->boundsMin) * 0.5f;
-        PhysicsShape* box = PhysicsShape::CreateBox(
-            Vector3(std::max(half.x, 0.05f), std::max(half.y, 0.05f), std::max(half.z, 0.05f)));
-        Matrix at;
-        at.SetTranslation((m_model->boundsMin + m_model->boundsMax) * 0.5f);
-        if (!box || !compound->AddChild(box, at))
-        {
-            delete box;
-            delete compound;
-            return;
-        }
+        delete hull;
+        delete compound;
+        return;
     }
     auto* body = new PhysicsBody(kVoHeliMass, Matrix::MakeRotationY(kVoVehiclePi / 2.0f), compound, kVoHeliGroup, kVoHeliMask, false);
     body->SetCollisionObject(this);
