@@ -26,9 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
-#include <set>
-#include <sstream>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,36 +43,48 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
     MapEditor& registry = *document.definitions;
 
-    // Kind by kind: every definition of a kind named below that mode 1 makes at its start, in the map's order.
-    // Kinds none of these names has (the vehicles other modes fly or sail) are counted by their own tests.
-    const std::string expected = "box_001 box_002 point_001 point_002 "
-                    "path_001_pt_1 path_001_pt_2 path_001_pt_3 path_001_pt_4 path_001 "
-                    "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
-                    "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
-                    "spawn_001 spawn_002 waypoint_001 "
-                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b tank_001 "
-                    "boat_001 gndvehicle_001 freemoveobj_001 "
-                    "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
-                    "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
-                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box "
-                    "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 "
-                    "tunnel_point_001 tunnel_point_002 tunnel_point_003 tunnel_point_004 tunnel_point_005 "
-                    "tunnel_point_006 tunnel_001 "
-                    "tunnel_piece_001 "
-                    "plane_path_001_pt_1 plane_path_001_pt_2 plane_path_001_pt_3 plane_path_001_pt_4 plane_path_001 ";
-    std::set<std::string> kinds;
-    std::istringstream names(expected);
-    for (std::string name; names >> name;)
-    {
-        ObjectDef* def = registry.FindObjectDef(name.c_str());
-        ASSERT_NE(def, nullptr) << name;
-        kinds.insert(def->GetClassName());
-    }
-    std::string made;
+    // The objects made at the start, in registry order. Names are checked one by one, so a definition the
+    // sample match gains later stands between them without touching this list.
+    std::vector<std::string> made;
     for (ObjectDef* def : registry.GetObjectDefs())
-        if (kinds.count(def->GetClassName()) != 0 && def->SpawnsAtMatchStart(1, 0, false))
-            made += std::string(def->GetName()) + " ";
-    EXPECT_EQ(made, expected);
+        if (def->SpawnsAtMatchStart(1, 0, false))
+            made.push_back(def->GetName());
+    auto isMade = [&](const std::string& name) { return std::find(made.begin(), made.end(), name) != made.end(); };
+    const std::vector<std::string> expected = {
+        "box_001", "box_002", "point_001", "point_002",
+        "path_001_pt_1", "path_001_pt_2", "path_001_pt_3", "path_001_pt_4", "path_001",
+        "race_001_pt_1", "race_001_pt_2", "race_001_pt_3", "race_001",
+        "traffic_001_pt_1", "traffic_001_pt_2", "traffic_001_pt_3", "traffic_001",
+        "spawn_001", "spawn_002", "waypoint_001",
+        "bunker_001", "rocks_001", "house_001", "flag_001", "crate_001", "dummy_001", "target_a", "target_b",
+        "tank_001",
+        "boat_001", "gndvehicle_001", "freemoveobj_001",
+        // The sea vehicles and the second path mover.
+        "sea_path_001_pt_1", "sea_path_001_pt_2", "sea_path_001_pt_3", "sea_path_001_pt_4", "sea_path_001",
+        "navalvehicle_001", "heli_001", "freemoveobj_002",
+        "rail_point_001", "rail_point_002", "rail_point_003", "rail_point_004", "rail_point_005", "rail_point_006",
+        "rail_point_007", "rail_point_008", "rail_point_009", "rail_point_010", "rail_point_011", "rail_point_012",
+        "rail_001", "train_cart_001", "train_cart_002", "train_engine", "rail_box",
+        "light_on_001", "light_morse_001", "light_fire_001", "spotlight_001", "effect_001", "effectarea_001",
+        "human_001",
+        "tunnel_point_001", "tunnel_point_002", "tunnel_point_003", "tunnel_point_004", "tunnel_point_005",
+        "tunnel_point_006", "tunnel_001",
+        "tunnel_piece_001",
+        // The free-roam airplane's looped path (made in every mode; the airplane only in free roam).
+        "plane_path_001_pt_1", "plane_path_001_pt_2", "plane_path_001_pt_3", "plane_path_001_pt_4",
+        "plane_path_001"};
+    size_t found = 0;
+    for (const std::string& name : made)
+        if (found < expected.size() && name == expected[found])
+            ++found;
+    EXPECT_EQ(found, expected.size()) << "missing or out of order: " << (found < expected.size() ? expected[found] : "");
+    // The player's start object and free roam's own ground units are not made at the start of this mode.
+    for (const char* name :
+         {"player_001", "gndvehicle_team1_car", "gndvehicle_team1_truck", "gndgun_team1", "artilery_team1"})
+    {
+        EXPECT_NE(registry.FindObjectDef(name), nullptr) << name;
+        EXPECT_FALSE(isMade(name)) << name;
+    }
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

@@ -1,11 +1,13 @@
 // A game object spawned from a definition with the sample parts model, drawn through a GL device: it shows
 // in pass 1 where it was placed (the frame is saved to test-images), other passes draw nothing, and once
 // the camera's frustum culls it, it draws nothing at all. A capture-the-flag flag whose model has fewer meshes
-// than its flip-book names draws the ones it has.
+// than its flip-book names draws the ones it has. A train car's model draws its body in pass 1 and its
+// wheels in pass 0, and nothing in pass 2.
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "Game/GameMap/Script/defs/FlagDef.h"
 #include "Game/GameObjects/FlagObject.h"
+#include "Game/GameObjects/TrainModel.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -16,6 +18,7 @@
 #include <lodepng.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -166,4 +169,26 @@ TEST_F(GameObjectGpuTest, FlagOfFewerMeshesThanItsFlipBookDrawsTheOnesItHasAndSh
         EXPECT_EQ(drawnAt(px, 2), row.cloth) << "the cloth pose of the clock, when the model has it";
     }
     FrameTime = savedStep;
+}
+
+TEST_F(GameObjectGpuTest, TrainCarDrawsInPassesZeroOneAndThreeButNotTwo)
+{
+    std::unique_ptr<Model> car(CreateModelFromShapes(
+        {MakeBoxShape("oh_0", 3, 2, 8), MakeBoxShape("oh_0_dmg", 3, 1, 8), MakeBoxShape("wheels", 3.2f, 1, 1)}));
+    ASSERT_NE(car, nullptr);
+    device->SetViewMatrix(Matrix::MakeLookAt(Vector3(0, 4, 14), Vector3(0, 0, 0), Vector3(0, 1, 0)));
+    device->SetProjectionMatrix(Matrix::MakePerspective(1.0f, 1.0f, 0.5f, 200.0f));
+    TrainModel model;
+    ASSERT_TRUE(model.Load(car.get()));
+    Clear();
+    const uint32_t before = g_DrawStats.drawCalls;
+    model.Render(Matrix(), 2);
+    EXPECT_EQ(g_DrawStats.drawCalls, before) << "pass 2 draws nothing";
+    model.Render(Matrix(), 1);
+    const uint32_t body = g_DrawStats.drawCalls;
+    EXPECT_EQ(body, before + 1) << "the body";
+    model.Render(Matrix(), 0);
+    EXPECT_GT(g_DrawStats.drawCalls, body) << "the wheels";
+    const std::vector<uint8_t> px = Read();
+    EXPECT_TRUE(Drawn(px, 0.0f, 0.0f));
 }

@@ -11,6 +11,7 @@
 #include "SDK/GameMap/Script/defs/TrainDef.h"
 #include "SDK/GameObjects/ModelPart.h"
 #include "SDK/GameObjects/RailObject.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelShapes.h"
 #include "SDK/GameObjects/TrainModelBase.h"
@@ -496,6 +497,58 @@ TEST_F(TrainsTest, TrainModelComesFromTheRegistryAndTurnsItsWheelsBySpeed)
     EXPECT_NEAR(local.m[5], std::cos(-1.0f), 1e-4f);
     EXPECT_NEAR(local.m[10], std::cos(-1.0f), 1e-4f);
     EXPECT_NEAR(std::fabs(local.m[6]), std::sin(1.0f), 1e-4f);
+}
+
+TEST_F(TrainsTest, TrainModelBodyFallsBackToItsDamageMeshesAndShowsThemWhenDestroyed)
+{
+    const struct
+    {
+        std::vector<const char*> meshes;
+        const char* intact;    // the body's high mesh before
+        const char* destroyed; // and after the car breaks up
+    } rows[] = {
+        {{"oh_0", "ol_0", "oh_0_dmg", "ol_0_dmg", "wheels"}, "oh_0", "oh_0_dmg"},
+        {{"oh_0_dmg", "ol_0_dmg"}, "oh_0_dmg", "oh_0_dmg"},
+        {{"oh_0", "ol_0"}, "oh_0", "oh_0"},
+    };
+    for (const auto& row : rows)
+    {
+        std::vector<ShapeMesh> shapes;
+        for (const char* name : row.meshes)
+            shapes.push_back(MakeBoxShape(name, 3, 2, 12));
+        std::unique_ptr<Model> parts(CreateModelFromShapes(shapes));
+        TrainModel model;
+        ASSERT_TRUE(model.Load(parts.get()));
+        const ModelPart* body = model.GetBodyPart();
+        ASSERT_NE(body, nullptr) << row.intact;
+        ASSERT_NE(body->currentMesh, nullptr);
+        EXPECT_STREQ(body->currentMesh->name, row.intact);
+        EXPECT_FALSE(model.IsExploded());
+        model.Destroy(Matrix(), Vector3(0.0f, 1.0f, 0.0f), 50.0f);
+        EXPECT_TRUE(model.IsExploded());
+        EXPECT_STREQ(body->currentMesh->name, row.destroyed);
+        EXPECT_NE(body->body, nullptr) << "the body flies off";
+        // The parts' own matrices are world matrices now: the car's pose is not applied twice.
+        model.UpdatePose(1.0f / 24.0f);
+    }
+}
+
+TEST_F(TrainsTest, TrainWheelsOfNoWidthDoNotTurn)
+{
+    std::unique_ptr<Model> parts(CreateModelFromShapes(
+        {MakeBoxShape("oh_0", 3, 2, 17), MakeBoxShape("wheels_front", 0, 2, 2), MakeBoxShape("wheels_back", 4, 2, 2)}));
+    TrainModel model;
+    ASSERT_TRUE(model.Load(parts.get()));
+    ASSERT_EQ(model.GetWheelCount(), 2);
+    EXPECT_EQ(model.GetWheelRadius(), 0.0f);
+    model.SetSpeed(10.0f);
+    for (int i = 0; i < 24; ++i)
+        model.UpdatePose(1.0f / 24.0f);
+    EXPECT_EQ(model.GetWheelAngle(), 0.0f);
+    const Matrix& still = model.GetWheelsPart()->local;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_TRUE(std::isfinite(still.m[k])) << k;
+    EXPECT_NEAR(still.m[5], 1.0f, 1e-5f);
 }
 
 namespace

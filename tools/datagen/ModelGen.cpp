@@ -64,6 +64,12 @@ bool GenerateModels(const DatagenContext& ctx)
                                    DatagenShapeAt(MakeBoxShape("axis_z", 0.05f, 0.05f, 1.0f), 0, 0, 0.5f),
                                    MakeBoxShape("body", 0.2f, 0.2f, 0.2f)});
     ok &= glm("others/sphere.glm", {MakeSphereShape("sphere", 1.0f, 8, 12)});
+    // The helicopter, nose toward -Z: the body, two coaxial rotors above it (two crossed blades each) and the
+    // collision hull the physics body takes.
+    ok &= glm("helicopters/ka50_hi.glm", {DatagenShapeAt(MakeBoxShape("body", 1.6f, 1.8f, 7.0f), 0, 0.9f, 0),
+                                          DatagenShapeAt(MakeBoxShape("rotor1", 11.0f, 0.08f, 0.35f), 0, 2.9f, 0),
+                                          DatagenShapeAt(MakeBoxShape("rotor2", 11.0f, 0.08f, 0.35f), 0, 2.4f, 0),
+                                          DatagenShapeAt(MakeBoxShape("body_collision", 1.6f, 1.8f, 7.0f), 0, 0.9f, 0)});
     ok &= glm("others/box.glm", {MakeBoxShape("box", 1.0f, 1.0f, 1.0f)});
     ok &= glm("others/cyl.glm", {MakeCylinderShape("cyl", 0.5f, 0.5f, 1.0f, 12)});
     ok &= glm("others/cone.glm", {MakeCylinderShape("cone", 0.5f, 0.0f, 1.0f, 12)});

@@ -88,6 +88,8 @@ const PscLook kPscLooks[] = {
     {"tank_disappear.psc", {120, 200, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"tank_disappear2.psc", {160, 220, 255, 255}, 20, 1.0f, 3.0f, 2.0f, PBLEND_ADDI},
     {"way_point.psc", {80, 255, 80, 255}, -1, 1.0f, 1.0f, 1.0f, PBLEND_ADDI},
+    // The dust a low helicopter's downwash raises: it blows for as long as the helicopter hangs low.
+    {"heli_dust.psc", {190, 170, 130, 170}, -1, 1.5f, 4.0f, 3.0f, PBLEND_BLND},
     // Shots: the machine gun's muzzle flash and the impacts of the base game mode.
     {"mgun_muzzle.psc", {255, 210, 120, 255}, 6, 0.12f, 3.0f, 0.4f, PBLEND_ADDI},
     // The cannons' muzzle flashes: the default one, the tank classes' own and their zoom-view variants, and

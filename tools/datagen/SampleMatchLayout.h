@@ -45,4 +45,15 @@ constexpr float kGroundUnitsCarYaw = 1.5707963f; // the car faces west (-x), alo
 constexpr float kPlaneLoopHalf = 200.0f;  // metres
 constexpr float kPlaneAboveHills = 25.0f; // metres
 constexpr float kPlaneStartSpeed = 24.0f; // metres a second
+
+// The sea vehicles: a naval vehicle sailing a looped square on the basin's water (centre and half side in
+// metres), a helicopter and a second path mover on "path_001".
+constexpr float kSeaCentreX = 600.0f;
+constexpr float kSeaCentreZ = -600.0f;
+constexpr float kSeaLoopHalf = 50.0f;
+constexpr float kNavalVehicleMaxSpeed = 8.0f;
+constexpr const char* kSeaPathName = "sea_path_001";
+constexpr const char* kNavalVehicleName = "navalvehicle_001";
+constexpr const char* kHelicopterName = "heli_001";
+constexpr const char* kArmedMoverName = "freemoveobj_002";
 } // namespace SampleMatch

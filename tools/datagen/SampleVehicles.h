@@ -4,6 +4,9 @@
 class MapEditor;
 
 void AddSampleVehicles(MapEditor& registry);
+// The sea vehicles (SampleMatch's sea names): the naval vehicle on its loop, the helicopter and the second
+// mover on "path_001"; AddSampleVehicles adds them.
+void AddSampleSeaVehicles(MapEditor& registry);
 // The team-1 ground units of free roam (SampleMatch::kGroundUnits); AddSampleVehicles adds them.
 void AddSampleGroundUnits(MapEditor& registry);
 // The team-1 airplane of free roam on its looped path (SampleMatch::kPlaneLoopHalf), path and points in free

@@ -1,8 +1,10 @@
 // What the map's vehicle definitions find: an airplane record of id 0 ("trainer_0") and a car record of id
 // 0 ("jeep_0", driving the sample car's model) added to planes.lst and cars.lst, the model
 // "models/airplanes/<name>/<name>.POD" of every airplane record, and a boat model. The sample match places
-// a boat, a ground vehicle and a path mover (AddSampleVehicles), and for free roam alone the team-1 ground
-// units: an armed physics car, a kinematic truck, a cannon and an artillery piece.
+// a boat, a ground vehicle and a path mover (AddSampleVehicles); the sea vehicles: a naval vehicle sailing a
+// loop on the basin's water, a helicopter and a second path mover meant to carry a gun (AddSampleSeaVehicles);
+// and for free roam alone the team-1 ground units: an armed physics car, a kinematic truck, a cannon and an
+// artillery piece.
 #include "Datagen.h"
 #include "SampleMatchLayout.h"
 #include "SampleVehicles.h"
@@ -14,6 +16,8 @@
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
+#include "Game/GameMap/Script/defs/HelicopterDef.h"
+#include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
@@ -171,7 +175,63 @@ void AddSampleVehicles(MapEditor& registry)
     mover->SetModel(LoadModel("data/models/props/crate.POD"));
     mover->SetPosition(Vector3(120.0f, kVehicleBaseHeight, -120.0f));
     registry.AddDef(mover);
+    AddSampleSeaVehicles(registry);
     AddSampleGroundUnits(registry);
+}
+
+void AddSampleSeaVehicles(MapEditor& registry)
+{
+    using namespace SampleMatch;
+    // The loop on the basin: its points lie on the ground, which a path never lays below the water line.
+    MapPathDef* sea = new MapPathDef();
+    sea->SetName(kSeaPathName);
+    sea->loop = true;
+    const float at[4][2] = {{-kSeaLoopHalf, -kSeaLoopHalf},
+                            {kSeaLoopHalf, -kSeaLoopHalf},
+                            {kSeaLoopHalf, kSeaLoopHalf},
+                            {-kSeaLoopHalf, kSeaLoopHalf}};
+    for (int i = 0; i < 4; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s_pt_%d", kSeaPathName, i + 1);
+        point->SetName(name);
+        point->floating = false;
+        point->SetPosition(Vector3(kSeaCentreX + at[i][0], 0.0f, kSeaCentreZ + at[i][1]));
+        registry.AddDef(point);
+        sea->AddPoint(point);
+    }
+    registry.AddDef(sea);
+
+    NavalVehicleDef* ship = new NavalVehicleDef();
+    ship->SetName(kNavalVehicleName);
+    ship->team = 126;
+    ship->path = sea;
+    ship->maxSpeed = kNavalVehicleMaxSpeed;
+    ship->swingAmplitude = 0.3f;
+    ship->swingMaxPitch = 3.0f;
+    ship->SetModel(LoadModel("data/models/boats/sample_boat.POD"));
+    ship->SetPosition(Vector3(kSeaCentreX - kSeaLoopHalf, 0.0f, kSeaCentreZ - kSeaLoopHalf));
+    registry.AddDef(ship);
+
+    // The helicopter starts at its own point whatever its definition says; it stands there in the editor.
+    HelicopterDef* heli = new HelicopterDef();
+    heli->SetName(kHelicopterName);
+    heli->team = 126;
+    heli->SetPosition(Vector3(496.727f, 13.9386f, -208.992f));
+    registry.AddDef(heli);
+
+    // Beside the landed mover on the same path, further along it. A mover's weapon has no key a map can
+    // carry: whoever arms it sets the definition's weapon before the match makes it.
+    PathMoveObjectDef* armed = new PathMoveObjectDef();
+    armed->SetName(kArmedMoverName);
+    armed->team = 126;
+    armed->path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
+    armed->startPathPos = 100.0f;
+    armed->speed = 3.0f;
+    armed->SetModel(LoadModel("data/models/props/crate.POD"));
+    armed->SetPosition(Vector3(120.0f, kVehicleBaseHeight, -40.0f));
+    registry.AddDef(armed);
 }
 
 // The team-1 ground units stand only in free roam's own mask bit, so the sample match's other modes (and the

@@ -80,22 +80,9 @@ void GroundCanonObject::CreatePhysics()
     GameObject::CreatePhysics();
     if (!m_model)
         return;
-    PhysicsShape* shape = nullptr;
-    if (Mesh* hullMesh = m_model->FindMesh("body_collision"))
-    {
-        m_model->RestoreSourceData();
-        Array<Mesh*> one;
-        one.Add(hullMesh);
-        if ((shape = PhysicsShape::CreateConvexHullFromMeshes(one)))
-            shape->SetUserPointer(hullMesh);
-    }
-    if (!shape)
-    {
-        PhysicsShape::OffsetBox box;
-        box.centre = (m_model->boundsMin + m_model->boundsMax) * 0.5f;
-        box.halfExtents = (m_model->boundsMax - m_model->boundsMin) * 0.5f;
-        shape = PhysicsShape::CreateOffsetBox(box);
-    }
+    // The hull stands where the model has it: the shape itself is the body's.
+    Matrix at;
+    PhysicsShape* shape = ground_unit::HullOrBoundsShape(m_model, "body_collision", at);
     if (!shape)
         return;
     auto* body = new PhysicsBody(0.0f, m_transform, shape, kBodyGroup, kBodyMask, false);
@@ -113,13 +100,9 @@ void GroundCanonObject::CreateWeapons()
 
 void GroundCanonObject::SetupAI()
 {
-    GameActor* actor = GetActor();
-    if (!actor)
+    NavigatorAIController* controller = nullptr;
+    if (!ground_unit::InstallNavigator(this, &controller))
         return;
-    auto* navigator = new NavigatorAI(2);
-    auto* controller = new NavigatorAIController();
-    actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     const float yawLimit = m_canonModel ? m_canonModel->yawLimit : 6.2831853f;
     const float pitchLimit = m_canonModel ? m_canonModel->pitchLimit : 6.2831853f;
     ground_unit::ArmWeaponAIs(this, yawLimit, pitchLimit);

@@ -312,36 +312,9 @@ void GroundVehicleModel::DrawPass(const Matrix& worldMatrix, int pass)
 void GroundVehicleModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3& direction, float strength)
 {
     exploded = true;
-    bodiesCreated = true;
-    GameMode* mode = GetCurrentGameMode();
-    PhysicsWorld* physicsWorld = mode ? mode->GetPhysicsWorld() : nullptr;
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    // A zero push has no direction: the parts only fall and spin.
-    const Vector3 push = length > 1e-6f && std::isfinite(length) ? direction * (strength / length) : Vector3();
-    for (ModelPart* part : breakingParts)
-    {
-        const Mesh* mesh = part->currentMesh;
-        if (!mesh || part->body)
-            continue;
-        PhysicsShape* shape = CreateDebrisShape(*mesh);
-        if (!shape)
-            continue;
-        // The thrown parts land on the terrain and the ground plane.
-        auto* body = new PhysicsBody(kVehiclePartMass, Matrix::Multiply(worldMatrix, part->world), shape, kDebrisGroup,
-                                     kDebrisMask, false);
-        if (physicsWorld)
-            physicsWorld->AddBody(body);
-        part->body = body;
-        part->bodyShape = shape;
-        body->ApplyCentralImpulse(push);
-        if (part != bodyPart)
-            body->ApplyTorqueImpulse(Vector3(RandomRange(-kVehiclePartTorque, kVehiclePartTorque),
-                                             RandomRange(-kVehiclePartTorque, kVehiclePartTorque),
-                                             RandomRange(-kVehiclePartTorque, kVehiclePartTorque)));
-        body->SetDamping(0.8f, 0.5f);
-        body->SetFriction(100.0f);
-        body->GetTransform(part->world);
-    }
+    // The thrown parts land on the terrain and the ground plane.
+    ThrowPartsAsBodies(breakingParts, worldMatrix, direction, strength, kVehiclePartMass, kDebrisGroup, kDebrisMask,
+                       kVehiclePartTorque, bodyPart);
 }
 
 void GroundVehicleModel::DestroyPartBodies()

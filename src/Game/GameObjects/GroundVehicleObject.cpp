@@ -21,6 +21,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
@@ -121,29 +122,6 @@ GroundVehicleDrive GroundVehicleComputerDrive(float a, float d, float w, const C
         out.throttle = 0.0f;
     return out;
 }
-
-// --- dust emitters ----------------------------------------------------------------------------------------
-
-GroundVehicleObject::CarEffectParent::CarEffectParent()
-{
-    if (PConfig* config = PCfgMgr::GetConfig("track_dust.psc"))
-    {
-        system = new PSystem(config, Vector3(0.0f, 1.0f, 0.0f));
-        system->SetEmitter(this, Vector3(), Vector3(0.0f, 1.0f, 0.0f), false);
-        system->SetEmitting(false);
-        AddEffect(system);
-    }
-}
-
-GroundVehicleObject::CarEffectParent::~CarEffectParent() { DetachEffectsFromParent(this); }
-
-void GroundVehicleObject::CarEffectParent::OnPSystemDeath(PSystem* dead)
-{
-    if (dead == system)
-        system = nullptr;
-}
-
-void GroundVehicleObject::CarEffectParent::GetParentTransform(Matrix& out, PSystem* /*key*/) { out = transform; }
 
 // --- the vehicle -------------------------------------------------------------------------------------------
 
@@ -304,13 +282,9 @@ void GroundVehicleObject::CreateWeapons()
 
 void GroundVehicleObject::SetupAI()
 {
-    GameActor* actor = GetActor();
-    if (!actor)
+    NavigatorAI* navigator = ground_unit::InstallNavigator(this);
+    if (!navigator)
         return;
-    auto* navigator = new NavigatorAI(2);
-    auto* controller = new NavigatorAIController();
-    actor->SetAIAndController(navigator, controller);
-    navigator->SetDifficulty(ActorDef::AiSkillOf(m_def, navigator->GetDifficulty()));
     navigator->SetDriveParams(7.0f, 15.0f, 7.0f);
     ground_unit::ArmWeaponAIs(this, 2.0f * ground_vehicle_detail::kVehiclePi, 3.0415928f);
 }
@@ -964,6 +938,43 @@ namespace ground_unit
 Weapon* AddKnownWeapon(GameObject* unit, int id)
 {
     return id != 0 && WeaponMgr::GetInstance().FindWeapon(id) ? unit->AddWeapon(id, 0) : nullptr;
+}
+
+NavigatorAI* InstallNavigator(GameObject* unit, NavigatorAIController** controllerOut)
+{
+    GameActor* actor = unit ? unit->GetActor() : nullptr;
+    if (!actor)
+        return nullptr;
+    auto* navigator = new NavigatorAI(2);
+    auto* controller = new NavigatorAIController();
+    actor->SetAIAndController(navigator, controller);
+    navigator->SetDifficulty(ActorDef::AiSkillOf(unit->GetDefinition(), navigator->GetDifficulty()));
+    if (controllerOut)
+        *controllerOut = controller;
+    return navigator;
+}
+
+PhysicsShape* HullOrBoundsShape(Model* model, const char* hullMesh, Matrix& at)
+{
+    at = Matrix();
+    if (!model)
+        return nullptr;
+    if (Mesh* mesh = hullMesh ? model->FindMesh(hullMesh) : nullptr)
+    {
+        model->RestoreSourceData();
+        Array<Mesh*> one;
+        one.Add(mesh);
+        if (PhysicsShape* hull = PhysicsShape::CreateConvexHullFromMeshes(one))
+        {
+            hull->SetUserPointer(mesh);
+            at = mesh->transform;
+            return hull;
+        }
+    }
+    PhysicsShape::OffsetBox box;
+    box.centre = (model->boundsMin + model->boundsMax) * 0.5f;
+    box.halfExtents = (model->boundsMax - model->boundsMin) * 0.5f;
+    return PhysicsShape::CreateOffsetBox(box);
 }
 
 void ArmWeaponAIs(GameObject* unit, float yawLimit, float pitchLimit)

@@ -6,6 +6,7 @@
 // engine sound's pitch follows speed bands; on death its parts are thrown apart and it sinks away, becoming
 // a wreck (state 2) after 10 s. Its look is a GroundVehicleModel.
 #include "Game/Configs/CarCfg.h"
+#include "Game/GameObjects/TransformEffectParent.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/effect/particles/PSystem.h"
 
@@ -110,15 +111,10 @@ private:
     void DestroyTrackDust();
 
     // A rear dust trail: a particle system following the transform the vehicle writes.
-    class CarEffectParent : public PSystemParent
+    class CarEffectParent : public TransformEffectParent
     {
     public:
-        CarEffectParent();
-        ~CarEffectParent() override;
-        void OnPSystemDeath(PSystem* system) override;
-        void GetParentTransform(Matrix& out, PSystem* key) override;
-        Matrix transform;
-        PSystem* system = nullptr;
+        CarEffectParent() : TransformEffectParent("track_dust.psc") {}
     };
 
     GroundVehicleDef* m_vehicleDef = nullptr;

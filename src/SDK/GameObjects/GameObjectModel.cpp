@@ -3,6 +3,7 @@
 #include "SDK/GameObjects/GameObjectModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -790,6 +791,39 @@ void GameObjectModel::CreatePartBodies(const Matrix& worldMatrix, const Vector3&
                                          RandomRange(-kDebrisTorque, kDebrisTorque)));
         body->SetDamping(0.2f, 0.5f);
         body->SetFriction(0.8f);
+    }
+}
+
+void GameObjectModel::ThrowPartsAsBodies(const Array<ModelPart*>& thrown, const Matrix& worldMatrix,
+                                         const Vector3& direction, float strength, float mass, uint16_t group,
+                                         uint16_t mask, float torque, const ModelPart* unspun)
+{
+    bodiesCreated = true;
+    GameMode* mode = GetCurrentGameMode();
+    PhysicsWorld* physicsWorld = mode ? mode->GetPhysicsWorld() : nullptr;
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    // A zero push has no direction: the parts only fall and spin.
+    const Vector3 push = length > 1e-6f && std::isfinite(length) ? direction * (strength / length) : Vector3();
+    for (ModelPart* part : thrown)
+    {
+        const Mesh* mesh = part ? part->currentMesh : nullptr;
+        if (!mesh || part->body)
+            continue;
+        PhysicsShape* shape = CreateDebrisShape(*mesh);
+        if (!shape)
+            continue;
+        auto* body = new PhysicsBody(mass, Matrix::Multiply(worldMatrix, part->world), shape, group, mask, false);
+        if (physicsWorld)
+            physicsWorld->AddBody(body);
+        part->body = body;
+        part->bodyShape = shape;
+        body->ApplyCentralImpulse(push);
+        if (part != unspun)
+            body->ApplyTorqueImpulse(
+                Vector3(RandomRange(-torque, torque), RandomRange(-torque, torque), RandomRange(-torque, torque)));
+        body->SetDamping(0.8f, 0.5f);
+        body->SetFriction(100.0f);
+        body->GetTransform(part->world);
     }
 }
 

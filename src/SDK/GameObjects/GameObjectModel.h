@@ -157,6 +157,13 @@ class GameObjectModel : public PSystemParent
     void HidePartByName(const char* name);
     void ShowPartByName(const char* name);
     void BuildHierarchy();
+    // Throws each part that has a mesh and no body yet as a box body of the mass (collision group and mask) at
+    // world x its model-space matrix, in the match's physics world: pushed along the direction with the
+    // strength (a zero direction pushes none), every part but `unspun` spun by up to +-torque about each axis,
+    // damped 0.8 and 0.5, friction 100. The parts' world matrices become their bodies'.
+    void ThrowPartsAsBodies(const Array<ModelPart*>& thrown, const Matrix& worldMatrix, const Vector3& direction,
+                            float strength, float mass, uint16_t group, uint16_t mask, float torque,
+                            const ModelPart* unspun);
     // The Model's bounding sphere (centre in out, radius returned); a model must be loaded.
     float GetBoundingSphere(Vector3& centre) const;
 

@@ -218,6 +218,8 @@ void PhysicsBody::SetGravity(const Vector3& acceleration) { m_rigidBody->setGrav
 
 Vector3 PhysicsBody::GetGravity() const { return ::FromBullet(m_rigidBody->getGravity()); }
 
+void PhysicsBody::DisableDeactivation() { MakeNeverDeactivate(m_rigidBody); }
+
 void PhysicsBody::SetKinematic()
 {
     m_kinematic = true;

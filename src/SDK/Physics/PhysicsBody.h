@@ -151,6 +151,8 @@ public:
     void SetGravity(const Vector3& acceleration);
     Vector3 GetGravity() const;
     void SetKinematic();
+    // The body never goes to sleep: one held still by its own forces (a hovering craft) must keep feeling them.
+    void DisableDeactivation();
     // The library's collision flags (btCollisionObject::CF_*); the cached kinematic flag follows them.
     int GetCollisionFlags() const;
     void SetCollisionFlags(int flags);

@@ -5,6 +5,7 @@
 // in the step its time ends, and a drowned one goes without the burst; the team-1 airplane flies its looped
 // path for a minute between the terrain floor and the ceiling. Each run writes its trace into
 // test_screens/ground_units_*.csv in the build folder.
+#include "FreeRoamMatchFixture.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -59,8 +60,6 @@
 
 namespace
 {
-int GroundMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // Where the shells of one weapon strike.
 class ShellWatch : public MessageSystemListener
 {
@@ -84,39 +83,23 @@ float FlatAngle(const Vector3& a, const Vector3& b)
     return std::fabs(std::remainder(std::atan2(a.x, a.z) - std::atan2(b.x, b.z), 6.2831853f));
 }
 
-class GroundUnitsMatch : public ::testing::Test
+class GroundUnitsMatch : public FreeRoamMatch
 {
 protected:
+    GroundUnitsMatch() : FreeRoamMatch(1051) {}
     void SetUp() override
     {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&GroundMatchIgnoreReport);
-        GlobalRandom().Seed(1051);
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        // The car and airplane records and the weapon list, as the game reads them at start-up.
-        CarMgr::GetInstance().LoadAll();
-        PlanesMgr::GetInstance().LoadAll();
-        WeaponMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-        MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
-        ASSERT_NE(mission, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = mission->index;
-        ASSERT_TRUE(screen->StartGame(CUSTOM_KIND_FREE, false, nullptr));
-        mode = GetCurrentGameMode();
-        ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
+        FreeRoamMatch::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         player = mode->GetPlayerObject();
         ASSERT_NE(player, nullptr);
+        // The spawn point free roam draws depends on every random number the map's computer units drew
+        // before it: the player's tank is put where that draw used to put it, south-west of the start and in
+        // reach of the team-1 guns, so that the map's other units do not move the scene.
+        Matrix at = player->GetTransform();
+        at.SetTranslation(Vector3(kPlayerX, at.m[13], kPlayerZ));
+        player->SetTransform(at);
         car = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_car"));
         truck = dynamic_cast<GroundVehicleObject*>(mode->FindObjectByName("gndvehicle_team1_truck"));
         cannon = dynamic_cast<GroundCanonObject*>(mode->FindObjectByName("gndgun_team1"));
@@ -126,42 +109,7 @@ protected:
         ASSERT_NE(cannon, nullptr);
         ASSERT_NE(artillery, nullptr);
     }
-    void TearDown() override
-    {
-        if (csv)
-            std::fclose(csv);
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
-        MissionList::GetInstance().Clear();
-        WeaponMgr::GetInstance().Clear();
-        CarMgr::GetInstance().Clear();
-        PlanesMgr::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
-    }
-    // One match step as the game runs it.
-    void Step()
-    {
-        FrameTime = kStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
-        time += kStep;
-        ++steps;
-    }
-    void OpenCsv(const char* name, const char* header)
-    {
-        const std::string folder = root + "test_screens/";
-        std::filesystem::create_directories(folder);
-        csv = std::fopen((folder + name).c_str(), "w");
-        if (csv)
-            std::fprintf(csv, "%s\n", header);
-    }
+    void OpenCsv(const char* name, const char* header) { FreeRoamMatch::OpenCsv("test_screens", name, header); }
     static NavigatorAIController* Controller(GameObject* unit)
     {
         GameActor* actor = unit ? unit->GetActor() : nullptr;
@@ -190,17 +138,12 @@ protected:
             Step();
     }
 
-    static constexpr float kStep = 1.0f / 24.0f;
-    std::string root;
-    GameMode* mode = nullptr;
+    static constexpr float kPlayerX = -17.58f, kPlayerZ = -15.62f;
     GameObject* player = nullptr;
     GroundVehicleObject* car = nullptr;
     GroundVehicleObject* truck = nullptr;
     GroundCanonObject* cannon = nullptr;
     ArtileryObject* artillery = nullptr;
-    std::FILE* csv = nullptr;
-    float time = 0.0f;
-    int steps = 0;
 };
 } // namespace
 
