@@ -35,6 +35,8 @@ bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3]);
 // damaged ones onto the rightmost 32 x 32 (DatagenDamagedPartUv): a tank draws a node's looks from one place in
 // its atlas, and the check between them keeps the soot from bleeding into the intact faces' edges.
 bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t colour[3]);
+// A DXT5 DDS file (128-byte header, full mip chain, stb_dxt) of RGBA pixels; block row 0 holds pixel rows 0 to 3.
+std::vector<uint8_t> DatagenDxt5Dds(const std::vector<uint8_t>& rgba, int w, int h);
 void DatagenIntactPartUv(std::vector<float>& vertices);
 void DatagenDamagedPartUv(std::vector<float>& vertices);
 bool DatagenWriteText(const std::string& path, const std::string& text);
