@@ -4,7 +4,7 @@
 // placement, and the two pictures are read back and compared (build/test-images/envdb_*.png). The pictures
 // differ only where a face's edge samples across its rectangle's border in the page (the mesh file's texture
 // repeats there) and by the DXT5 rounding; a rectangle that names the wrong texels changes whole faces.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "EnvPropsGpuKit.h"
 
 #include "support/FrameScene.h"
 #include "tools/datagen/SampleMatchLayout.h"
@@ -25,8 +25,6 @@
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 constexpr int kWidth = 192, kHeight = 160;
 constexpr int kModels = int(std::size(SampleMatch::kPropModels));
 // A pixel differs when a channel moves by more than this (DXT5 rounds a solid colour by a few steps).
@@ -43,23 +41,14 @@ struct Comparison
     double Share() const { return covered ? double(differing) / covered : 1.0; }
 };
 
-class EnvAtlasCompareGpu : public GpuDeviceTest
+class EnvAtlasCompareGpu : public EnvPropsGpuTest
 {
 protected:
     void SetUp() override
     {
-        width = kWidth;
-        height = kHeight;
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
+        StartDevice(kWidth, kHeight, 1);
+        if (IsSkipped() || HasFatalFailure())
             return;
-        SetAssertAnswerOverride(&Quiet);
-        InitAtTier(1);
-        target.reset(RenderBufferOGL::Create(kWidth, kHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr, 1,
-                                             nullptr));
-        ASSERT_NE(target, nullptr);
-        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f}; // no prop is magenta
-        target->SetClearColor(magenta, 0);
         InstancePosRot record;
         MakeHeadingInstance(Vector3(0.0f, 0.0f, -1.0f), Vector3(), record);
         instanceBuffer = CreateBufferObject(BUFFER_TARGET_VERTEX, "EnvCompareInstance", &record, sizeof(record), false);
@@ -71,14 +60,8 @@ protected:
         delete vertexBuffer;
         delete indexBuffer;
         delete instanceBuffer;
-        objects.reset();
-        AnimMaskTex::Clear();
-        target.reset();
-        ResetModels();
-        SetAssertAnswerOverride(nullptr);
-        GpuDeviceTest::TearDown();
+        EnvPropsGpuTest::TearDown();
     }
-    static bool Background(const uint8_t* q) { return q[0] > 200 && q[1] < 60 && q[2] > 200; }
 
     // The props from their mesh files, packed into one vertex and one index buffer as a map packs them.
     void LoadFromMeshFiles()
@@ -140,19 +123,7 @@ protected:
         device->SetCurrentBuffer(vb);
         device->SetCurrentBuffer(ib);
         device->SetSecondStreamBuffer(instanceBuffer);
-        for (EnvModelPart* part : model.allParts)
-        {
-            const int indices = part->subMeshes.IndexCount(0);
-            if (indices <= 0)
-                continue;
-            device->BindTexture(part->textureA, 0);
-            EnvInstancedDraw draw;
-            draw.vertexSource = part->ranges[0].vertexByteOffset;
-            draw.indexSource = part->ranges[0].indexByteOffset;
-            draw.indexCount = indices;
-            draw.instanceCount = 1;
-            DrawEnvInstancedByKind(draw, model.transform, part->kind, false);
-        }
+        DrawSlots(model, {0}, 0, 1);
         glFinish();
         std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -196,8 +167,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<RenderBufferOGL> target;
-    std::unique_ptr<EnvObjects> objects;
     std::unique_ptr<EnvAtlas> atlas;
     EnvPropsLayer layer;
     std::vector<EnvModelGeneric*> fromFiles;
