@@ -104,7 +104,6 @@ bool EnvDbWriteDdsPages(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    int pages = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
     {
         if (entry.path().extension() != ".tga")
@@ -127,9 +126,8 @@ bool EnvDbWriteDdsPages(const std::string& folder)
         const std::vector<uint8_t> bytes = DatagenDxt5Dds(rgba, side, side);
         if (!DatagenWriteFile(dds.string(), bytes.data(), bytes.size()))
             return false;
-        ++pages;
     }
-    return !ec && pages > 0;
+    return !ec;
 }
 
 bool GenerateEnvDatabase(const DatagenContext& ctx)
