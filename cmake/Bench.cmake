@@ -1,9 +1,10 @@
 find_package(benchmark REQUIRED)
 file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
-# The frame, sky-and-water and mesh indexer benchmarks draw the tests' generated models and the match benchmark plays the tests'
+# The frame, sky-and-water and mesh indexer benchmarks draw the tests' generated models, the environment database's
+# loads need the tests' GL context, and the match benchmark plays the tests'
 # scripted match: they need the test support library.
 if(NOT TARGET korvane_test_support)
-  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match|sky_water|tank_model|startup_exec|start_floor|online)_bench\\.cpp$")
+  list(FILTER KV_BENCH_SOURCES EXCLUDE REGEX "(frame|mesh_indexer|match|sky_water|tank_model|startup_exec|start_floor|online|envatlas)_bench\\.cpp$")
 endif()
 foreach(src ${KV_BENCH_SOURCES})
   get_filename_component(name ${src} NAME_WE)

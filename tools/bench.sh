@@ -82,6 +82,7 @@ run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
 run env_objects_bench "${pin[@]}" bin/env_objects_bench
 LIBGL_ALWAYS_SOFTWARE=1 run garage_bench "${gl[@]}" bin/garage_bench
+LIBGL_ALWAYS_SOFTWARE=1 run envatlas_bench "${gl[@]}" bin/envatlas_bench
 # The others under the display too (some draw), the simulation ones unpinned: their figures are for information.
 for name in "${others[@]}"; do
   LIBGL_ALWAYS_SOFTWARE=1 run "$name" "${gl[@]}" "bin/$name"
@@ -154,6 +155,10 @@ row("tank_bench", "64 computer tanks fighting, times real time", tk["sim_per_wal
 ea = pick(load("envatlas_bench"), "BM_PackAtlas/2000")
 row("envatlas_bench", "2,000 rectangles packed, ms", ms(ea) if ea else None, "{:.0f}", "< 1000 ms",
     lambda v: v < 1000.0)
+# Its load: the sample match's props from the database no slower than from their mesh files.
+el = pick(load("envatlas_bench"), "BM_SampleMatchPropsLoad/1")
+row("envatlas_bench", "sample match props, mesh files time over database time", el.get("ratio_mesh_files_to_database")
+    if el else None, "{:.2f}x", ">= 1x", lambda v: v >= 1.0)
 
 # Start-up: folder lookups and config loading grow linearly (4,000 files in well under 100 ms); a pak
 # member opens in a tenth of the 0.2-0.3 ms it took when every open reopened the archive.

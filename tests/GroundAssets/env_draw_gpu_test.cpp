@@ -1,7 +1,7 @@
 // The sample props drawn with instancing under Xvfb and read back (pictures in build/test-images): all of
 // them packed into one vertex and one index buffer, each kind drawn as 100 copies by part kind at quality
 // tiers 1 and -2; every copy shows inside its projected bounds and nothing shows outside them.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "EnvPropsGpuKit.h"
 
 #include "support/FrameScene.h"
 
@@ -19,8 +19,6 @@
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 constexpr int kWidth = 384, kHeight = 288, kCopies = 100;
 const char* const kProps[] = {"house_01.POD",     "billboard_01.POD", "palm_01.POD", "ice_sheet_01.POD",
                               "fishing_boat.POD", "fence_01.POD",     "rock_01.POD"};
@@ -32,37 +30,17 @@ struct Rect
     bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-class EnvDrawGpuTest : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+class EnvDrawGpuTest : public EnvPropsGpuTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        width = kWidth;
-        height = kHeight;
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        SetAssertAnswerOverride(&Quiet);
-        InitAtTier(GetParam());
-        target.reset(RenderBufferOGL::Create(kWidth, kHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr, 1,
-                                             nullptr));
-        ASSERT_NE(target, nullptr);
-        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f}; // no prop is magenta
-        target->SetClearColor(magenta, 0);
-    }
+    void SetUp() override { StartDevice(kWidth, kHeight, GetParam()); }
     void TearDown() override
     {
         delete vertexBuffer;
         delete indexBuffer;
         delete instanceBuffer;
-        objects.reset();
-        AnimMaskTex::Clear();
-        target.reset();
-        ResetModels();
-        SetAssertAnswerOverride(nullptr);
-        GpuDeviceTest::TearDown();
+        EnvPropsGpuTest::TearDown();
     }
-    static bool Background(const uint8_t* q) { return q[0] > 200 && q[1] < 60 && q[2] > 200; }
 
     // Every part's slots 0 to 5 into one vertex and one index buffer: slots 0 to 4 (layout 16) first, then
     // slot 5 (layout 2), each region with its own cursors.
@@ -101,8 +79,6 @@ protected:
         return vertexBuffer && indexBuffer;
     }
 
-    std::unique_ptr<RenderBufferOGL> target;
-    std::unique_ptr<EnvObjects> objects;
     BufferObject* vertexBuffer = nullptr;
     BufferObject* indexBuffer = nullptr;
     BufferObject* instanceBuffer = nullptr;
@@ -161,24 +137,7 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
         device->SetCurrentBuffer(vertexBuffer);
         device->SetCurrentBuffer(indexBuffer);
         device->SetSecondStreamBuffer(instanceBuffer);
-        int draws = 0;
-        for (EnvModelPart* part : model->allParts)
-            for (int slot : {0, 4})
-            {
-                const int indices = part->subMeshes.IndexCount(slot);
-                if (indices <= 0)
-                    continue;
-                device->BindTexture(slot == 4 ? part->textureB : part->textureA, 0);
-                EnvInstancedDraw draw;
-                draw.vertexSource = part->ranges[slot].vertexByteOffset;
-                draw.instanceSource = uintptr_t(k) * kCopies * sizeof(InstancePosRot);
-                draw.indexSource = part->ranges[slot].indexByteOffset;
-                draw.indexCount = indices;
-                draw.instanceCount = kCopies;
-                // The window's base vertex is folded into the indices: the draw starts at the window.
-                draws += DrawEnvInstancedByKind(draw, model->transform, part->kind, false);
-            }
-        ASSERT_GT(draws, 0);
+        ASSERT_GT(DrawSlots(*model, {0, 4}, uintptr_t(k) * kCopies * sizeof(InstancePosRot), kCopies), 0);
         glFinish();
         std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());

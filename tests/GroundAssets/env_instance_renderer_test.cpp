@@ -3,7 +3,7 @@
 // placed by a props layer and drawn by the manager (instanced, from the shared buffers) cover the pixels
 // their one-by-one draws from the source models cover, and the shadow pass's merged draws cover them too
 // (pictures in build/test-images); the hangar's traffic draws with no props at all.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "EnvPropsGpuKit.h"
 
 #include "support/FrameScene.h"
 
@@ -310,35 +310,16 @@ constexpr int kWidth = 320, kHeight = 240;
 const char* const kProps[] = {"house_01.POD", "billboard_01.POD", "palm_01.POD", "fishing_boat.POD",
                               "fence_01.POD", "rock_01.POD"};
 
-class EnvViewsGpu : public GpuDeviceTest, public ::testing::WithParamInterface<int>
+class EnvViewsGpu : public EnvPropsGpuTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        width = kWidth;
-        height = kHeight;
-        GpuDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        SetAssertAnswerOverride(&Quiet);
-        InitAtTier(GetParam());
-        target.reset(RenderBufferOGL::Create(kWidth, kHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr, 1,
-                                             nullptr));
-        ASSERT_NE(target, nullptr);
-        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f}; // no prop is magenta
-        target->SetClearColor(magenta, 0);
-    }
+    void SetUp() override { StartDevice(kWidth, kHeight, GetParam()); }
     void TearDown() override
     {
         objects.reset();
         layer.reset();
-        AnimMaskTex::Clear();
-        target.reset();
-        ResetModels();
-        SetAssertAnswerOverride(nullptr);
-        GpuDeviceTest::TearDown();
+        EnvPropsGpuTest::TearDown();
     }
-    static bool Background(const uint8_t* q) { return q[0] > 200 && q[1] < 60 && q[2] > 200; }
 
     // One sample house at the origin, unbreakable, built into `objects`.
     void BuildOneSampleHouse()
@@ -382,8 +363,6 @@ protected:
         return covered;
     }
 
-    std::unique_ptr<RenderBufferOGL> target;
-    std::unique_ptr<EnvObjects> objects;
     std::unique_ptr<EnvPropsLayer> layer;
     Matrix viewMatrix, projection;
 };

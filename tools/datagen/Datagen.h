@@ -38,6 +38,8 @@ bool DatagenWriteDamageablePartTextures(const std::string& base, const uint8_t c
 // A square PNG picture (its folders made first) of two colours in squares of `cell` pixels: the skins that a
 // model's own texture set gives way to.
 bool DatagenWriteCheckPng(const std::string& path, int side, int cell, const uint8_t a[3], const uint8_t b[3]);
+// A DXT5 DDS file (128-byte header, full mip chain, stb_dxt) of RGBA pixels; block row 0 holds pixel rows 0 to 3.
+std::vector<uint8_t> DatagenDxt5Dds(const std::vector<uint8_t>& rgba, int w, int h);
 void DatagenIntactPartUv(std::vector<float>& vertices);
 void DatagenDamagedPartUv(std::vector<float>& vertices);
 bool DatagenWriteText(const std::string& path, const std::string& text);

@@ -56,4 +56,21 @@ constexpr const char* kSeaPathName = "sea_path_001";
 constexpr const char* kNavalVehicleName = "navalvehicle_001";
 constexpr const char* kHelicopterName = "heli_001";
 constexpr const char* kArmedMoverName = "freemoveobj_002";
+
+// The model files of the map's prop kinds (the wall and the crate by the start, the blocks of every material,
+// the world props in the ring around the plateau and the boat): the sample environment database holds them.
+constexpr const char* kPropModels[] = {
+    "data/models/town/models/walls/wall_01.POD",       "data/models/props/crate_break.POD",
+    "data/models/town/models/props/block_m1.POD",      "data/models/town/models/props/block_m2.POD",
+    "data/models/town/models/props/block_m3.POD",      "data/models/town/models/props/block_m4.POD",
+    "data/models/town/models/props/block_m5.POD",      "data/models/town/models/props/block_m6.POD",
+    "data/models/town/models/props/block_m7.POD",      "data/models/town/models/props/block_m8.POD",
+    "data/models/town/models/props/block_m9.POD",      "data/models/town/models/props/block_m10.POD",
+    "data/models/town/models/props/block_m11.POD",     "data/models/town/models/props/block_m12.POD",
+    "data/models/town/models/props/block_m13.POD",     "data/models/town/models/props/fence_01.POD",
+    "data/models/town/models/props/palm_01.POD",       "data/models/town/models/props/rock_01.POD",
+    "data/models/town/models/props/house_01.POD",      "data/models/town/models/props/billboard_01.POD",
+    "data/models/town/models/props/fishing_boat.POD"};
+// Where the sample environment database lives (the loader's folder).
+constexpr const char* kEnvDatabaseFolder = "data/models/envatlas/";
 } // namespace SampleMatch

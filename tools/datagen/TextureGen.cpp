@@ -163,6 +163,11 @@ bool TexGenBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
+std::vector<uint8_t> DatagenDxt5Dds(const std::vector<uint8_t>& rgba, int w, int h)
+{
+    return TexGenDds(TexGenImage{w, h, rgba}, true);
+}
+
 bool DatagenWritePartTextures(const std::string& base, const uint8_t colour[3])
 {
     // Diffuse: the colour in a light check, so the atlas placement shows; normal: flat.

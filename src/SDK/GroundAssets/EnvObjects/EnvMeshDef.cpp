@@ -412,11 +412,20 @@ int g_envDetailLevel = 0;
 int GetEnvDetailLevel() { return g_envDetailLevel; }
 void EnvRememberDetailLevel(int level) { g_envDetailLevel = level; }
 
+namespace
+{
+EnvOfflineTextureMaker g_offlineTextureMaker = nullptr;
+}
+
+void SetEnvOfflineTextureMaker(EnvOfflineTextureMaker maker) { g_offlineTextureMaker = maker; }
+
 Texture2D* EnvLoadTexture(const char* name, bool anisotropic)
 {
-    // Without a device nothing is drawn: no texture objects are made for nothing.
-    if (!name || !*name || !Graphics::GetInstance())
+    if (!name || !*name)
         return nullptr;
+    // Without a device nothing is drawn: no texture objects are made for nothing.
+    if (!Graphics::GetInstance())
+        return g_offlineTextureMaker ? g_offlineTextureMaker(name) : nullptr;
     const int before = Texture2D::ManagedCount();
     Texture2D* texture = LoadTexture(name, anisotropic ? FilterLinearMipNearestAniso : FilterTrilinear, WrapRepeat, false);
     if (texture && Texture2D::ManagedCount() > before)

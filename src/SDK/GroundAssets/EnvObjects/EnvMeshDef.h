@@ -123,6 +123,11 @@ std::string EnvMaskNameFor(const char* texture);
 // Textures the environment loaded itself (not found already loaded): released with EnvReleaseTextures when
 // the map's environment goes, so a match leaves the texture table as it found it.
 Texture2D* EnvLoadTexture(const char* name, bool anisotropic);
+// Without a graphics device EnvLoadTexture loads nothing. A tool that assembles models offline (the
+// environment database build) still needs to know which texture each part takes: while a maker is set, a
+// load without a device asks it for a stand-in (the name as the material gives it), which the tool owns.
+using EnvOfflineTextureMaker = Texture2D* (*)(const char* name);
+void SetEnvOfflineTextureMaker(EnvOfflineTextureMaker maker);
 // Hands the textures loaded since the last call to their new owner (the map's environment), which deletes
 // them when it goes.
 void EnvTakeLoadedTextures(Array<Texture2D*>& owner);
