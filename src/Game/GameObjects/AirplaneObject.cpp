@@ -2,7 +2,6 @@
 
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
-#include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameObjects/AirplaneModel.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
@@ -757,24 +756,6 @@ void AirplaneObject::ReadFullState(DataBuffer& buffer)
         ApplyAirplaneState(record);
 }
 
-static void ApplyWeaponRecords(const Array<Weapon*>& weapons, const AirplaneState& record)
-{
-    GameMode* mode = GetCurrentGameMode();
-    const int n = std::min<int>(record.weaponCount, weapons.Length());
-    for (int i = 0; i < n; ++i)
-    {
-        Weapon* weapon = weapons[i];
-        if (!weapon)
-            continue;
-        const WeaponState& w = record.weapons[i];
-        weapon->SetTrigger((w.flags & 1) != 0);
-        GameObject* target = nullptr;
-        if ((w.flags & 2) && mode)
-            target = w.targetId <= 0xFFFF ? mode->FindEntryById(static_cast<uint16_t>(w.targetId)) : nullptr;
-        weapon->SetTarget(target);
-    }
-}
-
 void AirplaneObject::ApplyAirplaneState(const AirplaneState& record)
 {
     m_storedState.CopyFrom(record);
@@ -782,7 +763,7 @@ void AirplaneObject::ApplyAirplaneState(const AirplaneState& record)
     control = record.control;
     throttle = record.throttle;
     directMode = (record.flags & AirplaneState::kFlagAttitude) == 0;
-    ApplyWeaponRecords(m_weapons, record);
+    record.ApplyWeapons(m_weapons);
     SetBoosting((record.flags & AirplaneState::kFlagBoosting) != 0);
 }
 
@@ -796,7 +777,7 @@ void AirplaneObject::RestoreSavedState(const GameObjectSavedState& saved)
         throttle = record->throttle;
         boostEnergy = record->boostEnergy;
         directMode = (record->flags & AirplaneState::kFlagAttitude) == 0;
-        ApplyWeaponRecords(m_weapons, *record);
+        record->ApplyWeapons(m_weapons);
     }
     SyncAnglesFromOrientation();
 }
@@ -890,42 +871,4 @@ void AirplaneObject::UpdateStatusEffects(float dt)
         effect->End();
         delete effect;
     }
-}
-
-// --- the boat ------------------------------------------------------------------------------------------------
-
-BoatObject::BoatObject(BoatDef* def) : GameObject(def), m_boatDef(def)
-{
-    boatConfig.SetDefaults();
-}
-
-bool BoatObject::HandleControlEvent(GameAction& action)
-{
-    const bool released = action.state == GameActionState::End;
-    const GameActionFloat* number = dynamic_cast<const GameActionFloat*>(&action);
-    const GameActionVector2* vector2 = dynamic_cast<const GameActionVector2*>(&action);
-    switch (action.id)
-    {
-    case 1: throttle = released ? 0.0f : 1.0f; break;
-    case 2: throttle = released ? 0.0f : -1.0f; break;
-    case 3: yawInput = released ? 0.0f : -1.0f; break;
-    case 4: yawInput = released ? 0.0f : 1.0f; break;
-    case 7:
-        if (number && number->extra < 2)
-            firing[number->extra] = !released;
-        break;
-    case 13: fastMove = !released; break;
-    case 15:
-    case 17:
-    case 19:
-        if (vector2)
-            steer = released ? Vector2::Zero : vector2->value;
-        break;
-    case 24:
-    case 25: rollAxis = (released || !number) ? 0.0f : number->value; break;
-    case 26:
-    case 27: pitchAxis = (released || !number) ? 0.0f : number->value; break;
-    default: return false;
-    }
-    return true;
 }

@@ -6,6 +6,7 @@
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
