@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,24 +42,31 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
     ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_match", document));
     MapEditor& registry = *document.definitions;
 
-    std::string made;
+    // By name, not as one list: every vehicle and prop that joins the sample match adds its own line.
+    std::set<std::string> made, notMade;
     for (ObjectDef* def : registry.GetObjectDefs())
-        if (def->SpawnsAtMatchStart(1, 0, false))
-            made += std::string(def->GetName()) + " ";
-    EXPECT_EQ(made, "box_001 box_002 point_001 point_002 "
-                    "path_001_pt_1 path_001_pt_2 path_001_pt_3 path_001_pt_4 path_001 "
-                    "race_001_pt_1 race_001_pt_2 race_001_pt_3 race_001 "
-                    "traffic_001_pt_1 traffic_001_pt_2 traffic_001_pt_3 traffic_001 "
-                    "spawn_001 spawn_002 waypoint_001 "
-                    "bunker_001 rocks_001 house_001 flag_001 crate_001 dummy_001 target_a target_b tank_001 "
-                    "boat_001 gndvehicle_001 freemoveobj_001 "
-                    "rail_point_001 rail_point_002 rail_point_003 rail_point_004 rail_point_005 rail_point_006 "
-                    "rail_point_007 rail_point_008 rail_point_009 rail_point_010 rail_point_011 rail_point_012 "
-                    "rail_001 train_cart_001 train_cart_002 train_engine rail_box "
-                    "light_on_001 light_morse_001 light_fire_001 spotlight_001 effect_001 effectarea_001 human_001 "
-                    "tunnel_point_001 tunnel_point_002 tunnel_point_003 tunnel_point_004 tunnel_point_005 "
-                    "tunnel_point_006 tunnel_001 "
-                    "tunnel_piece_001 ");
+        (def->SpawnsAtMatchStart(1, 0, false) ? made : notMade).insert(def->GetName());
+    for (const char* name :
+         {"box_001", "box_002", "point_001", "point_002", "path_001_pt_1", "path_001_pt_2", "path_001_pt_3",
+          "path_001_pt_4", "path_001", "race_001_pt_1", "race_001_pt_2", "race_001_pt_3", "race_001",
+          "traffic_001_pt_1", "traffic_001_pt_2", "traffic_001_pt_3", "traffic_001", "spawn_001", "spawn_002",
+          "waypoint_001", "bunker_001", "rocks_001", "house_001", "flag_001", "crate_001", "dummy_001", "target_a",
+          "target_b", "tank_001", "gndvehicle_001", "freemoveobj_001", "rail_point_001", "rail_point_002",
+          "rail_point_003", "rail_point_004", "rail_point_005", "rail_point_006", "rail_point_007", "rail_point_008",
+          "rail_point_009", "rail_point_010", "rail_point_011", "rail_point_012", "rail_001", "train_cart_001",
+          "train_cart_002", "train_engine", "rail_box", "light_on_001", "light_morse_001", "light_fire_001",
+          "spotlight_001", "effect_001", "effectarea_001", "human_001", "tunnel_point_001", "tunnel_point_002",
+          "tunnel_point_003", "tunnel_point_004", "tunnel_point_005", "tunnel_point_006", "tunnel_001",
+          "tunnel_piece_001"})
+        EXPECT_EQ(made.count(name), 1u) << name;
+    // The computer boat and its loop on the sea.
+    for (const char* name : {"boat_001", "path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3",
+                             "path_sea_001_pt_4", "path_sea_001"})
+        EXPECT_EQ(made.count(name), 1u) << name;
+    // The team-1 ground units are free roam's alone, and the player's definition is no start object.
+    for (const char* name : {"gndvehicle_team1_car", "gndvehicle_team1_truck", "gndgun_team1", "artilery_team1",
+                             "player_001"})
+        EXPECT_EQ(notMade.count(name), 1u) << name;
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

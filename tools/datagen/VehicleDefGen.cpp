@@ -17,6 +17,7 @@
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Misc.h"
@@ -190,13 +191,33 @@ void AddSampleVehicles(MapEditor& registry)
 {
     MapPathDef* path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
 
+    // The boat sails a loop of its own on the sea south-east of the plateau (the plateau's path runs over
+    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m.
+    MapPathDef* sea = new MapPathDef();
+    sea->SetName("path_sea_001");
+    sea->loop = true;
+    const Vector3 corners[4] = {{260.0f, 0.0f, -690.0f}, {560.0f, 0.0f, -690.0f}, {560.0f, 0.0f, -550.0f},
+                                {260.0f, 0.0f, -550.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        point->SetName(("path_sea_001_pt_" + std::to_string(i + 1)).c_str());
+        point->floating = false;
+        point->SetPosition(Vector3(corners[i].x, kVehicleBaseHeight, corners[i].z));
+        registry.AddDef(point);
+        sea->AddPoint(point);
+    }
+    registry.AddDef(sea);
+
     BoatDef* boat = new BoatDef();
     boat->SetName("boat_001");
     boat->team = 126;
-    boat->path = path;
+    boat->path = sea;
     boat->speed = 5.0f;
     boat->SetModel(LoadModel("data/models/boats/sample_boat.POD"));
-    boat->SetPosition(Vector3(-120.0f, kVehicleBaseHeight, -120.0f));
+    boat->SetPosition(Vector3(corners[0].x, kVehicleBaseHeight, corners[0].z));
+    // Bow toward the second corner (east, +x).
+    boat->SetRotation(Vector3(0.0f, -1.5707963f, 0.0f));
     registry.AddDef(boat);
 
     GroundVehicleDef* car = new GroundVehicleDef();

@@ -64,6 +64,8 @@ public:
     void StopSoundsAndEffects() override;
     bool HandleControlEvent(GameAction& action) override;
     BoatObject* AsBoat() override { return this; }
+    // A boat has a dying phase: it sinks for its death time before it is a wreck.
+    bool IsKindFlagA() override { return true; }
     void ForgetObject(GameObject* other) override;
     void SetTarget(GameObject* target) override;
     // The player's boat aims at the first tank in a narrow cone ahead within its gun's reach; without one the

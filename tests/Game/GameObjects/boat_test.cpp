@@ -542,19 +542,19 @@ TEST_F(BoatTest, AComputerBoatSailsItsLoopedPath)
     EXPECT_FLOAT_EQ(ai->GetCruiseSpeed(), 30.0f);
     EXPECT_FLOAT_EQ(ai->GetTargetSpeed(), 22.5f);
     std::FILE* csv = OpenDriveTrace(root, "boat_path.csv", "t,x,z,speed,steer,path_distance,off_path");
-    float travelled = 0.0f, worstOff = 0.0f, last = AirplaneAI::NearestPathDistance(path, s.boat->GetPosition());
+    float travelled = 0.0f, worstOff = 0.0f, last = BoatAI::NearestPathDistance(path, s.boat->GetPosition());
     for (int i = 0; i < 24 * 120; ++i)
     {
         ai->Update();
         s.Steps(1);
         const Vector3 at = s.boat->GetPosition();
-        const float along = AirplaneAI::NearestPathDistance(path, at);
+        const float along = BoatAI::NearestPathDistance(path, at);
         float step = along - last;
         if (step < -0.5f * path.GetPathLength())
             step += path.GetPathLength();
         travelled += step;
         last = along;
-        const float off = Vector3::Distance(at, path.GetPointAtDistance(along));
+        const float off = Vector3::DistanceXZ(at, path.GetPointAtDistance(along));
         if (i > 24 * 10)
             worstOff = std::max(worstOff, off);
         if (csv)

@@ -1,7 +1,6 @@
 #include "Game/GameObjects/GameAI/BoatAI.h"
 
 #include "Game/GameObjects/BoatObject.h"
-#include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 
 #include <algorithm>
@@ -36,6 +35,35 @@ void BoatAI::SetEnabled(bool on)
     }
 }
 
+float BoatAI::NearestPathDistance(const MapPathDef& path, const Vector3& point)
+{
+    const int n = path.GetSampleCount();
+    if (n <= 0)
+        return 0.0f;
+    const float px = point.x, pz = point.z;
+    float best = -1.0f, distance = 0.0f;
+    const int segments = path.loop ? n : n - 1;
+    for (int i = 0; i < std::max(segments, 1); ++i)
+    {
+        const Vector3& a = path.GetSamplePosition(i);
+        const Vector3& b = path.GetSamplePosition((i + 1) % n);
+        const float ex = b.x - a.x, ez = b.z - a.z;
+        const float length2 = ex * ex + ez * ez;
+        float t = length2 > 0.0f ? ((px - a.x) * ex + (pz - a.z) * ez) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float dx = a.x + ex * t - px, dz = a.z + ez * t - pz;
+        const float d2 = dx * dx + dz * dz;
+        if (best < 0.0f || d2 < best)
+        {
+            best = d2;
+            const float start = path.GetSampleDistance(i);
+            const float end = i + 1 < n ? path.GetSampleDistance(i + 1) : path.GetPathLength();
+            distance = start + (end - start) * t;
+        }
+    }
+    return distance;
+}
+
 float BoatAI::SteerToward(const Vector3& forward, const Vector3& d)
 {
     const float alignment = Vector3::Dot(forward, d);
@@ -56,7 +84,7 @@ void BoatAI::Update()
     if (!boat || !m_path || !m_path->IsBuilt() || !IsEnabled() || boat->IsFrozen())
         return;
     const Vector3 at = boat->GetPosition();
-    m_aimPoint = m_path->GetPointAtDistance(AirplaneAI::NearestPathDistance(*m_path, at) + kLookAhead);
+    m_aimPoint = m_path->GetPointAtDistance(NearestPathDistance(*m_path, at) + kLookAhead);
     Vector3 to = m_aimPoint - at;
     to.y = 0.0f;
     if (!(to.LengthSquared() > 1e-6f))

@@ -1,6 +1,6 @@
 #pragma once
 // BoatAI: the path brain of a computer-driven boat, GameAI kind 7. Each step it looks for the point of its
-// path nearest the boat, steers with the rudder toward the point 100 units further along (a loop wraps, an
+// path nearest the boat (on the polyline between samples: a loop's closing chord may be long), steers with the rudder toward the point 100 units further along (a loop wraps, an
 // open path ends at its last point) and sails there at three quarters of the boat's top speed, through the
 // boat's steering value and SetTargetSpeed. Without a path, or for an object that is not a boat, it does
 // nothing. The path is the map's (not owned).
@@ -26,6 +26,9 @@ public:
     // False stops the boat: control zero, throttle 0, speed 0.
     void SetEnabled(bool on) override;
     void Update() override;
+    // The arc distance of the point of the path's polyline nearest the point on the water (heights left
+    // out), the closing chord of a loop included; 0 without a built path.
+    static float NearestPathDistance(const MapPathDef& path, const Vector3& point);
     // The rudder toward a unit direction d seen from a boat facing `forward`: 0 when dead ahead, else
     // 20 x (d's component to the boat's right) within -1..1.
     static float SteerToward(const Vector3& forward, const Vector3& d);
