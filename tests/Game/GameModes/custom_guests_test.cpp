@@ -2,6 +2,7 @@
 // listener that carries the host's records to the guest: the guest joins with its build and shows the
 // host's tanks where the host has them; when the guest leaves a computer substitute takes its tank's place,
 // life and score, and when it comes back it gets all three again and the substitute is gone.
+#include "MatchLoopback.h"
 #include "support/GeneratedMaps.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -42,48 +43,7 @@ constexpr uint64_t kGuestUid = 0x0000000700000042ull;
 
 int ContinueOnReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
-// One match of the process: its mode and its own used-id table, made current by Enter.
-struct MatchSide
-{
-    GameModeFFA* mode = nullptr;
-    uint8_t ids[MAX_GAMEOBJECT_ID] = {};
-};
-
-// What the host's listener hands the guest after each step: every enabled tank's movement update.
-struct Movement
-{
-    int id;
-    std::vector<uint8_t> bytes;
-};
-
-class LoopbackListener : public IGameListener
-{
-public:
-    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
-    void Update(int phase) override
-    {
-        GameMode* mode = GetCurrentGameMode();
-        if (phase != 1 || !mode)
-            return;
-        for (GameObject* object : mode->GetObjects())
-        {
-            TankObject* tank = object->AsTank();
-            if (!tank)
-                continue;
-            Movement m{tank->GetId(), std::vector<uint8_t>(512)};
-            DataBuffer writer(m.bytes.data(), static_cast<int>(m.bytes.size()));
-            bool full = false;
-            tank->WriteFullState(writer, full);
-            m.bytes.resize(static_cast<size_t>(writer.GetPos()));
-            if (!m.bytes.empty())
-                queue.push_back(std::move(m));
-        }
-    }
-    void OnClientObject(GameActor* actor) override { substitutes.push_back(actor); }
-
-    std::vector<Movement> queue;
-    std::vector<GameActor*> substitutes;
-};
+using MatchSideFFA = MatchSide<GameModeFFA>;
 
 class CustomGuestsTest : public ::testing::Test
 {
@@ -111,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        for (MatchSide* side : {&guest, &host})
+        for (MatchSideFFA* side : {&guest, &host})
             if (side->mode)
             {
                 Enter(*side);
@@ -135,7 +95,7 @@ protected:
         FileSystem::Reset();
         SetDataRoot("../");
     }
-    void MakeSide(MatchSide& side, bool isGuest)
+    void MakeSide(MatchSideFFA& side, bool isGuest)
     {
         side.mode = new GameModeFFA();
         Enter(side);
@@ -145,16 +105,7 @@ protected:
         side.mode->CreateTeams();
     }
     // The side's mode becomes current with its own object ids; the other side's are put away.
-    void Enter(MatchSide& side)
-    {
-        if (current == &side)
-            return;
-        if (current)
-            ExchangeObjectIds(current->ids);
-        ExchangeObjectIds(side.ids);
-        ExchangeCurrentGameMode(side.mode);
-        current = &side;
-    }
+    void Enter(MatchSideFFA& side) { EnterSide(current, side); }
     std::string Build(const char* name)
     {
         std::ifstream file(root + "data/configs/samples/" + name + ".stack");
@@ -205,7 +156,7 @@ protected:
         DataBuffer reader(static_cast<const void*>(bytes.data()), static_cast<int>(bytes.size()));
         guest.mode->ApplyRemoteObject(reader, toItsPlayer, id, classId);
     }
-    void StepSide(MatchSide& side)
+    void StepSide(MatchSideFFA& side)
     {
         Enter(side);
         GameMode* mode = side.mode;
@@ -223,13 +174,7 @@ protected:
         StepSide(host);
         listener.Update(1);
         Enter(guest);
-        for (const Movement& m : listener.queue)
-            if (GameObject* object = guest.mode->FindEntryById(static_cast<uint16_t>(m.id)))
-            {
-                DataBuffer reader(static_cast<const void*>(m.bytes.data()), static_cast<int>(m.bytes.size()));
-                object->ReadFullState(reader);
-            }
-        listener.queue.clear();
+        listener.Deliver(guest.mode);
         StepSide(guest);
     }
     static std::vector<TankObject*> Tanks(GameMode* mode)
@@ -243,8 +188,8 @@ protected:
 
     std::string root;
     std::unique_ptr<GeoTerrain> terrain;
-    MatchSide host, guest;
-    MatchSide* current = nullptr;
+    MatchSideFFA host, guest;
+    MatchSideFFA* current = nullptr;
     LoopbackListener listener;
 };
 
