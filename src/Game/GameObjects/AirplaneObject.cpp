@@ -3,6 +3,7 @@
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "Game/GameObjects/AirplaneModel.h"
+#include "Game/GameObjects/DrivenVehicle.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GroundUnitArming.h"
@@ -61,18 +62,6 @@ AirplaneObject::~AirplaneObject()
         delete m_physicsAirplane;
         m_physicsAirplane = nullptr;
     }
-}
-
-bool AirplaneObject::IsNetworkClientHere() const
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode && mode->IsNetworkClient();
-}
-
-void AirplaneObject::NotifyStateListener(int32_t state)
-{
-    if (m_actor && m_actor->GetAI())
-        m_actor->GetAI()->OnObjectStateChanged(state);
 }
 
 // --- creation ------------------------------------------------------------------------------------------------
@@ -152,12 +141,7 @@ float AirplaneObject::GetFactorA() { return (m_planeConfig ? m_planeConfig->pArm
 
 float AirplaneObject::GetFactorB() { return (m_planeConfig ? m_planeConfig->pDamage : 1.0f) * damageFactor; }
 
-int AirplaneObject::GetHudIconFrame()
-{
-    GameMode* mode = GetCurrentGameMode();
-    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
-    return player && player->GetTeamId() == GetTeamId() ? 155 : 0;
-}
+int AirplaneObject::GetHudIconFrame() { return driven_vehicle::HudIconFrame(this); }
 
 void AirplaneObject::CreateModel()
 {
@@ -328,7 +312,7 @@ void AirplaneObject::SetState(int32_t state)
             RemoveFromPhysicsWorld(mode->GetPhysicsWorld());
     }
     if (state != old)
-        NotifyStateListener(state);
+        driven_vehicle::NotifyStateListener(this, state);
 }
 
 void AirplaneObject::OnDestroyed(int /*arg*/)
@@ -376,7 +360,7 @@ void AirplaneObject::Respawn()
     if (m_airplaneModel)
         for (ModelPart* part : m_airplaneModel->parts)
             part->SetDamaged(false);
-    NotifyStateListener(m_state);
+    driven_vehicle::NotifyStateListener(this, m_state);
 }
 
 void AirplaneObject::ResetControls()
@@ -409,15 +393,7 @@ void AirplaneObject::SetBoostAllowed(bool on)
 
 void AirplaneObject::SetFiringInSlot(bool on, int slot)
 {
-    for (Weapon* weapon : m_weapons)
-    {
-        if (!weapon || weapon->slot != slot)
-            continue;
-        if (!on)
-            weapon->SetTrigger(false);
-        else if (armed)
-            weapon->SetTrigger(true);
-    }
+    driven_vehicle::SetFiringInSlot(m_weapons, on, slot, armed != 0);
 }
 
 void AirplaneObject::OnActorKindChanged(int32_t newKind, int32_t /*oldKind*/)
@@ -458,7 +434,7 @@ void AirplaneObject::Update()
         ApplyAutoThrottle();
         UpdateFlight(dt);
         SyncPhysics();
-        if (!IsNetworkClientHere() && m_life < 0.0f)
+        if (!driven_vehicle::IsNetworkClientHere() && m_life < 0.0f)
             SetState(GAMEOBJECT_DESTROYED);
         UpdateDamagedParts();
         UpdateDamageSmoke();
@@ -486,42 +462,14 @@ void AirplaneObject::Update()
 
 // --- contacts ------------------------------------------------------------------------------------------------
 
-namespace airplane_contact_detail
-{
-constexpr uint16_t kIgnoredContactGroups = 0x0800 | 0x2000;
-
-// The other body of a contact, or none when it is to be ignored.
-CollisionBody* ContactOther(PhysicsCollisionInfo& contact)
-{
-    CollisionBody* other = contact.GetBodyB();
-    if (!other)
-        return nullptr;
-    if (PhysicsBody* body = other->GetPhysicsBody())
-        if (body->GetCollisionGroup() & kIgnoredContactGroups)
-            return nullptr;
-    return other;
-}
-
-GameObject* ContactObject(CollisionBody* other)
-{
-    CollisionObject* owner = other ? other->GetCollisionObject() : nullptr;
-    return owner ? owner->AsGameObject() : nullptr;
-}
-
-EnvObject* ContactProp(CollisionBody* other)
-{
-    CollisionObject* owner = other ? other->GetCollisionObject() : nullptr;
-    return owner ? owner->AsEnvObject() : nullptr;
-}
-} // namespace airplane_contact_detail
 
 
 void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
     if (!other)
         return;
-    if (GameObject* object = airplane_contact_detail::ContactObject(other))
+    if (GameObject* object = driven_vehicle::ContactObject(other))
     {
         if (object == this)
             return;
@@ -529,7 +477,7 @@ void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
             object->ApplyDamage(10000000.0f);
         return;
     }
-    EnvObject* prop = airplane_contact_detail::ContactProp(other);
+    EnvObject* prop = driven_vehicle::ContactProp(other);
     const bool hardProp = prop && (prop->GetMaterial() == 0 || prop->GetMaterial() == 7);
     if (prop && !hardProp && !other->AsBooleanDamage())
     {
@@ -539,19 +487,19 @@ void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
         SpawnEffect("plane_env_col.psc", contact.pointA, Vector3(), 1.0f);
         return;
     }
-    if ((hardProp || other->AsBooleanDamage()) && !IsNetworkClientHere())
+    if ((hardProp || other->AsBooleanDamage()) && !driven_vehicle::IsNetworkClientHere())
         SetState(GAMEOBJECT_DESTROYED);
 }
 
 void AirplaneObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
     if (!other || !terrainClamp)
         return;
-    GameObject* object = airplane_contact_detail::ContactObject(other);
+    GameObject* object = driven_vehicle::ContactObject(other);
     if (object == this || (object && object->AsAirplane()))
         return;
-    EnvObject* prop = airplane_contact_detail::ContactProp(other);
+    EnvObject* prop = driven_vehicle::ContactProp(other);
     if (prop && prop->GetMaterial() != 0)
         return;
     const float depth = -contact.distance;
@@ -566,8 +514,8 @@ void AirplaneObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 
 void AirplaneObject::OnCollisionEnd(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
-    GameObject* object = airplane_contact_detail::ContactObject(other);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
+    GameObject* object = driven_vehicle::ContactObject(other);
     if ((object && object->AsAirplane()) || !terrainClamp)
         return;
     ClearPush();
@@ -812,7 +760,7 @@ bool AirplaneObject::AddStatusEffect(int kind, bool force, float duration, float
 {
     if (kind < 0 || kind >= AIRPLANE_EVENT_KIND_COUNT)
         return false;
-    if (IsNetworkClientHere() && !force)
+    if (driven_vehicle::IsNetworkClientHere() && !force)
         return false;
     AirplaneEvent added(this, static_cast<uint8_t>(kind), duration, value);
     for (AirplaneEvent* effect : m_statusEffects)
@@ -829,7 +777,7 @@ bool AirplaneObject::AddStatusEffect(int kind, bool force, float duration, float
 
 void AirplaneObject::RemoveStatusEffect(int kind, bool force)
 {
-    if (IsNetworkClientHere() && !force)
+    if (driven_vehicle::IsNetworkClientHere() && !force)
         return;
     for (int i = 0; i < m_statusEffects.Length();)
     {

@@ -222,8 +222,6 @@ protected:
     explicit AirplaneObject(ObjectDef* def) : GameObject(def) {}
 
 private:
-    bool IsNetworkClientHere() const;
-    void NotifyStateListener(int32_t state);
     // Turns the orientation toward (forward x, y, forward z) by slerp factor t.
     void PitchToward(float y, float t);
 

@@ -2,6 +2,7 @@
 
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameObjects/BoatModel.h"
+#include "Game/GameObjects/DrivenVehicle.h"
 #include "Game/GameObjects/GameAI/BoatAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
@@ -42,19 +43,7 @@ constexpr uint16_t kBoatGroup = kCollisionVehicles; // 512
 constexpr uint16_t kKinematicMask = 0xE2C0;
 constexpr uint16_t kFixedMask = 0xE600;
 constexpr int kNoContactResponse = 4;
-constexpr uint16_t kIgnoredContactGroups = kCollisionTunnels | kCollisionCamera; // 0x0800, 0x2000
 constexpr float kBodyMass = 100.0f;
-
-CollisionBody* ContactOther(PhysicsCollisionInfo& contact)
-{
-    CollisionBody* other = contact.GetBodyB();
-    if (!other)
-        return nullptr;
-    if (PhysicsBody* body = other->GetPhysicsBody())
-        if (body->GetCollisionGroup() & kIgnoredContactGroups)
-            return nullptr;
-    return other;
-}
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace boat_detail
@@ -70,18 +59,6 @@ BoatObject::~BoatObject()
         m_objectModel = nullptr;
     delete m_boatModel;
     m_boatModel = nullptr;
-}
-
-bool BoatObject::IsNetworkClientHere() const
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode && mode->IsNetworkClient();
-}
-
-void BoatObject::NotifyStateListener(int32_t state)
-{
-    if (m_actor && m_actor->GetAI())
-        m_actor->GetAI()->OnObjectStateChanged(state);
 }
 
 float BoatObject::DefArmor() const { return m_boatDef ? m_boatDef->armor : 1.0f; }
@@ -292,7 +269,7 @@ void BoatObject::SetState(int32_t state)
             AddToPhysicsWorld(world);
     }
     if (state != old)
-        NotifyStateListener(state);
+        driven_vehicle::NotifyStateListener(this, state);
 }
 
 void BoatObject::OnDestroyed(int /*arg*/)
@@ -323,7 +300,7 @@ void BoatObject::Respawn()
     Reset();
     if (m_boatModel && m_boatModel->hullPart)
         m_boatModel->hullPart->SetDamaged(false);
-    NotifyStateListener(m_state);
+    driven_vehicle::NotifyStateListener(this, m_state);
 }
 
 void BoatObject::ResetControls()
@@ -374,12 +351,7 @@ void BoatObject::SetBoostAllowed(bool on)
         SetBoosting(false);
 }
 
-int BoatObject::GetHudIconFrame()
-{
-    GameMode* mode = GetCurrentGameMode();
-    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
-    return player && player->GetTeamId() == GetTeamId() ? 155 : 0;
-}
+int BoatObject::GetHudIconFrame() { return driven_vehicle::HudIconFrame(this); }
 
 // --- sailing -------------------------------------------------------------------------------------------------
 
@@ -482,30 +454,10 @@ void BoatObject::InitFactors()
 
 void BoatObject::SetBoosting(bool on)
 {
-    if (!boostAllowed)
-    {
-        boosting = 0;
-        return;
-    }
-    boosting = (on && boostEnergy >= 0.25f * boostCapacity) ? 1 : 0;
+    boosting = driven_vehicle::BoostStarts(boostAllowed != 0, on, boostEnergy, boostCapacity) ? 1 : 0;
 }
 
-void BoatObject::StepBoost(float dt)
-{
-    if (boosting)
-    {
-        boostLevel = std::min(boostLevel + 2.0f * dt, 1.0f);
-        throttle = 1.0f;
-        boostEnergy -= 1.5f * dt;
-        if (boostEnergy <= 0.0f)
-        {
-            boosting = 0;
-            throttle = 0.0f;
-        }
-    }
-    else
-        boostLevel = std::max(boostLevel - 2.0f * dt, 0.0f);
-}
+void BoatObject::StepBoost(float dt) { driven_vehicle::StepBoost(dt, boosting, boostLevel, throttle, boostEnergy); }
 
 bool BoatObject::CanRecharge() { return !boosting && !IsFiring(); }
 
@@ -569,7 +521,7 @@ void BoatObject::Update()
         UpdateSailing(dt);
         StepTurret(dt);
         SyncBodyTransform();
-        if (!IsNetworkClientHere() && m_life < 0.0f)
+        if (!driven_vehicle::IsNetworkClientHere() && m_life < 0.0f)
             SetState(GAMEOBJECT_DESTROYED);
     }
     else if (m_state == GAMEOBJECT_DESTROYED)
@@ -698,16 +650,15 @@ bool BoatObject::HandleControlEvent(GameAction& action)
 
 void BoatObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = boat_detail::ContactOther(contact);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
     if (!other || !pushEnabled)
         return;
-    CollisionObject* owner = other->GetCollisionObject();
-    GameObject* object = owner ? owner->AsGameObject() : nullptr;
+    GameObject* object = driven_vehicle::ContactObject(other);
     if (object == this)
         return;
     PhysicsBody* body = other->GetPhysicsBody();
     const bool terrain = body && (body->GetCollisionGroup() & kCollisionTerrain);
-    if (!terrain && !object && !(owner && owner->AsEnvObject()))
+    if (!terrain && !object && !driven_vehicle::ContactProp(other))
         return;
     const float depth = -contact.distance;
     if (!(depth > 0.1f))
@@ -740,15 +691,7 @@ void BoatObject::SetTarget(GameObject* target)
 
 void BoatObject::SetFiringInSlot(bool on, int slot)
 {
-    for (Weapon* weapon : m_weapons)
-    {
-        if (!weapon || weapon->slot != slot)
-            continue;
-        if (!on)
-            weapon->SetTrigger(false);
-        else if (armed)
-            weapon->SetTrigger(true);
-    }
+    driven_vehicle::SetFiringInSlot(m_weapons, on, slot, armed != 0);
 }
 
 Vector3 BoatObject::GetWeaponMountDirection(Weapon* /*weapon*/)

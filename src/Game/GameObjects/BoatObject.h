@@ -184,8 +184,6 @@ protected:
     explicit BoatObject(ObjectDef* def) : GameObject(def) {}
 
 private:
-    bool IsNetworkClientHere() const;
-    void NotifyStateListener(int32_t state);
     float DefArmor() const;
     float DefDamage() const;
     bool FixedPhysics() const;
