@@ -4,6 +4,7 @@
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
+#include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
@@ -211,9 +212,18 @@ void BoatModel::PoseTurret(const Quaternion& orientation)
 
 void BoatModel::Render(const Matrix& worldMatrix, int pass)
 {
-    if (pass != 0 && pass != 1)
+    Graphics* device = Graphics::GetInstance();
+    if ((pass != 0 && pass != 1) || !device)
         return;
-    GameObjectModel::Render(broken ? Matrix() : worldMatrix, pass);
+    BlendState* blend = device->blendState;
+    DepthState* depth = device->depthState;
+    RasterizerState* raster = device->rasterizerState;
+    device->rasterizerState = RasterCullBack;
+    // Once broken the parts' bodies carry world transforms.
+    GameObjectModel::Render(broken ? Matrix::Identity : worldMatrix, pass);
+    device->blendState = blend;
+    device->depthState = depth;
+    device->rasterizerState = raster;
 }
 
 void BoatModel::Clear()

@@ -114,7 +114,9 @@ void BoatObject::Init()
         m_engineSound->SetDistances(15.0f, 500.0f);
         m_engineSound->SetVolume(1.0f);
     }
-    const float radiusShare = (m_model ? m_model->boundsRadius : 20.0f) / 20.0f;
+    // The wakes grow with the hull (the definition's model: the boat's own is made after Init).
+    Model* hull = m_def ? m_def->model : nullptr;
+    const float radiusShare = (hull ? hull->boundsRadius : 20.0f) / 20.0f;
     m_wake = MakeEffect("boat_trail2.psc", Vector3(), radiusShare);
     m_idleWake = MakeEffect("boat_trail_idle.psc", Vector3(), radiusShare);
     if (m_wake)
@@ -177,6 +179,9 @@ void BoatObject::CreatePhysics()
     GameObject::CreatePhysics();
     m_speed = m_boatDef ? m_boatDef->speed : 0.0f;
     NormalizeTransform(m_transform, m_transform);
+    // On the water line, wherever the definition stands.
+    m_transform.m[13] = 0.0f;
+    m_position = m_transform.GetTranslation();
     Vector3 c, h(1.0f, 1.0f, 1.0f);
     if (m_model)
     {
@@ -260,6 +265,8 @@ void BoatObject::SetState(int32_t state)
     PhysicsWorld* world = mode ? mode->GetPhysicsWorld() : nullptr;
     if (state == GAMEOBJECT_DESTROYED && old != GAMEOBJECT_DESTROYED)
     {
+        // A timer of its own: the match's rules may count the object's death delay down as well.
+        deathTimer = GetDeathDelay();
         if (world && m_inPhysicsWorld)
             RemoveFromPhysicsWorld(world);
     }
@@ -532,8 +539,8 @@ void BoatObject::Update()
         // It sinks at one unit a second.
         m_transform.m[13] -= dt;
         m_position = m_transform.GetTranslation();
-        m_deathDelay -= dt;
-        if (m_deathDelay <= 0.0f)
+        deathTimer -= dt;
+        if (deathTimer <= 0.0f)
             SetState(GAMEOBJECT_WRECK);
     }
     if (m_boatModel)
@@ -554,7 +561,7 @@ void BoatObject::Update()
 
 void BoatObject::Render(int pass)
 {
-    if (m_boatModel)
+    if (m_boatModel && IsVisible())
         m_boatModel->Render(m_transform, pass);
 }
 

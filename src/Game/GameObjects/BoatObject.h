@@ -168,6 +168,7 @@ public:
     uint8_t reverse = 0;
     uint8_t frozen = 0;
     float enginePitch = 1.0f;
+    float deathTimer = 0.0f; // seconds left of sinking
 
     // Turret: boat-local orientations.
     Quaternion restOrientation;
