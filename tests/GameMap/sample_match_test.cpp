@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
         EXPECT_NE(registry.FindObjectDef(name), nullptr) << name;
         EXPECT_FALSE(isMade(name)) << name;
     }
+    // The computer boat's loop on the sea.
+    for (const char* name : {"path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3", "path_sea_001_pt_4",
+                             "path_sea_001"})
+        EXPECT_TRUE(isMade(name)) << name;
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

@@ -62,6 +62,41 @@ TEST_F(EffectTest, GroupsEmitByCountAndInterval)
     }
 }
 
+// An endless group at one particle each 0.5 s: over 10 s a rate scale emits as the group would at that many
+// times its rate (the first particle may come a step sooner or later); 0 or less holds it, and the held time
+// does not pile up into a burst when the rate returns.
+TEST_F(EffectTest, TheRateScaleScalesAnEndlessGroupsEmission)
+{
+    auto endless = [&](const char* name, float interval) {
+        PConfig* config = MakeConfig(name);
+        PGroup* g = config->GetGroup(0);
+        g->countMin = g->countMax = -1;
+        g->spawnInterval = interval;
+        g->lifeMin = g->lifeMax = 100.0f;
+        return config;
+    };
+    int n = 0;
+    for (float scale : {2.0f, 0.5f, 3.0f})
+    {
+        const std::string name = "rate" + std::to_string(n++);
+        PSystem scaled(endless(name.c_str(), 0.5f), Vector3{0, 1, 0});
+        scaled.rateScale = scale;
+        PSystem reference(endless((name + "_ref").c_str(), 0.5f / scale), Vector3{0, 1, 0});
+        const int got = CountsOver(scaled, 0.25f, 40).back(), expected = CountsOver(reference, 0.25f, 40).back();
+        EXPECT_NEAR(got, expected, 2) << scale;
+        EXPECT_NEAR(got, 20.0f * scale, 2.0f) << scale;
+    }
+    for (float held : {0.0f, -1.0f})
+    {
+        const std::string name = "held" + std::to_string(n++);
+        PSystem s(endless(name.c_str(), 0.5f), Vector3{0, 1, 0});
+        s.rateScale = held;
+        EXPECT_EQ(CountsOver(s, 0.25f, 6), std::vector<int>(6, 0)) << held;
+        s.rateScale = 1.0f;
+        EXPECT_EQ(CountsOver(s, 0.25f, 1), std::vector<int>{0}) << "no burst of the held time";
+    }
+}
+
 TEST_F(EffectTest, TimeSkipRunsFiveSubStepsInTheFirstUpdate)
 {
     PConfig* config = MakeConfig("skip.psc");

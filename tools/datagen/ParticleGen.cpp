@@ -68,6 +68,9 @@ const PscLook kPscLooks[] = {
     {"vehicle_underwater.psc", {90, 120, 140, 160}, 8, 1.5f, 0.8f, 2.0f, PBLEND_BLND},
     {"boat_trail_idle.psc", {220, 235, 255, 200}, 10, 1.0f, 1.5f, 1.2f, PBLEND_BLND},
     {"boat_trail_idle_dust.psc", {180, 160, 120, 180}, 10, 1.0f, 1.5f, 1.2f, PBLEND_BLND},
+    // A boat's wake under way and the spray at its stern, both running while the boat sails.
+    {"boat_trail2.psc", {230, 240, 255, 210}, -1, 2.0f, 1.0f, 1.6f, PBLEND_BLND},
+    {"boat_motor_splash.psc", {210, 230, 255, 220}, -1, 0.8f, 3.0f, 0.8f, PBLEND_BLND},
     {"env_debris_concrete.psc", {170, 170, 170, 255}, 12, 1.2f, 6.0f, 0.6f, PBLEND_BLND},
     {"env_debris_wall.psc", {150, 150, 150, 255}, 12, 1.2f, 5.0f, 0.8f, PBLEND_BLND},
     {"env_debris_s.psc", {120, 100, 80, 255}, 10, 1.0f, 5.0f, 0.5f, PBLEND_BLND},

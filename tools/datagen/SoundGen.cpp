@@ -168,9 +168,11 @@ bool GenerateSounds(const DatagenContext& ctx)
     for (const char* file : {"data/sounds/cards/shuffle_snd1.wav", "data/sounds/cards/shuffle_snd2.wav"})
         if (!SoundGenWrite(ctx, file, false))
             return false;
-    // The wheeled vehicles' engine loop and the tank wreck's burst, drowning and vanishing, near and far.
-    if (!SoundGenWrite(ctx, "data/sounds/objects/truck.wav", true))
-        return false;
+    // The wheeled vehicles' and the boats' engine loops and the tank wreck's burst, drowning and vanishing,
+    // near and far.
+    for (const char* file : {"data/sounds/objects/truck.wav", "data/sounds/objects/boat_engine.wav"})
+        if (!SoundGenWrite(ctx, file, true))
+            return false;
     for (const char* file : {"data/sounds/events/tank_death.wav", "data/sounds/events/tank_death_dist.wav",
                              "data/sounds/events/tank_drown.wav", "data/sounds/events/tank_disappear.wav",
                              "data/sounds/events/tank_disappear_dist.wav"})

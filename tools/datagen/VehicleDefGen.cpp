@@ -10,6 +10,7 @@
 #include "SampleVehicles.h"
 #include "ShapeSceneGen.h"
 
+#include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
@@ -89,6 +90,67 @@ bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name
            DatagenSavePod(ctx, model, DatagenShapeScene(plane, {}));
 }
 
+// The sample boat, bow toward -Z, with the parts the boat model reads by name: the hull "oh_0" (low detail
+// "ol_0"), the cabin on a pivot, two rudders at the stern, the gun turret "oh_yaw_gun" on the foredeck with
+// the hidden muzzle "h_muzzle" under it, a second, higher "oh_yaw_mast" (a lookout that stays put: the
+// lowest turret turns), the radar on the mast, and four flag cloth frames at the stern. Its record, id 0,
+// mounts the machine gun.
+bool VehicleGenSaveBoat(const DatagenContext& ctx)
+{
+    std::vector<ShapeMesh> boat = {
+        DatagenShapeAt(MakeBoxShape("oh_0", 2.4f, 1.0f, 7.0f), 0, 0.5f, 0),
+        DatagenShapeAt(MakeBoxShape("ol_0", 2.4f, 1.0f, 7.0f), 0, 0.5f, 0),
+        DatagenShapeAt(MakeBoxShape("pivot_cabin", 1.6f, 1.2f, 2.0f), 0, 1.6f, 1.0f),
+        DatagenShapeAt(MakeBoxShape("rudder_l", 0.1f, 0.6f, 0.5f), -0.5f, 0.1f, 3.6f),
+        DatagenShapeAt(MakeBoxShape("rudder_r", 0.1f, 0.6f, 0.5f), 0.5f, 0.1f, 3.6f),
+        DatagenShapeAt(MakeCylinderShape("oh_yaw_gun", 0.45f, 0.45f, 0.4f, 12), 0, 1.2f, -2.0f),
+        // Under the turret (placed relative to it below): the barrel's end.
+        DatagenShapeAt(MakeBoxShape("h_muzzle", 0.1f, 0.1f, 0.1f), 0, 0.2f, -1.2f),
+        DatagenShapeAt(MakeBoxShape("oh_yaw_mast", 0.3f, 0.3f, 0.3f), 0, 3.0f, 1.0f),
+        DatagenShapeAt(MakeBoxShape("radar", 1.2f, 0.1f, 0.2f), 0, 3.3f, 1.0f),
+        DatagenShapeAt(MakeBoxShape("pivot_barrel", 0.12f, 0.12f, 1.1f), 0, 0.2f, -0.6f),
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "flag" + std::to_string(i + 1);
+        // Each frame a little further along the wave.
+        boat.push_back(DatagenShapeAt(MakeBoxShape(name.c_str(), 0.05f, 0.4f, 0.6f), 0.05f * static_cast<float>(i % 2),
+                                      2.2f, 3.2f + 0.05f * static_cast<float>(i)));
+    }
+    const uint8_t navy[3] = {70, 85, 110};
+    if (!DatagenTextureShapes(ctx, "models/boats/sample_boat.POD", boat, navy))
+        return false;
+    PodScene scene = DatagenShapeScene(boat, {});
+    auto nodeOf = [&](const char* name) {
+        for (size_t i = 0; i < scene.nodes.size(); ++i)
+            if (scene.nodes[i].name == name)
+                return static_cast<int32_t>(i);
+        return static_cast<int32_t>(-1);
+    };
+    // The barrel and the muzzle turn with the turret.
+    const int32_t turret = nodeOf("oh_yaw_gun");
+    for (const char* child : {"h_muzzle", "pivot_barrel"})
+    {
+        const int32_t node = nodeOf(child);
+        if (node >= 0 && turret >= 0)
+            scene.nodes[static_cast<size_t>(node)].idxParent = turret;
+    }
+    if (!DatagenSavePod(ctx, "models/boats/sample_boat.POD", scene))
+        return false;
+
+    BoatCfg record;
+    record.name = StrDup("sample_boat");
+    record.fullname = StrDup("sample_boat");
+    record.file = StrDup("sample_boat");
+    record.id = 0;
+    record.maxSpeed = 30.0f;
+    record.acc = 15.0f;
+    record.rudder = 25.0f;
+    record.defaultWeapon = StrDup("machinegun_1");
+    return DatagenSaveConfig(ctx, "configs/boats/sample_boat.cfg", &record) &&
+           VehicleGenAddToList(ctx.dataDir + "configs/boats/boats.lst", "sample_boat");
+}
+
 bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
 {
     PlaneCfg trainer;
@@ -134,14 +196,7 @@ bool GenerateVehicleDefinitionData(const DatagenContext& ctx)
     ok = ok && DatagenSaveConfig(ctx, "configs/cars/jeep_0.cfg", &jeep) &&
          VehicleGenAddToList(ctx.dataDir + "configs/cars/cars.lst", "jeep_0");
 
-    // The sample boat: a hull and a cabin, bow toward -Z.
-    std::vector<ShapeMesh> boat = {
-        DatagenShapeAt(MakeBoxShape("hull", 2.4f, 1.0f, 7.0f), 0, 0.5f, 0),
-        DatagenShapeAt(MakeBoxShape("cabin", 1.6f, 1.2f, 2.0f), 0, 1.6f, 1.0f),
-    };
-    const uint8_t navy[3] = {70, 85, 110};
-    return ok && DatagenTextureShapes(ctx, "models/boats/sample_boat.POD", boat, navy) &&
-           DatagenSavePod(ctx, "models/boats/sample_boat.POD", DatagenShapeScene(boat, {}));
+    return ok && VehicleGenSaveBoat(ctx);
 }
 } // namespace
 
@@ -149,13 +204,33 @@ void AddSampleVehicles(MapEditor& registry)
 {
     MapPathDef* path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
 
+    // The boat sails a loop of its own on the sea south-east of the plateau (the plateau's path runs over
+    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m.
+    MapPathDef* sea = new MapPathDef();
+    sea->SetName("path_sea_001");
+    sea->loop = true;
+    const Vector3 corners[4] = {{260.0f, 0.0f, -690.0f}, {560.0f, 0.0f, -690.0f}, {560.0f, 0.0f, -550.0f},
+                                {260.0f, 0.0f, -550.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        MapPointDef* point = new MapPointDef();
+        point->SetName(("path_sea_001_pt_" + std::to_string(i + 1)).c_str());
+        point->floating = false;
+        point->SetPosition(Vector3(corners[i].x, kVehicleBaseHeight, corners[i].z));
+        registry.AddDef(point);
+        sea->AddPoint(point);
+    }
+    registry.AddDef(sea);
+
     BoatDef* boat = new BoatDef();
     boat->SetName("boat_001");
     boat->team = 126;
-    boat->path = path;
+    boat->path = sea;
     boat->speed = 5.0f;
     boat->SetModel(LoadModel("data/models/boats/sample_boat.POD"));
-    boat->SetPosition(Vector3(-120.0f, kVehicleBaseHeight, -120.0f));
+    boat->SetPosition(Vector3(corners[0].x, kVehicleBaseHeight, corners[0].z));
+    // Bow toward the second corner (east, +x).
+    boat->SetRotation(Vector3(0.0f, -1.5707963f, 0.0f));
     registry.AddDef(boat);
 
     GroundVehicleDef* car = new GroundVehicleDef();

@@ -1,6 +1,7 @@
 // The airplane's flight model: attitude and direct control, the terrain floor and ceiling, contact push-out,
 // speed and boost.
 #include "Game/Configs/PlaneCfg.h"
+#include "Game/GameObjects/DrivenVehicle.h"
 #include "Game/GameObjects/AirplaneObject.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -151,7 +152,7 @@ void AirplaneObject::UpdateFlight(float dt)
         if (hard)
         {
             push *= 5.0f;
-            if (!IsNetworkClientHere())
+            if (!driven_vehicle::IsNetworkClientHere())
                 SetState(GAMEOBJECT_DESTROYED);
         }
         // A zero push has no direction to turn toward.
@@ -294,30 +295,10 @@ void AirplaneObject::InitFactors()
 
 void AirplaneObject::SetBoosting(bool on)
 {
-    if (!boostAllowed)
-    {
-        boosting = 0;
-        return;
-    }
-    boosting = (on && boostEnergy >= 0.25f * boostCapacity) ? 1 : 0;
+    boosting = driven_vehicle::BoostStarts(boostAllowed != 0, on, boostEnergy, boostCapacity) ? 1 : 0;
 }
 
-void AirplaneObject::StepBoost(float dt)
-{
-    if (boosting)
-    {
-        boostLevel = std::min(boostLevel + 2.0f * dt, 1.0f);
-        throttle = 1.0f;
-        boostEnergy -= 1.5f * dt;
-        if (boostEnergy <= 0.0f)
-        {
-            boosting = 0;
-            throttle = 0.0f;
-        }
-    }
-    else
-        boostLevel = std::max(boostLevel - 2.0f * dt, 0.0f);
-}
+void AirplaneObject::StepBoost(float dt) { driven_vehicle::StepBoost(dt, boosting, boostLevel, throttle, boostEnergy); }
 
 void AirplaneObject::CheckBoostEmpty()
 {

@@ -2,9 +2,9 @@
 
 #include "Game/Configs/PlaneCfg.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
-#include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirplaneModel.h"
+#include "Game/GameObjects/DrivenVehicle.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/GroundUnitArming.h"
@@ -64,18 +64,6 @@ AirplaneObject::~AirplaneObject()
         delete m_physicsAirplane;
         m_physicsAirplane = nullptr;
     }
-}
-
-bool AirplaneObject::IsNetworkClientHere() const
-{
-    GameMode* mode = GetCurrentGameMode();
-    return mode && mode->IsNetworkClient();
-}
-
-void AirplaneObject::NotifyStateListener(int32_t state)
-{
-    if (m_actor && m_actor->GetAI())
-        m_actor->GetAI()->OnObjectStateChanged(state);
 }
 
 // --- creation ------------------------------------------------------------------------------------------------
@@ -174,12 +162,7 @@ float AirplaneObject::GetFactorA() { return (m_planeConfig ? m_planeConfig->pArm
 
 float AirplaneObject::GetFactorB() { return (m_planeConfig ? m_planeConfig->pDamage : 1.0f) * damageFactor; }
 
-int AirplaneObject::GetHudIconFrame()
-{
-    GameMode* mode = GetCurrentGameMode();
-    GameObject* player = mode ? mode->GetPlayerObject() : nullptr;
-    return player && player->GetTeamId() == GetTeamId() ? 155 : 0;
-}
+int AirplaneObject::GetHudIconFrame() { return driven_vehicle::HudIconFrame(this); }
 
 void AirplaneObject::CreateModel()
 {
@@ -350,7 +333,7 @@ void AirplaneObject::SetState(int32_t state)
             RemoveFromPhysicsWorld(mode->GetPhysicsWorld());
     }
     if (state != old)
-        NotifyStateListener(state);
+        driven_vehicle::NotifyStateListener(this, state);
 }
 
 void AirplaneObject::OnDestroyed(int /*arg*/)
@@ -398,7 +381,7 @@ void AirplaneObject::Respawn()
     if (m_airplaneModel)
         for (ModelPart* part : m_airplaneModel->parts)
             part->SetDamaged(false);
-    NotifyStateListener(m_state);
+    driven_vehicle::NotifyStateListener(this, m_state);
 }
 
 void AirplaneObject::ResetControls()
@@ -431,15 +414,7 @@ void AirplaneObject::SetBoostAllowed(bool on)
 
 void AirplaneObject::SetFiringInSlot(bool on, int slot)
 {
-    for (Weapon* weapon : m_weapons)
-    {
-        if (!weapon || weapon->slot != slot)
-            continue;
-        if (!on)
-            weapon->SetTrigger(false);
-        else if (armed)
-            weapon->SetTrigger(true);
-    }
+    driven_vehicle::SetFiringInSlot(m_weapons, on, slot, armed != 0);
 }
 
 void AirplaneObject::OnActorKindChanged(int32_t newKind, int32_t /*oldKind*/)
@@ -493,7 +468,7 @@ void AirplaneObject::Update()
         ApplyAutoThrottle();
         UpdateFlight(dt);
         SyncPhysics();
-        if (!IsNetworkClientHere() && m_life < 0.0f)
+        if (!driven_vehicle::IsNetworkClientHere() && m_life < 0.0f)
             SetState(GAMEOBJECT_DESTROYED);
         UpdateDamagedParts();
         UpdateDamageSmoke();
@@ -549,42 +524,14 @@ void AirplaneObject::Render(int pass)
 
 // --- contacts ------------------------------------------------------------------------------------------------
 
-namespace airplane_contact_detail
-{
-constexpr uint16_t kIgnoredContactGroups = 0x0800 | 0x2000;
-
-// The other body of a contact, or none when it is to be ignored.
-CollisionBody* ContactOther(PhysicsCollisionInfo& contact)
-{
-    CollisionBody* other = contact.GetBodyB();
-    if (!other)
-        return nullptr;
-    if (PhysicsBody* body = other->GetPhysicsBody())
-        if (body->GetCollisionGroup() & kIgnoredContactGroups)
-            return nullptr;
-    return other;
-}
-
-GameObject* ContactObject(CollisionBody* other)
-{
-    CollisionObject* owner = other ? other->GetCollisionObject() : nullptr;
-    return owner ? owner->AsGameObject() : nullptr;
-}
-
-EnvObject* ContactProp(CollisionBody* other)
-{
-    CollisionObject* owner = other ? other->GetCollisionObject() : nullptr;
-    return owner ? owner->AsEnvObject() : nullptr;
-}
-} // namespace airplane_contact_detail
 
 
 void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
     if (!other)
         return;
-    if (GameObject* object = airplane_contact_detail::ContactObject(other))
+    if (GameObject* object = driven_vehicle::ContactObject(other))
     {
         if (object == this)
             return;
@@ -592,7 +539,7 @@ void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
             object->ApplyDamage(10000000.0f);
         return;
     }
-    EnvObject* prop = airplane_contact_detail::ContactProp(other);
+    EnvObject* prop = driven_vehicle::ContactProp(other);
     const bool hardProp = prop && (prop->GetMaterial() == 0 || prop->GetMaterial() == 7);
     if (prop && !hardProp && !other->AsBooleanDamage())
     {
@@ -602,19 +549,19 @@ void AirplaneObject::OnCollisionBegin(PhysicsCollisionInfo& contact)
         SpawnEffect("plane_env_col.psc", contact.pointA, Vector3(), 1.0f);
         return;
     }
-    if ((hardProp || other->AsBooleanDamage()) && !IsNetworkClientHere())
+    if ((hardProp || other->AsBooleanDamage()) && !driven_vehicle::IsNetworkClientHere())
         SetState(GAMEOBJECT_DESTROYED);
 }
 
 void AirplaneObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
     if (!other || !terrainClamp)
         return;
-    GameObject* object = airplane_contact_detail::ContactObject(other);
+    GameObject* object = driven_vehicle::ContactObject(other);
     if (object == this || (object && object->AsAirplane()))
         return;
-    EnvObject* prop = airplane_contact_detail::ContactProp(other);
+    EnvObject* prop = driven_vehicle::ContactProp(other);
     if (prop && prop->GetMaterial() != 0)
         return;
     const float depth = -contact.distance;
@@ -629,8 +576,8 @@ void AirplaneObject::OnCollisionContinue(PhysicsCollisionInfo& contact)
 
 void AirplaneObject::OnCollisionEnd(PhysicsCollisionInfo& contact)
 {
-    CollisionBody* other = airplane_contact_detail::ContactOther(contact);
-    GameObject* object = airplane_contact_detail::ContactObject(other);
+    CollisionBody* other = driven_vehicle::ContactOther(contact);
+    GameObject* object = driven_vehicle::ContactObject(other);
     if ((object && object->AsAirplane()) || !terrainClamp)
         return;
     ClearPush();
@@ -819,24 +766,6 @@ void AirplaneObject::ReadFullState(DataBuffer& buffer)
         ApplyAirplaneState(record);
 }
 
-static void ApplyWeaponRecords(const Array<Weapon*>& weapons, const AirplaneState& record)
-{
-    GameMode* mode = GetCurrentGameMode();
-    const int n = std::min<int>(record.weaponCount, weapons.Length());
-    for (int i = 0; i < n; ++i)
-    {
-        Weapon* weapon = weapons[i];
-        if (!weapon)
-            continue;
-        const WeaponState& w = record.weapons[i];
-        weapon->SetTrigger((w.flags & 1) != 0);
-        GameObject* target = nullptr;
-        if ((w.flags & 2) && mode)
-            target = w.targetId <= 0xFFFF ? mode->FindEntryById(static_cast<uint16_t>(w.targetId)) : nullptr;
-        weapon->SetTarget(target);
-    }
-}
-
 void AirplaneObject::ApplyAirplaneState(const AirplaneState& record)
 {
     m_storedState.CopyFrom(record);
@@ -845,7 +774,7 @@ void AirplaneObject::ApplyAirplaneState(const AirplaneState& record)
     control = record.control;
     throttle = record.throttle;
     directMode = (record.flags & AirplaneState::kFlagAttitude) == 0;
-    ApplyWeaponRecords(m_weapons, record);
+    record.ApplyWeapons(m_weapons);
     SetBoosting((record.flags & AirplaneState::kFlagBoosting) != 0);
 }
 
@@ -859,7 +788,7 @@ void AirplaneObject::RestoreSavedState(const GameObjectSavedState& saved)
         throttle = record->throttle;
         boostEnergy = record->boostEnergy;
         directMode = (record->flags & AirplaneState::kFlagAttitude) == 0;
-        ApplyWeaponRecords(m_weapons, *record);
+        record->ApplyWeapons(m_weapons);
     }
     SyncAnglesFromOrientation();
 }
@@ -896,7 +825,7 @@ bool AirplaneObject::AddStatusEffect(int kind, bool force, float duration, float
 {
     if (kind < 0 || kind >= AIRPLANE_EVENT_KIND_COUNT)
         return false;
-    if (IsNetworkClientHere() && !force)
+    if (driven_vehicle::IsNetworkClientHere() && !force)
         return false;
     AirplaneEvent added(this, static_cast<uint8_t>(kind), duration, value);
     for (AirplaneEvent* effect : m_statusEffects)
@@ -913,7 +842,7 @@ bool AirplaneObject::AddStatusEffect(int kind, bool force, float duration, float
 
 void AirplaneObject::RemoveStatusEffect(int kind, bool force)
 {
-    if (IsNetworkClientHere() && !force)
+    if (driven_vehicle::IsNetworkClientHere() && !force)
         return;
     for (int i = 0; i < m_statusEffects.Length();)
     {
@@ -955,42 +884,4 @@ void AirplaneObject::UpdateStatusEffects(float dt)
         effect->End();
         delete effect;
     }
-}
-
-// --- the boat ------------------------------------------------------------------------------------------------
-
-BoatObject::BoatObject(BoatDef* def) : GameObject(def), m_boatDef(def)
-{
-    boatConfig.SetDefaults();
-}
-
-bool BoatObject::HandleControlEvent(GameAction& action)
-{
-    const bool released = action.state == GameActionState::End;
-    const GameActionFloat* number = dynamic_cast<const GameActionFloat*>(&action);
-    const GameActionVector2* vector2 = dynamic_cast<const GameActionVector2*>(&action);
-    switch (action.id)
-    {
-    case 1: throttle = released ? 0.0f : 1.0f; break;
-    case 2: throttle = released ? 0.0f : -1.0f; break;
-    case 3: yawInput = released ? 0.0f : -1.0f; break;
-    case 4: yawInput = released ? 0.0f : 1.0f; break;
-    case 7:
-        if (number && number->extra < 2)
-            firing[number->extra] = !released;
-        break;
-    case 13: fastMove = !released; break;
-    case 15:
-    case 17:
-    case 19:
-        if (vector2)
-            steer = released ? Vector2::Zero : vector2->value;
-        break;
-    case 24:
-    case 25: rollAxis = (released || !number) ? 0.0f : number->value; break;
-    case 26:
-    case 27: pitchAxis = (released || !number) ? 0.0f : number->value; break;
-    default: return false;
-    }
-    return true;
 }

@@ -11,9 +11,8 @@
 // and never flies slower than the minimum speed. A boost store lends up to 14 extra top speed.
 //
 // Without a PlaneCfg (no record of the definition's id and none of id 0) the airplane does not fly: that
-// is reported once at Init. BoatObject, the boat on the water, shares none of this: it keeps its own
-// control handler on GameObject.
-#include "Game/Configs/BoatCfg.h"
+// is reported once at Init. BoatObject (BoatObject.h), the boat on the water, shares only the replication
+// record's layout.
 #include "Game/GameObjects/AirplaneState.h"
 #include "SDK/DataStructures/Array.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -23,7 +22,6 @@
 
 class AirplaneDef;
 class AirplaneModel;
-class BoatDef;
 class PhysicsAirplane;
 class PlaneCfg;
 class SoundSource3D;
@@ -240,8 +238,6 @@ protected:
     explicit AirplaneObject(ObjectDef* def) : GameObject(def) {}
 
 private:
-    bool IsNetworkClientHere() const;
-    void NotifyStateListener(int32_t state);
     // Turns the orientation toward (forward x, y, forward z) by slerp factor t.
     void PitchToward(float y, float t);
 
@@ -257,28 +253,4 @@ private:
     SoundSource3D* m_engineSound = nullptr; // owned
     Vector3 m_mouseSmoothed; // action 19's smoothed and previous raw vectors
     Vector3 m_mouseRaw;
-};
-
-// A boat: its control handler (throttle while held, the yaw keys, the two analog axes, mouse steering and
-// the fire triggers) on the plain game object. Placed on a map, it is made from its definition and keeps it;
-// its own record of boat numbers starts at the defaults.
-class BoatObject : public GameObject
-{
-public:
-    BoatObject() = default;
-    explicit BoatObject(BoatDef* def);
-    BoatDef* GetBoatDef() const { return m_boatDef; }
-    bool HandleControlEvent(GameAction& action) override;
-
-    BoatCfg boatConfig; // the boat's own numbers, at their defaults when the boat is made
-    float throttle = 0.0f;  // -1..1 while held
-    float yawInput = 0.0f;  // -1..1
-    float rollAxis = 0.0f;  // actions 24 and 25
-    float pitchAxis = 0.0f; // actions 26 and 27
-    Vector2 steer;          // mouse look (19) and the drive vector
-    bool firing[2] = {false, false};
-    bool fastMove = false;
-
-private:
-    BoatDef* m_boatDef = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "Game/GameObjects/AirplaneState.h"
 
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
+#include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/utils/DataBuffer.h"
 
@@ -36,16 +38,16 @@ void WeaponState::Read(DataBuffer& buffer)
     targetId = buffer.ReadUInt32();
 }
 
-// --- AirplaneState -------------------------------------------------------------------------------------------
+// --- DrivenVehicleState, AirplaneState, BoatState -------------------------------------------------------------------------------------------
 
-int8_t AirplaneState::PackThrottle(float t)
+int8_t DrivenVehicleState::PackThrottle(float t)
 {
     // Outside -1..1 (or not a number) the byte would wrap: the throttle never leaves that range.
     const float clamped = std::isfinite(t) ? std::clamp(t, -1.0f, 1.0f) : 0.0f;
     return static_cast<int8_t>(std::trunc(clamped * 127.0f));
 }
 
-float AirplaneState::UnpackThrottle(int8_t packed)
+float DrivenVehicleState::UnpackThrottle(int8_t packed)
 {
     // -128 is no throttle the writer makes; it reads as full reverse.
     return std::max(static_cast<float>(packed) / 127.0f, -1.0f);
@@ -62,13 +64,51 @@ void AirplaneState::Capture(GameObject* object)
     throttle = plane->throttle;
     speed = plane->GetSpeed();
     boostEnergy = plane->boostEnergy;
-    const Array<Weapon*>& list = plane->GetWeapons();
+    CaptureWeapons(plane->GetWeapons());
+}
+
+void BoatState::Capture(GameObject* object)
+{
+    GameObjectSavedState::Capture(object);
+    BoatObject* boat = object ? object->AsBoat() : nullptr;
+    if (!boat)
+        return;
+    control = boat->control;
+    flags = boat->boosting ? kFlagBoosting : 0u;
+    throttle = boat->throttle;
+    speed = boat->GetSpeed();
+    boostEnergy = boat->boostEnergy;
+    CaptureWeapons(boat->GetWeapons());
+}
+
+void DrivenVehicleState::CaptureWeapons(const Array<Weapon*>& list)
+{
     weaponCount = static_cast<uint8_t>(std::min(list.Length(), kMaxWeapons));
+    for (int i = 0; i < kMaxWeapons; ++i)
+        weapons[i] = WeaponState();
     for (int i = 0; i < weaponCount; ++i)
         weapons[i].Capture(list[i]);
 }
 
-void AirplaneState::Write(DataBuffer& buffer)
+void DrivenVehicleState::ApplyWeapons(const Array<Weapon*>& list) const
+{
+    GameMode* mode = GetCurrentGameMode();
+    const int n = std::min<int>(weaponCount, list.Length());
+    for (int i = 0; i < n; ++i)
+    {
+        Weapon* weapon = list[i];
+        if (!weapon)
+            continue;
+        const WeaponState& w = weapons[i];
+        weapon->SetTrigger((w.flags & 1) != 0);
+        GameObject* target = nullptr;
+        if ((w.flags & 2) && mode)
+            target = w.targetId <= 0xFFFF ? mode->FindEntryById(static_cast<uint16_t>(w.targetId)) : nullptr;
+        weapon->SetTarget(target);
+    }
+}
+
+void DrivenVehicleState::Write(DataBuffer& buffer)
 {
     GameObjectSavedState::Write(buffer);
     buffer.WriteVector3(control);
@@ -98,7 +138,7 @@ bool Finite(const Matrix& m)
 }
 } // namespace
 
-bool AirplaneState::ReadChecked(DataBuffer& buffer)
+bool DrivenVehicleState::ReadChecked(DataBuffer& buffer)
 {
     // The base fields are read in place and put back on failure; the own fields go through a scratch copy.
     const Vector3 oldPosition = position;
@@ -143,7 +183,7 @@ bool AirplaneState::ReadChecked(DataBuffer& buffer)
     return true;
 }
 
-void AirplaneState::CopyOwnFrom(const AirplaneState& other)
+void DrivenVehicleState::CopyOwnFrom(const DrivenVehicleState& other)
 {
     control = other.control;
     flags = other.flags;
@@ -155,7 +195,7 @@ void AirplaneState::CopyOwnFrom(const AirplaneState& other)
         weapons[i] = other.weapons[i];
 }
 
-void AirplaneState::CopyFrom(const AirplaneState& other)
+void DrivenVehicleState::CopyFrom(const DrivenVehicleState& other)
 {
     position = other.position;
     orientation = other.orientation;

@@ -1,22 +1,25 @@
 #pragma once
-// The airplane's replication records and its timed status effects.
+// The airplane's and the boat's replication records and the airplane's timed status effects.
 //
 // WeaponState: one weapon as it travels to guests: a flags byte (bit 0 firing, bit 1 has a target) and the
-// target's object id (0 without one). The boat's record carries the same.
+// target's object id (0 without one).
 //
-// AirplaneState: the base saved state (position, orientation, world matrix, the two base words, the object
-// state and any sub-records), then control (3 floats), flags (32-bit: 8 in attitude mode, 16 while
-// boosting), throttle as a signed byte (trunc(t x 127), read back as byte / 127), speed, boost energy, the
-// weapon count and a WeaponState per weapon. 132 bytes with one weapon.
+// DrivenVehicleState, the layout AirplaneState and BoatState share: the base saved state (position,
+// orientation, world matrix, the two base words, the object state and any sub-records), then control (3
+// floats), flags (32-bit: 8 in the airplane's attitude mode, 16 while boosting), throttle as a signed byte
+// (trunc(t x 127), read back as byte / 127), speed, boost energy, the weapon count and a WeaponState per
+// weapon. 132 bytes with one weapon, 167 with eight. Each vehicle captures its own fields.
 //
 // AirplaneEvent: a timed status effect on its airplane (engine, weapons or boost failure, forced boost, a
 // factor bonus, invulnerability); a remaining time of -100 keeps it until it is removed.
+#include "SDK/DataStructures/Array.h"
 #include "SDK/GameObjects/GameObjectSavedState.h"
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
 
 class AirplaneObject;
+class BoatObject;
 class DataBuffer;
 class Weapon;
 
@@ -32,16 +35,13 @@ public:
     uint32_t targetId = 0; // the target's object id, 0 without one
 };
 
-class AirplaneState : public GameObjectSavedState
+class DrivenVehicleState : public GameObjectSavedState
 {
 public:
     static constexpr int kMaxWeapons = 8;
-    static constexpr uint32_t kFlagAttitude = 8;
     static constexpr uint32_t kFlagBoosting = 16;
 
-    ~AirplaneState() override = default;
-    // Needs an airplane; any other object gives only the base record.
-    void Capture(GameObject* object) override;
+    ~DrivenVehicleState() override = default;
     void Write(DataBuffer& buffer) override;
     // A failed read (see ReadChecked) leaves the record as it was.
     void Read(DataBuffer& buffer) override { ReadChecked(buffer); }
@@ -49,9 +49,14 @@ public:
     // orientation, matrix, control, speed or boost energy.
     bool ReadChecked(DataBuffer& buffer);
     // The own fields (not the base ones, not the sub-records) of another record.
-    void CopyOwnFrom(const AirplaneState& other);
+    void CopyOwnFrom(const DrivenVehicleState& other);
     // Base fields and own fields of another record (sub-records stay).
-    void CopyFrom(const AirplaneState& other);
+    void CopyFrom(const DrivenVehicleState& other);
+    // The weapon count and a record of each weapon (at most eight) of the list.
+    void CaptureWeapons(const Array<Weapon*>& list);
+    // Each weapon of the list, up to the record's count, takes its fire bit and its target: the object of
+    // the record's id with bit 1 (none when no object has it), otherwise none.
+    void ApplyWeapons(const Array<Weapon*>& list) const;
 
     static int8_t PackThrottle(float throttle);
     static float UnpackThrottle(int8_t packed);
@@ -63,6 +68,22 @@ public:
     float boostEnergy = 0.0f;
     uint8_t weaponCount = 0;
     WeaponState weapons[kMaxWeapons];
+};
+
+class AirplaneState : public DrivenVehicleState
+{
+public:
+    static constexpr uint32_t kFlagAttitude = 8;
+
+    // Needs an airplane; any other object gives only the base record.
+    void Capture(GameObject* object) override;
+};
+
+class BoatState : public DrivenVehicleState
+{
+public:
+    // Needs a boat; any other object gives only the base record.
+    void Capture(GameObject* object) override;
 };
 
 enum AirplaneEventKind : uint8_t

@@ -4,6 +4,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 class AirplaneObject;
+class BoatObject;
 class BasicHumanObject;
 class DataBuffer;
 class GameAction;
@@ -203,6 +204,7 @@ public:
     virtual bool HandleControlEvent(GameAction& /*action*/) { return true; }
     virtual void Respawn();
     virtual AirplaneObject* AsAirplane() { return nullptr; }
+    virtual BoatObject* AsBoat() { return nullptr; }
     // The object as a walking human, or null for every other kind.
     virtual BasicHumanObject* AsBasicHuman() { return nullptr; }
     virtual WayPointObject* AsWayPoint() { return nullptr; }

@@ -96,7 +96,7 @@ TEST_F(GeneratedConfigs, VehicleRecordsAndCrewNamesLoadFromThePak)
     EXPECT_EQ(text.find("error deserialize"), std::string::npos) << text;
     EXPECT_EQ(PlanesMgr::GetInstance().GetCount(), 3); // two airplanes and the id-0 record definitions default to
     EXPECT_EQ(CarMgr::GetInstance().GetCount(), 3);
-    EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 2);
+    EXPECT_EQ(BoatMgr::GetInstance().GetCount(), 3); // the two boats and the sample boat's record of id 0
     // Five card-driven records, the sample gun and mines, and the ground cannons' gun.
     EXPECT_EQ(WeaponMgr::GetInstance().GetCount(), 9);
     WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("projectilegun_1");

@@ -3,6 +3,7 @@
 // host's tanks where the host has them, and its copy of a computer airplane of the map follows the host's
 // airplane round its path; when the guest leaves a computer substitute takes its tank's place,
 // life and score, and when it comes back it gets all three again and the substitute is gone.
+#include "MatchLoopback.h"
 #include "support/GeneratedMaps.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -50,48 +51,7 @@ constexpr uint64_t kGuestUid = 0x0000000700000042ull;
 
 int ContinueOnReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
-// One match of the process: its mode and its own used-id table, made current by Enter.
-struct MatchSide
-{
-    GameModeFFA* mode = nullptr;
-    uint8_t ids[MAX_GAMEOBJECT_ID] = {};
-};
-
-// What the host's listener hands the guest after each step: every tank's movement update and every airplane's
-// state record.
-struct Movement
-{
-    int id;
-    std::vector<uint8_t> bytes;
-};
-
-class LoopbackListener : public IGameListener
-{
-public:
-    void OnObjectStateChanged(GameObject*, int32_t, const HitInfo*, bool) override {}
-    void Update(int phase) override
-    {
-        GameMode* mode = GetCurrentGameMode();
-        if (phase != 1 || !mode)
-            return;
-        for (GameObject* object : mode->GetObjects())
-        {
-            if (!object->AsTank() && !object->AsAirplane())
-                continue;
-            Movement m{object->GetId(), std::vector<uint8_t>(512)};
-            DataBuffer writer(m.bytes.data(), static_cast<int>(m.bytes.size()));
-            bool full = false;
-            object->WriteFullState(writer, full);
-            m.bytes.resize(static_cast<size_t>(writer.GetPos()));
-            if (!m.bytes.empty())
-                queue.push_back(std::move(m));
-        }
-    }
-    void OnClientObject(GameActor* actor) override { substitutes.push_back(actor); }
-
-    std::vector<Movement> queue;
-    std::vector<GameActor*> substitutes;
-};
+using MatchSideFFA = MatchSide<GameModeFFA>;
 
 class CustomGuestsTest : public ::testing::Test
 {
@@ -119,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        for (MatchSide* side : {&guest, &host})
+        for (MatchSideFFA* side : {&guest, &host})
             if (side->mode)
             {
                 Enter(*side);
@@ -143,7 +103,7 @@ protected:
         FileSystem::Reset();
         SetDataRoot("../");
     }
-    void MakeSide(MatchSide& side, bool isGuest)
+    void MakeSide(MatchSideFFA& side, bool isGuest)
     {
         side.mode = new GameModeFFA();
         Enter(side);
@@ -153,16 +113,7 @@ protected:
         side.mode->CreateTeams();
     }
     // The side's mode becomes current with its own object ids; the other side's are put away.
-    void Enter(MatchSide& side)
-    {
-        if (current == &side)
-            return;
-        if (current)
-            ExchangeObjectIds(current->ids);
-        ExchangeObjectIds(side.ids);
-        ExchangeCurrentGameMode(side.mode);
-        current = &side;
-    }
+    void Enter(MatchSideFFA& side) { EnterSide(current, side); }
     std::string Build(const char* name)
     {
         std::ifstream file(root + "data/configs/samples/" + name + ".stack");
@@ -213,7 +164,7 @@ protected:
         DataBuffer reader(static_cast<const void*>(bytes.data()), static_cast<int>(bytes.size()));
         guest.mode->ApplyRemoteObject(reader, toItsPlayer, id, classId);
     }
-    void StepSide(MatchSide& side)
+    void StepSide(MatchSideFFA& side)
     {
         Enter(side);
         GameMode* mode = side.mode;
@@ -236,12 +187,7 @@ protected:
         if (oneStepLate)
             late.swap(listener.queue);
         Enter(guest);
-        for (const Movement& m : arriving)
-            if (GameObject* object = guest.mode->FindEntryById(static_cast<uint16_t>(m.id)))
-            {
-                DataBuffer reader(static_cast<const void*>(m.bytes.data()), static_cast<int>(m.bytes.size()));
-                object->ReadFullState(reader);
-            }
+        LoopbackListener::Deliver(guest.mode, arriving);
         StepSide(guest);
     }
     static std::vector<TankObject*> Tanks(GameMode* mode)
@@ -255,8 +201,8 @@ protected:
 
     std::string root;
     std::unique_ptr<GeoTerrain> terrain;
-    MatchSide host, guest;
-    MatchSide* current = nullptr;
+    MatchSideFFA host, guest;
+    MatchSideFFA* current = nullptr;
     LoopbackListener listener;
     std::vector<Movement> late; // sent in the last step, for the guest's next
 };
@@ -376,7 +322,7 @@ TEST_F(CustomGuestsTest, TheGuestsCopyOfAComputerAirplaneFollowsTheHostsRoundIts
     EXPECT_LE(worst, own->GetSpeed() * kStep + 1.0f);
     EXPECT_EQ(copy->GetState(), GAMEOBJECT_ALIVE);
     EXPECT_EQ(own->GetState(), GAMEOBJECT_ALIVE);
-    for (MatchSide* side : {&host, &guest})
+    for (MatchSideFFA* side : {&host, &guest})
     {
         Enter(*side);
         // The definitions are the test's: their objects and actors go before them.

@@ -37,6 +37,8 @@
 #include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Physics/CollisionBody.h"
 #include "SDK/Reflection/MessageSystem/Implementation/MessageSystemManager.h"
@@ -108,6 +110,20 @@ protected:
         ASSERT_NE(truck, nullptr);
         ASSERT_NE(cannon, nullptr);
         ASSERT_NE(artillery, nullptr);
+        // The player's tank near the map's middle, where the guns have a clear line to it, and the guns'
+        // brains afresh with it there: free roam draws its start at random, and every computer unit the
+        // sample match gains draws from the same generator before it (each unit's controller does once, the
+        // sea's boat among them), which moves the drawn start. The sea's armed boat leaves the match: from
+        // across the map it would shoot at the player's tank too.
+        if (GeoTerrain* ground = terrain_queries::CurrentTerrain())
+        {
+            const Vector3 start(-17.6f, ground->GetHeight(-17.6f, -15.6f) + 1.0f, -15.6f);
+            player->SetTransform(MakeRotationTranslationMatrix(player->GetOrientation(), start));
+            for (GameObject* gun : {static_cast<GameObject*>(cannon), static_cast<GameObject*>(artillery)})
+                gun->SetupAI();
+        }
+        if (GameObject* boat = mode->FindObjectByName("boat_001"))
+            mode->DisableObject(boat);
     }
     void OpenCsv(const char* name, const char* header) { FreeRoamMatch::OpenCsv("test_screens", name, header); }
     static NavigatorAIController* Controller(GameObject* unit)

@@ -3,6 +3,7 @@
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"

@@ -16,6 +16,7 @@
 #include "Game/GameMap/Script/defs/NavalVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "SDK/GameMap/Script/defs/BasicHumanDef.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"

@@ -6,6 +6,7 @@
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/PathMoveObjectDef.h"
 #include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/VehicleObjects.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
@@ -133,8 +134,8 @@ TEST_F(GameScreenMatch, SampleMatchLoadsInTenModeSteps)
     EXPECT_EQ(GetScene(), nullptr);
 }
 
-// The sample map's boat and path mover follow the sample path; they and the ground vehicle are made as
-// their own objects when the match loads.
+// The sample map's path mover follows the sample path and its boat a looped path of its own on the sea; they
+// and the ground vehicle are made as their own objects when the match loads.
 TEST_F(GameScreenMatch, SampleMatchMakesItsVehicles)
 {
     MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
@@ -157,7 +158,10 @@ TEST_F(GameScreenMatch, SampleMatchMakesItsVehicles)
     GroundVehicleDef* car = RCast<GroundVehicleDef>(registry->FindObjectDef("gndvehicle_001"));
     PathMoveObjectDef* mover = RCast<PathMoveObjectDef>(registry->FindObjectDef("freemoveobj_001"));
     ASSERT_TRUE(boat && car && mover);
-    EXPECT_EQ(static_cast<const ObjectDef*>(boat->path), path);
+    const MapPathDef* sea = RCast<MapPathDef>(registry->FindObjectDef("path_sea_001"));
+    ASSERT_NE(sea, nullptr);
+    EXPECT_TRUE(sea->loop);
+    EXPECT_EQ(boat->path, sea);
     EXPECT_EQ(static_cast<const ObjectDef*>(mover->path), path);
     EXPECT_EQ(car->carId, 0);
     auto* boatObject = dynamic_cast<BoatObject*>(boat->GetObject());

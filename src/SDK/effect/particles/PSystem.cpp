@@ -319,8 +319,14 @@ void PSystem::EmitGroup(int gi, const Vector3& oldPosition, float)
 {
     const PGroup* g = config->GetGroup(gi);
     TSysGrp& s = groupStates[gi];
+    if (!(rateScale > 0.0f))
+    {
+        // Held back, not saved up: the emission resumes at its rate, without a burst.
+        s.timer = 0.0f;
+        return;
+    }
     // A negative interval would emit without end: it counts as 0.
-    const float interval = g->spawnInterval > 0.0f ? g->spawnInterval : 0.0f;
+    const float interval = g->spawnInterval > 0.0f ? g->spawnInterval / rateScale : 0.0f;
     const int n = interval == 0.0f ? 1 : int(std::floor(s.timer / interval));
     if (n == 1)
     {

@@ -130,6 +130,8 @@ class PSystem : public IEffect
     float sizeScale = 1.0f;
     float stopTimer = -1.0f; // seconds; positive counts down and ends emission
     float timeScale = 1.0f;
+    // Emission rate over the configuration's (a boat's splash grows with its speed); 0 or less emits nothing.
+    float rateScale = 1.0f;
     float alpha = 1.0f;
     bool arrowToggle = false;
     Vector3 boundsMin; // the particles' box after the last update

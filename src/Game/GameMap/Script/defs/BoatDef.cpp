@@ -1,6 +1,6 @@
 #include "Game/GameMap/Script/defs/BoatDef.h"
 
-#include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "SDK/GameMap/Script/defs/DefFieldRows.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 
@@ -12,8 +12,9 @@ BoatDef::BoatDef() { BoatDef::Clear(); }
 
 namespace
 {
-// The boat's own fields in declaration order; the weapon id has no key and travels with copies only.
-std::array<DefFieldRow, 12> BoatDefFields(BoatDef& d)
+// The boat's own fields in declaration order; the weapon and record ids have no key and travel with copies
+// only.
+std::array<DefFieldRow, 13> BoatDefFields(BoatDef& d)
 {
     return {DefLink(&d.path, "path", MapPathDef::s_typeId),
             DefFloat(&d.speed, "speed", 0.0f),
@@ -26,7 +27,8 @@ std::array<DefFieldRow, 12> BoatDefFields(BoatDef& d)
             DefFloat(&d.armor, "armor", 1.0f),
             DefFloat(&d.damage, "damage", 1.0f),
             DefBool(&d.fixedPhysics, "fixedPysics", false),
-            DefInt(&d.weaponId, nullptr, 0)};
+            DefInt(&d.weaponId, nullptr, 0),
+            DefInt(&d.configId, nullptr, 0)};
 }
 } // namespace
 

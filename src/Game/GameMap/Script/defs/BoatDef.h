@@ -28,5 +28,6 @@ class BoatDef : public ActorDef
     float armor = 1.0f;           // "armor"
     float damage = 1.0f;          // "damage"
     bool fixedPhysics = false;    // "fixedPysics" (so spelled in map files)
-    int32_t weaponId = 0;         // no key: copied with the definition only
+    int32_t weaponId = 0;         // no key: copied with the definition only; 0 takes the record's gun
+    int32_t configId = 0;         // no key: the boats.lst record of this id (0, the sample boat's, unless set)
 };

@@ -1,0 +1,583 @@
+// The boat: its sailing (acceleration, reverse, boost, rudder and heading lag, sinking), its turret with lead
+// and its state record, its model's swing, rudders and flag, the path brain that sails it, and the faults
+// it does not copy (bad records, a zero top speed, a contact straight below, an aim point at the turret).
+#include "TankFixture.h"
+
+#include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/BoatModel.h"
+#include "Game/GameObjects/BoatObject.h"
+#include "Game/GameObjects/GameAI/AirplaneAI.h"
+#include "Game/GameObjects/GameAI/BoatAI.h"
+#include "SDK/GameMap/Script/defs/MapPathDef.h"
+#include "SDK/GameObjects/GameActor.h"
+#include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
+#include "SDK/Physics/PhysicsBody.h"
+#include "SDK/Physics/PhysicsCollisionInfo.h"
+#include "SDK/Physics/PhysicsShape.h"
+#include "SDK/utils/DataBuffer.h"
+#include "SDK/utils/DataBufferExpandable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr float kStep = 1.0f / 24.0f;
+
+std::vector<uint8_t> Bytes(DrivenVehicleState& record)
+{
+    DataBufferExpandable out(64);
+    record.Write(out);
+    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetPos());
+}
+
+// Offsets of the own fields after the base record (no sub-records).
+constexpr int kControlAt = 12 + 16 + 64 + 4 + 4 + 1;
+constexpr int kFlagsAt = kControlAt + 12;
+constexpr int kThrottleAt = kFlagsAt + 4;
+constexpr int kSpeedAt = kThrottleAt + 1;
+constexpr int kCountAt = kSpeedAt + 8;
+
+// A boat of the default definition at the origin facing -z, driven by an actor of the given kind; with the
+// sample boat's model when asked.
+struct Sailor
+{
+    explicit Sailor(int kind, bool withModel = false, float maxSpeed = 30.0f)
+    {
+        def.maxSpeed = maxSpeed;
+        if (withModel)
+            def.SetModel(LoadModel("data/models/boats/sample_boat.POD"));
+        boat = std::make_unique<BoatObject>(&def);
+        boat->Init();
+        boat->CreateModel();
+        actor.SetKind(kind);
+        actor.SetObject(boat.get());
+        boat->OnActorKindChanged(kind, -1);
+        boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3()));
+    }
+    ~Sailor()
+    {
+        boat->ClearWeapons();
+        actor.SetObject(nullptr);
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            boat->Update();
+    }
+    BoatDef def;
+    std::unique_ptr<BoatObject> boat;
+    GameActor actor;
+};
+
+float YawOf(const Vector3& forward) { return std::atan2(forward.x, -forward.z); } // clockwise from -z
+} // namespace
+
+class BoatTest : public HillsFixture
+{
+protected:
+    // The game's own mode: it makes the weapons of the weapon list.
+    GameMode* MakeMode() override { return new GameModeKelvo(); }
+    void SetUp() override
+    {
+        HillsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        WeaponMgr::GetInstance().Clear();
+        WeaponMgr::GetInstance().LoadAll();
+        WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon("machinegun_1");
+        ASSERT_NE(gun, nullptr);
+        gunId = gun->id;
+    }
+    void TearDown() override
+    {
+        WeaponMgr::GetInstance().Clear();
+        HillsFixture::TearDown();
+    }
+    // A boat of the sample model with the machine gun on its turret.
+    std::unique_ptr<Sailor> ArmedSailor(int kind)
+    {
+        auto s = std::make_unique<Sailor>(kind, true);
+        s->def.weaponId = gunId;
+        s->boat->CreateWeapons();
+        return s;
+    }
+    int gunId = 0;
+};
+
+// --- sailing -------------------------------------------------------------------------------------------------
+
+TEST_F(BoatTest, SpeedFollowsThrottleDragAndTheCapsStepByStep)
+{
+    struct Case
+    {
+        const char* what;
+        float start;
+        float throttle;
+        float boostLevel; // held every step
+        int steps;
+        float end;
+    };
+    // Full throttle from rest: (15 - 0.1 speed) a second up to the cap of 30. Reverse from 15: 15 a second
+    // until below 0, then 3, never below -10. Boost level 1: the cap is 30 + 40.
+    for (const Case c : {Case{"forward", 0.0f, 1.0f, 0.0f, 24 * 4, 30.0f}, Case{"reverse", 15.0f, -1.0f, 0.0f, 24 * 8, -10.0f},
+                         Case{"boost", 0.0f, 1.0f, 1.0f, 24 * 12, 70.0f}})
+    {
+        Sailor s(ACTOR_KIND_AI);
+        BoatObject& b = *s.boat;
+        b.SetSpeed(c.start);
+        float expected = c.start;
+        bool capped = false;
+        for (int i = 0; i < c.steps; ++i)
+        {
+            b.boostLevel = c.boostLevel;
+            b.boostEnergy = 8.0f;
+            b.SetThrottle(c.throttle);
+            b.UpdateSailing(kStep);
+            expected -= 0.1f * expected * kStep;
+            const float a = c.throttle >= 0.0f ? 15.0f : (expected < 0.0f ? 3.0f : 15.0f);
+            expected += c.throttle * a * kStep;
+            expected = expected <= -10.0f ? -10.0f : std::min(expected, 30.0f + 40.0f * c.boostLevel);
+            ASSERT_NEAR(b.GetSpeed(), expected, 1e-3f) << c.what << " step " << i;
+            capped = capped || expected == c.end;
+        }
+        EXPECT_TRUE(capped) << c.what;
+        EXPECT_FLOAT_EQ(b.GetSpeed(), c.end) << c.what;
+    }
+}
+
+TEST_F(BoatTest, BoostRaisesTheCapWhileHeldAndItsLevelFallsAtTwoASecondOnRelease)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatObject& b = *s.boat;
+    b.SetBoosting(true);
+    ASSERT_TRUE(b.boosting);
+    s.Steps(24);
+    EXPECT_FLOAT_EQ(b.boostLevel, 1.0f);
+    EXPECT_FLOAT_EQ(b.GetTopSpeed(), 70.0f);
+    EXPECT_NEAR(b.boostEnergy, 8.0f - 1.5f, 1e-3f);
+    b.SetBoosting(false);
+    s.Steps(6);
+    EXPECT_NEAR(b.boostLevel, 1.0f - 2.0f * 6.0f / 24.0f, 1e-4f);
+    // Below a quarter of the store no boost starts.
+    b.boostEnergy = 1.9f;
+    b.SetBoosting(true);
+    EXPECT_FALSE(b.boosting);
+}
+
+TEST_F(BoatTest, FullSteerTurnsTwentyFiveDegreesASecondAndTheHeadingClosesItsGapBySixPointTwoFivePercent)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatObject& b = *s.boat;
+    b.SetSpeed(10.0f);
+    b.control.y = 1.0f;
+    b.UpdateSailing(kStep); // the heading starts on the bow
+    for (int i = 0; i < 23; ++i)
+    {
+        const Vector3 before = b.heading;
+        b.UpdateSailing(kStep);
+        const Vector3 forward = b.GetOrientation().GetForward();
+        // The gap left is 1 - 1/16 of the gap to the new bow.
+        const Vector3 gapBefore = forward - before, gapAfter = forward - b.heading;
+        ASSERT_NEAR(gapAfter.Length(), gapBefore.Length() * (1.0f - 0.0625f), 1e-5f) << i;
+    }
+    const float yaw = YawOf(b.GetOrientation().GetForward());
+    EXPECT_NEAR(yaw, 25.0f * kPi / 180.0f, 1e-4f) << "a positive steering turns to the right";
+    EXPECT_LT(YawOf(b.heading), yaw) << "the heading lags the bow";
+}
+
+TEST_F(BoatTest, AKilledBoatSinksByItsDeathTimeAndIsAWreckThen)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatObject& b = *s.boat;
+    b.SetLife(0.0f);
+    s.Steps(1);
+    EXPECT_EQ(b.GetState(), GAMEOBJECT_ALIVE) << "life 0 is still alive";
+    b.SetLife(-1.0f);
+    s.Steps(1);
+    ASSERT_EQ(b.GetState(), GAMEOBJECT_DESTROYED);
+    const float deathTime = b.GetDeathDelay();
+    const float top = b.GetTransform().m[13];
+    int steps = 0;
+    while (b.GetState() == GAMEOBJECT_DESTROYED && steps < 24 * 60)
+    {
+        s.Steps(1);
+        ++steps;
+    }
+    EXPECT_EQ(b.GetState(), GAMEOBJECT_WRECK);
+    EXPECT_NEAR(steps * kStep, deathTime, kStep + 1e-4f);
+    EXPECT_NEAR(top - b.GetTransform().m[13], deathTime, kStep + 1e-3f);
+    EXPECT_FLOAT_EQ(b.GetSpeed(), 0.0f);
+}
+
+// --- turret and record ---------------------------------------------------------------------------------------
+
+// A target standing still 60 m to the boat's right: the turret turns π/48 a step (dt 1/24) until it looks at
+// it, then holds; without a target it stays where it last looked.
+TEST_F(BoatTest, TheTurretTurnsPiOver48AStepTowardItsTargetThenHolds)
+{
+    auto s = ArmedSailor(ACTOR_KIND_AI);
+    BoatObject& b = *s->boat;
+    ASSERT_NE(b.GetMainWeapon(), nullptr);
+    ASSERT_NE(b.GetBoatModel()->turretPart, nullptr);
+    GameObject target;
+    target.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(60.0f, 1.2f, -2.0f)));
+    b.SetTarget(&target);
+    Quaternion last = b.turretOrientation;
+    // A quarter turn at π/48 a step: 24 steps (the last within float rounding of the rest).
+    for (int step = 0; step < 30; ++step)
+    {
+        b.StepTurret(kStep);
+        const float turned = Quaternion::AngleBetween(last, b.turretOrientation);
+        if (step < 23)
+            ASSERT_NEAR(turned, kPi / 48.0f, 2e-4f) << step;
+        else if (step > 24)
+            ASSERT_LT(Vector3::Distance(last.GetForward(), b.turretOrientation.GetForward()), 1e-5f)
+                << step << ": on its target it holds";
+        last = b.turretOrientation;
+    }
+    const Vector3 looks = b.turretOrientation.GetForward();
+    EXPECT_NEAR(looks.x, 1.0f, 1e-3f);
+    b.SetTarget(nullptr);
+    b.StepTurret(kStep);
+    EXPECT_NEAR(Quaternion::AngleBetween(b.turretOrientation, Quaternion::Identity), kPi / 2.0f - kPi / 48.0f, 1e-3f)
+        << "with no target it returns toward rest";
+}
+
+// A target crossing at 20 m/s 100 m ahead: the turret aims ahead of it by the shot's flight time.
+TEST_F(BoatTest, TheTurretLeadsACrossingTarget)
+{
+    auto s = ArmedSailor(ACTOR_KIND_AI);
+    BoatObject& b = *s->boat;
+    ASSERT_NE(b.GetMainWeapon(), nullptr);
+    WeaponCfg* config = b.GetMainWeapon()->GetConfig();
+    ASSERT_NE(config, nullptr);
+    ASSERT_GT(config->bulletSpeed_mpers, 0.0f);
+    struct Mover : GameObject
+    {
+        Vector3 GetVelocity() override { return Vector3(20.0f, 0.0f, 0.0f); }
+    } target;
+    target.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 1.2f, -100.0f)));
+    b.SetTarget(&target);
+    for (int i = 0; i < 48; ++i)
+        b.StepTurret(kStep);
+    const Vector3 looks = b.turretOrientation.GetForward();
+    EXPECT_GT(looks.x, 0.01f) << "aims ahead of the target, to the right";
+    const float flight = 98.0f / config->bulletSpeed_mpers;
+    EXPECT_NEAR(std::atan2(looks.x, -looks.z), std::atan2(20.0f * flight, 98.0f), 0.02f);
+}
+
+TEST_F(BoatTest, TheStateRecordCarriesUpToEightWeaponsAndTheThrottleAsASignedByte)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatObject& b = *s.boat;
+    b.AddWeaponEntry(new Weapon());
+    b.SetThrottle(-0.5f);
+    b.SetSpeed(12.0f);
+    b.boostEnergy = 5.0f;
+    b.SetBoosting(true);
+    BoatState one;
+    one.Capture(&b);
+    std::vector<uint8_t> bytes = Bytes(one);
+    EXPECT_EQ(bytes.size(), 132u);
+    EXPECT_EQ(static_cast<int8_t>(bytes[kThrottleAt]), -63);
+    uint32_t flags = 0;
+    std::memcpy(&flags, &bytes[kFlagsAt], 4);
+    EXPECT_EQ(flags, BoatState::kFlagBoosting);
+    BoatState read;
+    DataBuffer reader(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(read.ReadChecked(reader));
+    EXPECT_NEAR(read.throttle, -0.496f, 1e-3f);
+    EXPECT_FLOAT_EQ(read.speed, 12.0f);
+
+    for (int i = 0; i < 8; ++i)
+        b.AddWeaponEntry(new Weapon());
+    BoatState full;
+    full.Capture(&b);
+    bytes = Bytes(full);
+    EXPECT_EQ(bytes[kCountAt], 8) << "nine weapons send eight";
+    EXPECT_EQ(bytes.size(), 167u);
+}
+
+TEST_F(BoatTest, ABadRecordIsRefusedAndChangesNothing)
+{
+    Sailor s(ACTOR_KIND_AI);
+    s.boat->AddWeaponEntry(new Weapon());
+    BoatState good;
+    good.Capture(s.boat.get());
+    const std::vector<uint8_t> bytes = Bytes(good);
+    const float quiet = std::numeric_limits<float>::quiet_NaN();
+    const float infinite = std::numeric_limits<float>::infinity();
+    std::vector<uint8_t> nine = bytes, nan = bytes, inf = bytes;
+    nine[kCountAt] = 9;
+    nine.resize(nine.size() + 9 * 5, 0);
+    std::memcpy(&nan[kSpeedAt], &quiet, 4);
+    std::memcpy(&inf[kControlAt], &infinite, 4);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> input;
+    };
+    for (const Case& c : {Case{"nine weapons", nine}, Case{"a speed not a number", nan},
+                          Case{"an infinite control", inf}, Case{"a short record", {bytes.begin(), bytes.end() - 1}}})
+    {
+        Sailor guest(ACTOR_KIND_REMOTE);
+        guest.boat->SetSpeed(7.0f);
+        BoatState kept;
+        kept.Capture(guest.boat.get());
+        const std::vector<uint8_t> before = Bytes(kept);
+        std::vector<uint8_t> input = c.input;
+        DataBuffer reader(input.data(), static_cast<int>(input.size()));
+        EXPECT_FALSE(kept.ReadChecked(reader)) << c.what;
+        EXPECT_EQ(Bytes(kept), before) << c.what;
+        DataBuffer again(input.data(), static_cast<int>(input.size()));
+        guest.boat->ReadFullState(again);
+        EXPECT_FLOAT_EQ(guest.boat->GetSpeed(), 7.0f) << c.what;
+    }
+}
+
+// A guest's copy dead-reckons the received position along its heading and slides toward it.
+TEST_F(BoatTest, AGuestsCopyFollowsTheHostWithinAStepsTravelAndAMetre)
+{
+    Sailor host(ACTOR_KIND_AI);
+    Sailor guest(ACTOR_KIND_REMOTE);
+    host.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(5.0f, 0.0f, 5.0f)));
+    guest.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(5.0f, 0.0f, 5.0f)));
+    float worst = 0.0f;
+    for (int i = 0; i < 24 * 20; ++i)
+    {
+        host.boat->SetThrottle(1.0f);
+        host.boat->control.y = i < 24 * 10 ? 0.5f : -0.3f;
+        host.Steps(1);
+        {
+            DataBufferExpandable out(256);
+            bool written = false;
+            host.boat->WriteFullState(out, written);
+            DataBuffer in(out.GetData(), out.GetPos());
+            guest.boat->ReadFullState(in);
+        }
+        guest.Steps(1);
+        if (i > 24)
+            worst = std::max(worst, Vector3::Distance(host.boat->GetPosition(), guest.boat->GetPosition()));
+    }
+    EXPECT_LT(worst, 30.0f * kStep + 1.0f) << "a step's travel at the top speed and a metre";
+}
+
+// --- the model -----------------------------------------------------------------------------------------------
+
+TEST_F(BoatTest, TheSampleModelsPartsAreFoundByName)
+{
+    Sailor s(ACTOR_KIND_AI, true);
+    BoatModel* m = s.boat->GetBoatModel();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->hullPart, nullptr);
+    EXPECT_STREQ(m->hullPart->name, "oh_0");
+    ASSERT_NE(m->turretPart, nullptr);
+    EXPECT_STREQ(m->turretPart->name, "oh_yaw_gun") << "the lower of the two turrets turns";
+    ASSERT_NE(m->muzzlePart, nullptr);
+    EXPECT_STREQ(m->muzzlePart->name, "h_muzzle");
+    EXPECT_FALSE(m->muzzlePart->visible);
+    EXPECT_EQ(m->flagFrames.Length(), 4);
+    int rudders = 0, radars = 0;
+    for (ModelPart* part : m->parts)
+    {
+        rudders += static_cast<BoatPart*>(part)->boatKind == BOAT_PART_RUDDER;
+        radars += static_cast<BoatPart*>(part)->boatKind == BOAT_PART_RADAR;
+    }
+    EXPECT_EQ(rudders, 2);
+    EXPECT_EQ(radars, 1);
+    EXPECT_FLOAT_EQ(m->maxPitch, 5.0f * kPi / 180.0f) << "the definition's swing";
+}
+
+TEST_F(BoatTest, TheHullPitchesByTheWavesAtRestAndByAQuarterMoreThanItsMaximumAtFullThrottleAndSpeed50)
+{
+    BoatModel m;
+    m.maxPitch = 0.1f;
+    struct Case
+    {
+        float speed, smoothedThrottle, t, pitch;
+    };
+    const float waves = 0.2f * std::sin(0.95f * 2.0f) * std::sin(0.6f * 2.0f);
+    for (const Case c : {Case{0.0f, 0.0f, 2.0f, 0.1f * waves}, Case{50.0f, 1.0f, 0.0f, 0.125f},
+                         Case{80.0f, 1.0f, 2.0f, 0.1f * waves + 0.125f}, Case{-10.0f, -1.0f, 0.0f, -0.01f},
+                         Case{25.0f, 0.0f, 0.0f, 0.025f}})
+    {
+        m.speed = c.speed;
+        m.smoothedThrottle = c.smoothedThrottle;
+        EXPECT_NEAR(m.HullPitch(c.t), c.pitch, 1e-6f) << c.speed << " " << c.smoothedThrottle;
+    }
+}
+
+TEST_F(BoatTest, RuddersDeflectWithTheSteeringTheRadarTurnsAndTheFlagStopsOnFrameZero)
+{
+    Sailor s(ACTOR_KIND_AI, true);
+    BoatModel* m = s.boat->GetBoatModel();
+    ModelPart* rudder = nullptr;
+    ModelPart* radar = nullptr;
+    for (ModelPart* part : m->parts)
+    {
+        if (static_cast<BoatPart*>(part)->boatKind == BOAT_PART_RUDDER && !rudder)
+            rudder = part;
+        if (static_cast<BoatPart*>(part)->boatKind == BOAT_PART_RADAR)
+            radar = part;
+    }
+    ASSERT_TRUE(rudder && radar);
+    m->SetControls(10.0f, Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+    for (int i = 0; i < 10; ++i)
+        m->UpdateAnimation(kStep, 0.0f);
+    // The rudder stands at 0.4 rad from rest however long the wheel is held.
+    const Matrix expected = Matrix::Multiply(rudder->rest, Matrix::MakeRotationY(0.4f));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(rudder->local.m[k], expected.m[k], 1e-5f) << k;
+    // 10 steps of radar at 30 degrees a second.
+    const Vector3 axis(radar->local.m[0], radar->local.m[1], radar->local.m[2]);
+    const Vector3 restAxis(radar->rest.m[0], radar->rest.m[1], radar->rest.m[2]);
+    EXPECT_NEAR(std::acos(std::clamp(Vector3::Dot(axis, restAxis), -1.0f, 1.0f)), 10.0f * kStep * kPi / 6.0f, 1e-3f);
+    // The flag flutters through its frames while the boat moves, one shown at a time.
+    int shown = 0;
+    for (ModelPart* frame : m->flagFrames)
+        shown += frame->visible;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m->GetFlagFrame(), 3) << "10 steps of 8 frames a second";
+    m->SetControls(3.0f, Vector3(), 0.0f);
+    m->UpdateAnimation(kStep, 0.0f);
+    EXPECT_EQ(m->GetFlagFrame(), 0);
+    EXPECT_TRUE(m->flagFrames[0]->visible);
+}
+
+// --- mended faults -------------------------------------------------------------------------------------------
+
+TEST_F(BoatTest, ATopSpeedOfZeroDividesNothing)
+{
+    Sailor s(ACTOR_KIND_AI, false, 0.0f);
+    s.boat->SetSpeed(4.0f);
+    EXPECT_FLOAT_EQ(s.boat->GetEngineTargetPitch(), 1.0f);
+    EXPECT_FLOAT_EQ(s.boat->GetSplashRateShare(), 0.1f);
+    s.Steps(24);
+    EXPECT_TRUE(std::isfinite(s.boat->enginePitch));
+    EXPECT_TRUE(std::isfinite(s.boat->GetPosition().x));
+}
+
+TEST_F(BoatTest, AContactStraightBelowPushesNothingAndADeepOneAsidePushesAcross)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatObject& b = *s.boat;
+    b.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(3.0f, 0.0f, 4.0f)));
+    GameObject rock;
+    PhysicsBody body(0.0f, Matrix(), PhysicsShape::CreateBox(1.0f, 1.0f, 1.0f), kCollisionProps, 0x7FFF, false);
+    body.SetCollisionObject(&rock);
+    struct Case
+    {
+        Vector3 point;
+        float distance;
+        bool pushes;
+    };
+    for (const Case c : {Case{Vector3(3.0f, -2.0f, 4.0f), -0.5f, false}, Case{Vector3(2.0f, -1.0f, 4.0f), -0.5f, true},
+                         Case{Vector3(2.0f, 0.0f, 4.0f), -0.1f, false}})
+    {
+        PhysicsCollisionInfo contact;
+        contact.bodyB = &body;
+        contact.pointA = c.point;
+        contact.distance = c.distance;
+        b.OnCollisionEnd(contact);
+        b.OnCollisionContinue(contact);
+        EXPECT_EQ(b.pushPending != 0, c.pushes) << c.point.x << " " << c.point.y;
+        EXPECT_TRUE(std::isfinite(b.push.x) && std::isfinite(b.push.z));
+        if (c.pushes)
+        {
+            EXPECT_NEAR(b.push.x, 0.5f, 1e-5f);
+            EXPECT_FLOAT_EQ(b.push.y, 0.0f);
+        }
+    }
+}
+
+TEST_F(BoatTest, AnAimPointAtTheTurretKeepsItsOrientation)
+{
+    auto s = ArmedSailor(ACTOR_KIND_AI);
+    BoatObject& b = *s->boat;
+    GameObject target;
+    target.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(60.0f, 1.2f, -2.0f)));
+    b.SetTarget(&target);
+    for (int i = 0; i < 4; ++i)
+        b.StepTurret(kStep);
+    const Quaternion before = b.turretOrientation;
+    ModelPart* turret = b.GetBoatModel()->turretPart;
+    target.SetTransform(MakeRotationTranslationMatrix(
+        Quaternion::Identity, b.GetTransform().TransformPoint(turret->world.GetTranslation())));
+    b.turretTargetOrientation = before;
+    b.StepTurret(kStep);
+    EXPECT_EQ(b.turretOrientation, before);
+    EXPECT_TRUE(std::isfinite(b.turretOrientation.w));
+}
+
+// --- the path brain ------------------------------------------------------------------------------------------
+
+// A computer boat on a looped path round a 240 m square sails it for two minutes: close to its path, round it
+// more than once, at three quarters of its top speed on the straights.
+TEST_F(BoatTest, AComputerBoatSailsItsLoopedPath)
+{
+    MapPathDef path;
+    path.loop = true;
+    path.GetSpline().SetFlag(true);
+    for (const Vector3& p : {Vector3(-120.0f, 0.0f, -120.0f), Vector3(120.0f, 0.0f, -120.0f),
+                             Vector3(120.0f, 0.0f, 120.0f), Vector3(-120.0f, 0.0f, 120.0f)})
+        path.GetSpline().AddPoint(p, false);
+    ASSERT_TRUE(path.RebuildFromSpline());
+    Sailor s(ACTOR_KIND_AI);
+    s.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, path.GetPointAtDistance(0.0f)));
+    auto* ai = new BoatAI(); // the actor's from here
+    s.actor.SetAI(ai);
+    ai->SetObject(s.boat.get());
+    ai->SetPath(&path);
+    EXPECT_EQ(ai->GetMode(), 7);
+    EXPECT_FLOAT_EQ(ai->GetCruiseSpeed(), 30.0f);
+    EXPECT_FLOAT_EQ(ai->GetTargetSpeed(), 22.5f);
+    std::FILE* csv = OpenDriveTrace(root, "boat_path.csv", "t,x,z,speed,steer,path_distance,off_path");
+    float travelled = 0.0f, worstOff = 0.0f, last = BoatAI::NearestPathDistance(path, s.boat->GetPosition());
+    for (int i = 0; i < 24 * 120; ++i)
+    {
+        ai->Update();
+        s.Steps(1);
+        const Vector3 at = s.boat->GetPosition();
+        const float along = BoatAI::NearestPathDistance(path, at);
+        float step = along - last;
+        if (step < -0.5f * path.GetPathLength())
+            step += path.GetPathLength();
+        travelled += step;
+        last = along;
+        const float off = Vector3::DistanceXZ(at, path.GetPointAtDistance(along));
+        if (i > 24 * 10)
+            worstOff = std::max(worstOff, off);
+        if (csv)
+            std::fprintf(csv, "%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", (i + 1) * kStep, at.x, at.z, s.boat->GetSpeed(),
+                         s.boat->control.y, along, off);
+    }
+    if (csv)
+        std::fclose(csv);
+    EXPECT_GT(travelled, path.GetPathLength());
+    EXPECT_LT(worstOff, 40.0f);
+    EXPECT_LE(s.boat->GetSpeed(), 22.5f + 0.5f);
+    // Disabled, it stops.
+    ai->SetEnabled(false);
+    EXPECT_FLOAT_EQ(s.boat->GetSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(s.boat->throttle, 0.0f);
+}
+
+TEST_F(BoatTest, ThePathBrainSteersByTheSidewaysComponentOfTheWayToItsPoint)
+{
+    const Vector3 north(0.0f, 0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, north), 0.0f);
+    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, Vector3(1.0f, 0.0f, 0.0f)), 1.0f);
+    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, Vector3(-1.0f, 0.0f, 0.0f)), -1.0f);
+    const Vector3 slight = Vector3(0.02f, 0.0f, -1.0f).Normalized();
+    EXPECT_NEAR(BoatAI::SteerToward(north, slight), 20.0f * slight.x, 1e-5f);
+}
