@@ -3,6 +3,7 @@
 // (empty and zero-length paths, a vehicle on its own target point, a lost path distance).
 #include "AirplaneFlyer.h"
 #include "TankFixture.h"
+#include "math/MathTestHelpers.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/math/Random.h"
@@ -11,43 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
 
 namespace
 {
 constexpr float kStep = 1.0f / 24.0f;
-
-// The assertion texts reported while alive; every report is answered Continue.
-class Reports
-{
-public:
-    Reports()
-    {
-        Texts().clear();
-        SetAssertAnswerOverride(&Answer);
-    }
-    ~Reports() { SetAssertAnswerOverride(nullptr); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& t : Texts())
-            n += t.rfind(text, 0) == 0 ? 1 : 0;
-        return n;
-    }
-
-private:
-    static std::vector<std::string>& Texts()
-    {
-        static std::vector<std::string> texts;
-        return texts;
-    }
-    static int Answer(const char* text, const char*)
-    {
-        Texts().emplace_back(text);
-        return ASSERT_ANSWER_CONTINUE;
-    }
-};
 
 // A floating path through the points, looped or open.
 void LayPath(MapPathDef& path, std::initializer_list<Vector3> points, bool loop)
@@ -305,7 +273,7 @@ TEST_F(AirplanePathAITest, TheComputerAirplaneTurnsTowardItsTargetAndSetsItsSpee
 // the airplane on its target point gets one report and no inputs; disabled or frozen does nothing.
 TEST_F(AirplanePathAITest, BrokenPathsAndAVehicleOnItsTargetPointSteerNothing)
 {
-    Reports reports;
+    AssertRecorder reports;
     const Vector3 sentinel(0.25f, 0.5f, 0.75f);
     {
         MapPathDef onePoint;
@@ -332,7 +300,7 @@ TEST_F(AirplanePathAITest, BrokenPathsAndAVehicleOnItsTargetPointSteerNothing)
             ai->Update();
         EXPECT_EQ(ai->GetPathDistance(), 0.0f) << "a path of length 0 has one place only";
     }
-    EXPECT_EQ(reports.Count("Expression: val != 0.f"), 0);
+    EXPECT_EQ(reports.Count(), 0u) << "nothing to report without a path to divide by";
     {
         MapPathDef path;
         LayPath(path, {Vector3(0.0f, 80.0f, 0.0f), Vector3(0.0f, 80.0f, -500.0f), Vector3(0.0f, 80.0f, -1000.0f)},
@@ -347,7 +315,8 @@ TEST_F(AirplanePathAITest, BrokenPathsAndAVehicleOnItsTargetPointSteerNothing)
         FrameTime = 0.0f; // the point stays under the airplane
         f.plane.control = sentinel;
         ai->Update();
-        EXPECT_EQ(reports.Count("Expression: val != 0.f"), 1);
+        EXPECT_EQ(reports.Count(), 1u) << "one report for the step on the point";
+        EXPECT_TRUE(reports.Saw("Expression: val != 0.f"));
         EXPECT_EQ(f.plane.control, Vector3::Zero);
         for (float v : {f.plane.control.x, f.plane.control.y, f.plane.control.z})
             EXPECT_TRUE(std::isfinite(v));

@@ -20,7 +20,7 @@ public:
     static constexpr float kLevelWings = 0.945f; // alignment above which the wings are levelled
 
     AirplaneAI() : PathFollowerAI(kKind) {}
-    AirplaneAI* AsAirplaneAI() { return this; }
+    AirplaneAI* AsAirplaneAI() override { return this; }
     // Binds the airplane: cruise speed its current top speed, the formation offset from its definition's
     // "maxOffset", scaled at random per axis (z, y, x) when "randomOffset" is set.
     void SetObject(GameObject* object) override;
