@@ -269,6 +269,60 @@ TEST_F(AirplanePathAITest, TheComputerAirplaneTurnsTowardItsTargetAndSetsItsSpee
     EXPECT_GT(f.plane.GetPosition().x, 150.0f) << "it reached the path";
 }
 
+// Two minutes round the sharp square with a formation offset: after the first lap the airplane keeps within 50
+// of the path and of the path moved by its offset (the chased point itself runs some 100 ahead), and it flies
+// slower where the path bends than where it runs straight.
+TEST_F(AirplanePathAITest, AnOffsetAirplaneLapsTheSquareNearItsTargetAndSlowerInTheBends)
+{
+    MapPathDef path;
+    LaySharpSquare(path);
+    Flyer f(ACTOR_KIND_AI, path.GetPointAtDistance(0.0f) + Vector3(0.0f, 20.0f, 0.0f));
+    f.config.pStallSpeed = 0.0f;
+    auto* ai = new AirplaneAI();
+    f.actor.SetAI(ai);
+    ai->SetPath(&path);
+    ai->SetOffset(Vector3(10.0f, 5.0f, -10.0f));
+    ai->ResetAI();
+    const float lap = path.GetSpline().GetLength();
+    float bendSpeed = 0.0f, straightSpeed = 0.0f, worst = 0.0f, worstOffset = 0.0f, travelled = 0.0f, last = 0.0f;
+    int bends = 0, straights = 0;
+    for (int i = 0; i < 24 * 120; ++i)
+    {
+        ai->Update();
+        f.plane.Update();
+        const float along = ai->GetPathDistance();
+        travelled += along >= last ? along - last : along + lap - last;
+        last = along;
+        if (travelled < lap)
+            continue;
+        const Vector3 at = f.plane.GetPosition();
+        worst = std::max(worst, Vector3::Distance(at, path.GetPointAtDistance(AirplaneAI::NearestPathDistance(path, at))));
+        const Vector3 unshifted = at - ai->GetOffset();
+        const Vector3 onOffsetPath =
+            path.GetPointAtDistance(AirplaneAI::NearestPathDistance(path, unshifted)) + ai->GetOffset();
+        worstOffset = std::max(worstOffset, Vector3::Distance(at, onOffsetPath));
+        Vector3 near, far;
+        path.GetSpline().GetTangentAtDistance(near, along + 20.0f);
+        path.GetSpline().GetTangentAtDistance(far, along + 30.0f);
+        if (Vector3::Dot(near, far) < 0.95f)
+        {
+            bendSpeed += f.plane.GetSpeed();
+            ++bends;
+        }
+        else if (Vector3::Dot(near, far) > 0.9999f)
+        {
+            straightSpeed += f.plane.GetSpeed();
+            ++straights;
+        }
+    }
+    EXPECT_GT(travelled, 3.0f * lap) << "round the loop";
+    EXPECT_LT(worst, 50.0f) << "off the path";
+    EXPECT_LT(worstOffset, 50.0f) << "off the path moved by the offset";
+    ASSERT_GT(bends, 0);
+    ASSERT_GT(straights, 0);
+    EXPECT_LT(bendSpeed / bends, straightSpeed / straights);
+}
+
 // The broken inputs: no steering without a path of two points; a path of length 0 keeps the distance at 0;
 // the airplane on its target point gets one report and no inputs; disabled or frozen does nothing.
 TEST_F(AirplanePathAITest, BrokenPathsAndAVehicleOnItsTargetPointSteerNothing)
