@@ -16,14 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 // --- the path follower that the airplane and the boat brains share ----------------------------------------
 
 namespace path_follower_detail
 {
-// The two positions of the target line; made on the first draw, kept for the program's life.
-BufferObject* g_lineBuffer = nullptr;
-
 // A zero divisor is reported once per site, as any division by zero of the vector code would be.
 bool NonZeroDistance(float distance)
 {
@@ -111,18 +109,16 @@ Color PathFollowerAI::TargetLineColor(float targetSpeed, float cruiseSpeed)
 
 void PathFollowerAI::DrawTargetLine(const Vector3& from) const
 {
-    namespace d = path_follower_detail;
     Graphics* device = Graphics::GetInstance();
     if (!device)
         return;
-    if (!d::g_lineBuffer)
-        d::g_lineBuffer = CreateVertexBuffer("PathFollowerAI_line", 2 * 3 * sizeof(float), true);
-    if (!d::g_lineBuffer)
-        return;
+    // A debug aid drawn for a few units at most: a buffer of its own per line keeps nothing alive between
+    // devices.
     const float positions[6] = {from.x, from.y, from.z, m_targetPoint.x, m_targetPoint.y, m_targetPoint.z};
-    if (void* mapped = d::g_lineBuffer->Resize(sizeof(positions)))
-        std::memcpy(mapped, positions, sizeof(positions));
-    d::g_lineBuffer->Unmap();
+    std::unique_ptr<BufferObject> line(
+        CreateBufferObject(BUFFER_TARGET_VERTEX, "PathFollowerAI_line", positions, sizeof(positions), false));
+    if (!line)
+        return;
 
     const Color color = TargetLineColor(m_targetSpeed, m_cruiseSpeed);
     float saved[4];
@@ -132,7 +128,7 @@ void PathFollowerAI::DrawTargetLine(const Vector3& from) const
     device->color[2] = color.b / 255.0f;
     device->color[3] = color.a / 255.0f;
     BufferObject* previous = device->GetCurrentVertexBuffer();
-    device->SetCurrentBuffer(d::g_lineBuffer);
+    device->SetCurrentBuffer(line.get());
     device->DrawArraysWithMatrix(DRAW_LINES, 0, 2, Matrix::Identity);
     device->SetCurrentBuffer(previous);
     std::memcpy(device->color, saved, sizeof(saved));
