@@ -402,7 +402,8 @@ void AddSampleAirplane(MapEditor& registry)
     plane->spawnMask = kGroundUnitsModeBit;
     plane->path = path;
     plane->speed = kPlaneStartSpeed;
-    plane->randomOffset = false; // on its path from the start
+    plane->randomOffset = false; // on its path from the start, without a formation offset
+    plane->maxOffset = Vector3(0.0f, 0.0f, 0.0f);
     plane->startLife = plane->maxLife = 100.0f;
     plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
     plane->SetPosition(corners[0]);

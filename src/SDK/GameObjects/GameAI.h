@@ -3,6 +3,7 @@
 // maker). The bases only keep their links and timing; the navigator AIs derive from them.
 #include <cstdint>
 
+class AirplaneAI;
 class DataBuffer;
 class GameActor;
 class GameObject;
@@ -39,6 +40,8 @@ public:
     virtual void QueueAction(GameAction* action);
     virtual void OnObjectRemoved(GameObject* /*object*/) {}
     virtual void OnObjectStateChanged(int32_t /*state*/) {}
+    // The airplane path brain behind this AI, or null.
+    virtual AirplaneAI* AsAirplaneAI() { return nullptr; }
     virtual void ResetAI() { Reset(); }
     virtual void OnAttackedBy(GameObject* /*attacker*/) {}
     virtual void SetObject(GameObject* object) { m_object = object; }

@@ -585,7 +585,7 @@ TEST_F(AirplaneFlightTest, TheSampleTrainerIsBuiltFromItsRecordWithSixGunsAndATa
 
 // A computer airplane on a looped path 70 to 90 units up over the hills flies it for a minute: never below the
 // floor or above the ceiling, never slower than the minimum, close to its path, and round it more than twice
-// at three quarters of its top speed. The trace goes to build/test-output/airplane_path.csv.
+// at its AI's target speed. The trace goes to build/test-output/airplane_path.csv.
 TEST_F(AirplaneFlightTest, AComputerAirplaneFliesItsLoopedPathForAMinute)
 {
     ShownGround shown(terrain.get());
@@ -624,7 +624,10 @@ TEST_F(AirplaneFlightTest, AComputerAirplaneFliesItsLoopedPathForAMinute)
     }
     if (csv)
         std::fclose(csv);
-    EXPECT_NEAR(f.plane.GetSpeed(), 0.75f * 60.0f, 1.0f);
+    // The loop through four corners runs round: the tangents 20 and 30 ahead stay within a few degrees, so
+    // the target speed stays near the full cruise speed.
+    EXPECT_GT(ai->GetTargetSpeed(), 0.9f * 60.0f);
+    EXPECT_NEAR(f.plane.GetSpeed(), ai->GetTargetSpeed(), 1.0f);
     EXPECT_GT(progress.travelled, 2.0f * path.GetPathLength());
     EXPECT_LT(progress.worstOff, 30.0f);
 }

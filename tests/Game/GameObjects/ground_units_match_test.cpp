@@ -367,7 +367,7 @@ TEST_F(GroundUnitsMatch, TankWrecksVanishWhenTheirTimeEndsADrownedOneWithoutTheB
 // The team-1 airplane flies its looped path over the hills for a minute as the match steps it: never into the
 // ground (the floor is applied at the start of a step, so within a step it may sink by that step's travel
 // below it), never over the ceiling, never slower than the least speed, close to its path and most of the way
-// round it at its AI's speed. The trace goes to test_screens/ground_units_airplane.csv.
+// round it at its AI's target speed. The trace goes to test_screens/ground_units_airplane.csv.
 TEST_F(GroundUnitsMatch, TheComputerAirplaneFliesItsLoopedPathForAMinute)
 {
     HoldPlayer();
@@ -401,7 +401,10 @@ TEST_F(GroundUnitsMatch, TheComputerAirplaneFliesItsLoopedPathForAMinute)
                          floor, progress.along, progress.off);
     }
     EXPECT_NEAR(start, SampleMatch::kPlaneStartSpeed, 1.0f);
-    EXPECT_NEAR(plane->GetSpeed(), 0.75f * plane->GetTopSpeed(), 1.0f);
+    // The loop through four corners runs round: its AI's target speed stays near the top speed.
+    auto* ai = dynamic_cast<AirplaneAI*>(actor->GetAI());
+    EXPECT_GT(ai->GetTargetSpeed(), 0.9f * plane->GetTopSpeed());
+    EXPECT_NEAR(plane->GetSpeed(), ai->GetTargetSpeed(), 1.0f);
     EXPECT_GT(progress.travelled, 0.85f * 60.0f * 0.75f * plane->GetTopSpeed());
     EXPECT_LT(progress.worstOff, 30.0f);
 }
