@@ -2,6 +2,7 @@
 // The sample match as free roam makes it from the generated data (KORVANE_BUILD_DIR), seeded, loaded and
 // ready, stepped as the game steps a match, with a CSV trace in the build folder; skipped without a build
 // folder.
+#include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/CarCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -43,9 +44,10 @@ protected:
         RegisterGamePrototypes();
         ComponentMgr::GetInstance().LoadAll();
         CardDataMgr::GetInstance().LoadAll();
-        // The car records and the weapon list, as the game reads them at start-up.
+        // The car, airplane and boat records and the weapon list, as the game reads them at start-up.
         CarMgr::GetInstance().LoadAll();
         PlanesMgr::GetInstance().LoadAll();
+        BoatMgr::GetInstance().LoadAll();
         WeaponMgr::GetInstance().LoadAll();
         MissionList::GetInstance().Clear();
         MissionList::GetInstance().LoadAll();
@@ -73,6 +75,7 @@ protected:
         WeaponMgr::GetInstance().Clear();
         CarMgr::GetInstance().Clear();
         PlanesMgr::GetInstance().Clear();
+        BoatMgr::GetInstance().Clear();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
         StrMgr::Reset();

@@ -3,6 +3,7 @@
 // command's, taken with action 40) reaches 30 at full throttle; the computer boat's turret leads the
 // player's boat crossing its bow; and the computer boat shot below life 0 sinks for its death time and is a
 // wreck then. Each run writes its trace into build/test-output/boat_match_*.csv.
+#include "FreeRoamMatchFixture.h"
 #include "Game/Configs/BoatCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -44,75 +45,20 @@
 
 namespace
 {
-int BoatMatchIgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
-class BoatMatch : public ::testing::Test
+class BoatMatch : public FreeRoamMatch
 {
 protected:
+    BoatMatch() : FreeRoamMatch(1109) {}
     void SetUp() override
     {
-        root = UseBuildDataRoot();
-        if (root.empty())
-            GTEST_SKIP() << "no build folder";
-        SetAssertAnswerOverride(&BoatMatchIgnoreReport);
-        GlobalRandom().Seed(1109);
-        RegisterGamePrototypes();
-        ComponentMgr::GetInstance().LoadAll();
-        CardDataMgr::GetInstance().LoadAll();
-        WeaponMgr::GetInstance().LoadAll();
-        BoatMgr::GetInstance().LoadAll();
-        MissionList::GetInstance().Clear();
-        MissionList::GetInstance().LoadAll();
-        UseGameScriptActions();
-        MapInfoCfg* mission = MissionList::GetInstance().FindByEdt("sample_match");
-        ASSERT_NE(mission, nullptr);
-        GameScreen* screen = GameScreen::GetInstance();
-        screen->mapIndex = mission->index;
-        ASSERT_TRUE(screen->StartGame(CUSTOM_KIND_FREE, false, nullptr));
-        mode = GetCurrentGameMode();
-        ASSERT_NE(mode, nullptr);
-        for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
-        {
-        }
-        ASSERT_TRUE(screen->IsReady());
+        FreeRoamMatch::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         boat = dynamic_cast<BoatObject*>(mode->FindObjectByName("boat_001"));
         ASSERT_NE(boat, nullptr) << "the sample match places its boat";
         HoldPlayer();
     }
-    void TearDown() override
-    {
-        if (csv)
-            std::fclose(csv);
-        AutoAimer::GetInstance()->Reset();
-        GameScreen::GetInstance()->EndMatch();
-        MissionList::GetInstance().Clear();
-        WeaponMgr::GetInstance().Clear();
-        BoatMgr::GetInstance().Clear();
-        CardDataMgr::GetInstance().Clear();
-        ComponentMgr::GetInstance().Clear();
-        StrMgr::Reset();
-        SetAssertAnswerOverride(nullptr);
-        SetDataRoot("../");
-        FileSystem::Reset();
-    }
-    // One match step as the game runs it.
-    void Step()
-    {
-        FrameTime = kStep;
-        mode->Update();
-        if (GameCamera* camera = mode->GetCamera())
-            camera->UpdateMatrices();
-        mode->StepPhysics(0);
-        ++steps;
-    }
-    void OpenCsv(const char* name, const char* header)
-    {
-        const std::string folder = root + "test-output/";
-        std::filesystem::create_directories(folder);
-        csv = std::fopen((folder + name).c_str(), "w");
-        if (csv)
-            std::fprintf(csv, "%s\n", header);
-    }
+    void OpenCsv(const char* name, const char* header) { FreeRoamMatch::OpenCsv("test-output", name, header); }
     // The player's tank holds still where free roam put it.
     void HoldPlayer()
     {
@@ -139,12 +85,7 @@ protected:
         return actor ? dynamic_cast<BoatAI*>(actor->GetAI()) : nullptr;
     }
 
-    static constexpr float kStep = 1.0f / 24.0f;
-    std::string root;
-    GameMode* mode = nullptr;
     BoatObject* boat = nullptr;
-    std::FILE* csv = nullptr;
-    int steps = 0;
 };
 } // namespace
 
