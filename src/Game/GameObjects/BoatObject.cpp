@@ -844,6 +844,7 @@ void BoatObject::ReadFullState(DataBuffer& buffer)
 void BoatObject::ApplyBoatState(const BoatState& record)
 {
     m_storedState.CopyFrom(record);
+    m_hasStoredState = true;
     m_speed = record.speed;
     control = record.control;
     throttle = record.throttle;
@@ -875,12 +876,13 @@ bool BoatObject::ReadSnapshot(DataBuffer& buffer)
 
 void BoatObject::FollowRemoteState(float dt)
 {
-    if (!followRemote || frozen)
+    // Until the host's first record arrives there is nothing to follow: the empty record would pull the copy
+    // toward the world's origin.
+    if (!followRemote || frozen || !m_hasStoredState)
         return;
     m_orientation = Quaternion::Slerp(m_orientation, m_storedState.orientation, dt);
-    // The copy sails on by itself in this step: it slides toward where the host was reckoned to be, and the
-    // reckoning moves on after it. Moving the reckoning first would count the step's travel twice and keep
-    // the copy a step ahead of the host.
-    m_position = Vector3::Lerp(m_position, m_storedState.position, 4.0f * dt);
+    // The record is a step old when it arrives: the reckoning moves it on by this step's travel, and the copy
+    // slides toward it.
     m_storedState.position += m_direction * m_speed * dt;
+    m_position = Vector3::Lerp(m_position, m_storedState.position, 4.0f * dt);
 }

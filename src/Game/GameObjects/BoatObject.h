@@ -200,5 +200,6 @@ private:
     GameObject* m_target = nullptr;         // the turret's; not owned
     Weapon* m_mainWeapon = nullptr;
     BoatState m_storedState;
+    bool m_hasStoredState = false; // a record has been applied
     Vector3 m_cameraOffsets{0.0f, 4.0f, 12.0f};
 };

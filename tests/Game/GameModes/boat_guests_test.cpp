@@ -141,13 +141,17 @@ protected:
             object->Update();
         side.mode->StepPhysics(0);
     }
-    // One step of both matches; the host's full states reach the guest in between.
+    // One step of both matches; the full states the host sends in a step reach the guest for its next one, as
+    // a network delivers them.
     void Step()
     {
         StepSide(host);
+        std::vector<Movement> arriving;
+        arriving.swap(late);
         listener.Update(1);
+        late.swap(listener.queue);
         EnterSide(current, guest);
-        listener.Deliver(guest.mode);
+        LoopbackListener::Deliver(guest.mode, arriving);
         StepSide(guest);
     }
 
@@ -155,6 +159,7 @@ protected:
     Side host, guest;
     Side* current = nullptr;
     LoopbackListener listener;
+    std::vector<Movement> late; // sent in the host's last step, for the guest's next
     MapPathDef path;
     std::vector<std::unique_ptr<MapPointDef>> points;
 };

@@ -353,23 +353,44 @@ TEST_F(BoatTest, AGuestsCopyFollowsTheHostWithinAStepsTravelAndAMetre)
     host.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(5.0f, 0.0f, 5.0f)));
     guest.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(5.0f, 0.0f, 5.0f)));
     float worst = 0.0f;
+    std::vector<uint8_t> late; // the record the host sent in its last step, for the guest's next, as a network
     for (int i = 0; i < 24 * 20; ++i)
     {
         host.boat->SetThrottle(1.0f);
         host.boat->control.y = i < 24 * 10 ? 0.5f : -0.3f;
         host.Steps(1);
+        if (!late.empty())
+        {
+            DataBuffer in(late.data(), static_cast<int>(late.size()));
+            guest.boat->ReadFullState(in);
+        }
         {
             DataBufferExpandable out(256);
             bool written = false;
             host.boat->WriteFullState(out, written);
-            DataBuffer in(out.GetData(), out.GetPos());
-            guest.boat->ReadFullState(in);
+            late.assign(out.GetData(), out.GetData() + out.GetPos());
         }
         guest.Steps(1);
         if (i > 24)
             worst = std::max(worst, Vector3::Distance(host.boat->GetPosition(), guest.boat->GetPosition()));
     }
     EXPECT_LT(worst, 30.0f * kStep + 1.0f) << "a step's travel at the top speed and a metre";
+}
+
+TEST_F(BoatTest, AGuestsCopyWithoutARecordYetStaysWhereItWasMade)
+{
+    Sailor guest(ACTOR_KIND_REMOTE);
+    guest.boat->SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(300.0f, 0.0f, 40.0f)));
+    guest.Steps(3);
+    EXPECT_NEAR(guest.boat->GetPosition().x, 300.0f, 1e-3f) << "no empty record pulls it toward the origin";
+    EXPECT_NEAR(guest.boat->GetPosition().z, 40.0f, 1e-3f);
+    // The first record is followed.
+    BoatState record;
+    record.position = Vector3(0.0f, 0.0f, 40.0f);
+    record.orientation = Quaternion::Identity;
+    guest.boat->ApplyBoatState(record);
+    guest.Steps(1);
+    EXPECT_LT(guest.boat->GetPosition().x, 300.0f);
 }
 
 // --- the model -----------------------------------------------------------------------------------------------
