@@ -330,9 +330,8 @@ void EnvRunCapture()
     EnvObjects* env = mode ? mode->GetEnvModel() : nullptr;
     if (!scene || !scene->camera || !env || run.viewFrames < kEnvRunViewFrames)
         return;
-    // The match fades in from black over its first 45-90 frames: a frame read under the fade is darker as a
-    // whole, and whether the lamp's lit second fell within it hung on how long the load took.
-    if (scene->fadeTimer > 0.0f && scene->fadeDuration > 0.0f)
+    // Whether the lamp's lit second fell within the match's fade-in hung on how long the load took.
+    if (GameRunSceneFading(scene))
         return;
     const float now = scene->sceneTime;
     switch (run.phase)

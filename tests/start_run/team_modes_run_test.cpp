@@ -481,7 +481,7 @@ void TeamRunCapture()
     // paced 60 Hz), and a frame read under it is darker by its level. The flag's cloth colour is read only
     // from frames the fade has left.
     Scene* scene = GetScene();
-    const bool fading = !scene || scene->fadeTimer > 0.0f;
+    const bool fading = GameRunSceneFading(scene);
     if (!fading && g_teamRun.fadeEndFrame < 0)
         g_teamRun.fadeEndFrame = frames;
     if (g_teamRun.carried && g_teamRun.flagEyeSet && !g_teamRun.flagShot.taken && frames > g_teamRun.flagEyeFrame + 3 &&

@@ -16,6 +16,7 @@
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/utils/DiskFolders.h"
@@ -163,6 +164,11 @@ void GameRunSampleBuild::SelectWhenCardsRead()
 }
 
 void GameRunSampleBuild::Unselect() { GetSettings().SelectStack(nullptr); }
+
+bool GameRunSceneFading(const Scene* scene)
+{
+    return !scene || (scene->fadeTimer > 0.0f && scene->fadeDuration > 0.0f);
+}
 
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
 {

@@ -67,6 +67,10 @@ struct GameRunSampleBuild
     // Puts the selection back to none (after the run).
     void Unselect();
 };
+class Scene;
+// Whether the scene still fades in from black (a match's first 45-90 frames): a frame read under the fade is
+// darker as a whole, so runs that compare pixels read only frames the fade has left. No scene counts as fading.
+bool GameRunSceneFading(const Scene* scene);
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 // A frame read back, saved as buildDir/test_screens/name (a PNG, top row first); nothing for an empty frame.
