@@ -253,27 +253,55 @@ TEST_F(BoatTest, TheTurretTurnsPiOver48AStepTowardItsTargetThenHolds)
         << "with no target it returns toward rest";
 }
 
-// A target crossing at 20 m/s 100 m ahead: the turret aims ahead of it by the shot's flight time.
+// A target crossing at 20 m/s 98 m off: the turret aims ahead of it by the shot's flight time, whichever way
+// the boat heads and the target crosses (the turret turns in the boat's frame, the lead is the world's).
 TEST_F(BoatTest, TheTurretLeadsACrossingTarget)
 {
-    auto s = ArmedSailor(ACTOR_KIND_AI);
-    BoatObject& b = *s->boat;
-    ASSERT_NE(b.GetMainWeapon(), nullptr);
-    WeaponCfg* config = b.GetMainWeapon()->GetConfig();
-    ASSERT_NE(config, nullptr);
-    ASSERT_GT(config->bulletSpeed_mpers, 0.0f);
-    struct Mover : GameObject
+    struct Row
     {
-        Vector3 GetVelocity() override { return Vector3(20.0f, 0.0f, 0.0f); }
-    } target;
-    target.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 1.2f, -100.0f)));
-    b.SetTarget(&target);
-    for (int i = 0; i < 48; ++i)
-        b.StepTurret(kStep);
-    const Vector3 looks = b.turretOrientation.GetForward();
-    EXPECT_GT(looks.x, 0.01f) << "aims ahead of the target, to the right";
-    const float flight = 98.0f / config->bulletSpeed_mpers;
-    EXPECT_NEAR(std::atan2(looks.x, -looks.z), std::atan2(20.0f * flight, 98.0f), 0.02f);
+        float boatYaw;  // radians
+        Vector3 offset; // the target from the boat, in the world
+        Vector3 velocity;
+    };
+    const Row rows[] = {
+        {0.0f, Vector3(0.0f, 1.2f, -100.0f), Vector3(20.0f, 0.0f, 0.0f)},
+        {0.0f, Vector3(0.0f, 1.2f, -100.0f), Vector3(-20.0f, 0.0f, 0.0f)},
+        {kPi / 2.0f, Vector3(100.0f, 1.2f, 0.0f), Vector3(0.0f, 0.0f, 20.0f)},
+        {-2.5f, Vector3(-100.0f, 1.2f, 0.0f), Vector3(0.0f, 0.0f, -20.0f)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.boatYaw);
+        SCOPED_TRACE(row.velocity.x + row.velocity.z);
+        auto s = ArmedSailor(ACTOR_KIND_AI);
+        BoatObject& b = *s->boat;
+        ASSERT_NE(b.GetMainWeapon(), nullptr);
+        WeaponCfg* config = b.GetMainWeapon()->GetConfig();
+        ASSERT_NE(config, nullptr);
+        ASSERT_GT(config->bulletSpeed_mpers, 0.0f);
+        struct Mover : GameObject
+        {
+            Vector3 velocity;
+            Vector3 GetVelocity() override { return velocity; }
+        } target;
+        target.velocity = row.velocity;
+        b.SetTransform(MakeRotationTranslationMatrix(Quaternion::FromAngleY(row.boatYaw), Vector3::Zero));
+        target.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, row.offset));
+        b.SetTarget(&target);
+        for (int i = 0; i < 120; ++i)
+            b.StepTurret(kStep);
+        const Vector3 looks = b.GetTransform().TransformDirection(b.turretOrientation.GetForward());
+        const Vector3 origin = b.GetTransform().TransformPoint(b.GetBoatModel()->turretPart->world.GetTranslation());
+        const float flight = (row.offset - origin).Length() / config->bulletSpeed_mpers;
+        const Vector3 lead = row.offset + row.velocity * flight - origin;
+        EXPECT_NEAR(std::remainder(std::atan2(looks.x, -looks.z) - std::atan2(lead.x, -lead.z), 2.0f * kPi), 0.0f,
+                    0.003f);
+        // Aiming at the target itself would miss by the lead's angle, well over the tolerance.
+        EXPECT_GT(std::fabs(std::remainder(std::atan2(looks.x, -looks.z) -
+                                               std::atan2(row.offset.x - origin.x, -(row.offset.z - origin.z)),
+                                           2.0f * kPi)),
+                  0.015f);
+    }
 }
 
 TEST_F(BoatTest, TheStateRecordCarriesUpToEightWeaponsAndTheThrottleAsASignedByte)
