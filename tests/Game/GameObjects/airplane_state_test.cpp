@@ -1,5 +1,6 @@
 // The airplane's replication: the state record's bytes and its refusals, what a guest applies of it, and the
 // dead reckoning of a guest's copy.
+#include "DrivenVehicleRecordBytes.h"
 #include "AirplaneFlyer.h"
 #include "TankFixture.h"
 
@@ -16,19 +17,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(AirplaneState& record)
-{
-    DataBufferExpandable out(64);
-    record.Write(out);
-    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetPos());
-}
-
-// Offsets of the own fields after the base record (no sub-records).
-constexpr int kControlAt = 12 + 16 + 64 + 4 + 4 + 1;
-constexpr int kFlagsAt = kControlAt + 12;
-constexpr int kThrottleAt = kFlagsAt + 4;
-constexpr int kSpeedAt = kThrottleAt + 1;
-constexpr int kCountAt = kSpeedAt + 8;
+using namespace driven_record_layout;
 
 } // namespace
 
@@ -55,7 +44,7 @@ TEST_F(AirplaneStateTest, ARecordWithOneWeaponIs132BytesAndReadsBackAsWritten)
 
     AirplaneState record;
     record.Capture(&p);
-    std::vector<uint8_t> bytes = Bytes(record);
+    std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(record);
     ASSERT_EQ(bytes.size(), 132u);
     EXPECT_EQ(bytes[kThrottleAt], 63);
     uint32_t flags = 0;
@@ -76,7 +65,7 @@ TEST_F(AirplaneStateTest, ARecordWithOneWeaponIs132BytesAndReadsBackAsWritten)
     EXPECT_FLOAT_EQ(read.boostEnergy, 6.5f);
     EXPECT_EQ(read.weaponCount, 1);
     EXPECT_EQ(read.weapons[0].targetId, 77u);
-    EXPECT_EQ(Bytes(read), bytes);
+    EXPECT_EQ(DrivenVehicleRecordBytes(read), bytes);
     gun->SetTarget(nullptr);
 }
 
@@ -104,16 +93,16 @@ TEST_F(AirplaneStateTest, BadRecordsAreRefusedAndChangeNothing)
     host.plane.SetSpeed(21.0f);
     AirplaneState good;
     good.Capture(&host.plane);
-    const std::vector<uint8_t> bytes = Bytes(good);
+    const std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(good);
 
     auto refused = [&](std::vector<uint8_t> input, const char* what) {
         AirplaneState kept;
         kept.Capture(&host.plane);
         kept.speed = 99.0f;
-        const std::vector<uint8_t> before = Bytes(kept);
+        const std::vector<uint8_t> before = DrivenVehicleRecordBytes(kept);
         DataBuffer reader(input.data(), static_cast<int>(input.size()));
         EXPECT_FALSE(kept.ReadChecked(reader)) << what;
-        EXPECT_EQ(Bytes(kept), before) << what;
+        EXPECT_EQ(DrivenVehicleRecordBytes(kept), before) << what;
     };
     std::vector<uint8_t> nine = bytes;
     nine[kCountAt] = 9;
@@ -162,7 +151,7 @@ TEST_F(AirplaneStateTest, AGuestAppliesTheRecordButNotItsBoostEnergyAndOnlyItsOw
     record.weapons[0].flags = 3;
     record.weapons[0].targetId = 5;
     p.boostEnergy = 1.0f;
-    std::vector<uint8_t> bytes = Bytes(record);
+    std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(record);
     DataBuffer reader(bytes.data(), static_cast<int>(bytes.size()));
     p.ReadFullState(reader);
     EXPECT_FLOAT_EQ(p.GetSpeed(), 44.0f);
@@ -176,14 +165,14 @@ TEST_F(AirplaneStateTest, AGuestAppliesTheRecordButNotItsBoostEnergyAndOnlyItsOw
 
     // An id no object has clears the target; a cleared bit drops it.
     record.weapons[0].targetId = 6;
-    bytes = Bytes(record);
+    bytes = DrivenVehicleRecordBytes(record);
     DataBuffer again(bytes.data(), static_cast<int>(bytes.size()));
     p.ReadFullState(again);
     EXPECT_EQ(gun->GetTarget(), nullptr);
     p.boostEnergy = 3.0f;
     record.weapons[0].flags = 0;
     record.weapons[0].targetId = 5;
-    bytes = Bytes(record);
+    bytes = DrivenVehicleRecordBytes(record);
     DataBuffer third(bytes.data(), static_cast<int>(bytes.size()));
     p.ReadFullState(third);
     EXPECT_EQ(gun->GetTarget(), nullptr);
@@ -267,7 +256,7 @@ TEST_F(AirplaneStateTest, AGuestsCopyTurnsFourTimesFasterInAttitudeModeAndDeadRe
     {
         AirplaneState sent;
         sent.Capture(&host.plane);
-        std::vector<uint8_t> bytes = Bytes(sent);
+        std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(sent);
         host.plane.Update();
         DataBuffer reader(bytes.data(), static_cast<int>(bytes.size()));
         p.ReadFullState(reader);

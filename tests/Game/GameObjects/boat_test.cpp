@@ -1,6 +1,7 @@
 // The boat: its sailing (acceleration, reverse, boost, rudder and heading lag, sinking), its turret with lead
 // and its state record, its model's swing, rudders and flag, the path brain that sails it, and the faults
 // it does not copy (bad records, a zero top speed, a contact straight below, an aim point at the turret).
+#include "DrivenVehicleRecordBytes.h"
 #include "TankFixture.h"
 
 #include "Game/GameMap/Script/defs/BoatDef.h"
@@ -33,19 +34,7 @@ namespace
 constexpr float kPi = 3.14159265f;
 constexpr float kStep = 1.0f / 24.0f;
 
-std::vector<uint8_t> Bytes(DrivenVehicleState& record)
-{
-    DataBufferExpandable out(64);
-    record.Write(out);
-    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetPos());
-}
-
-// Offsets of the own fields after the base record (no sub-records).
-constexpr int kControlAt = 12 + 16 + 64 + 4 + 4 + 1;
-constexpr int kFlagsAt = kControlAt + 12;
-constexpr int kThrottleAt = kFlagsAt + 4;
-constexpr int kSpeedAt = kThrottleAt + 1;
-constexpr int kCountAt = kSpeedAt + 8;
+using namespace driven_record_layout;
 
 // A boat of the default definition at the origin facing -z, driven by an actor of the given kind; with the
 // sample boat's model when asked.
@@ -315,7 +304,7 @@ TEST_F(BoatTest, TheStateRecordCarriesUpToEightWeaponsAndTheThrottleAsASignedByt
     b.SetBoosting(true);
     BoatState one;
     one.Capture(&b);
-    std::vector<uint8_t> bytes = Bytes(one);
+    std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(one);
     EXPECT_EQ(bytes.size(), 132u);
     EXPECT_EQ(static_cast<int8_t>(bytes[kThrottleAt]), -63);
     uint32_t flags = 0;
@@ -331,7 +320,7 @@ TEST_F(BoatTest, TheStateRecordCarriesUpToEightWeaponsAndTheThrottleAsASignedByt
         b.AddWeaponEntry(new Weapon());
     BoatState full;
     full.Capture(&b);
-    bytes = Bytes(full);
+    bytes = DrivenVehicleRecordBytes(full);
     EXPECT_EQ(bytes[kCountAt], 8) << "nine weapons send eight";
     EXPECT_EQ(bytes.size(), 167u);
 }
@@ -342,7 +331,7 @@ TEST_F(BoatTest, ABadRecordIsRefusedAndChangesNothing)
     s.boat->AddWeaponEntry(new Weapon());
     BoatState good;
     good.Capture(s.boat.get());
-    const std::vector<uint8_t> bytes = Bytes(good);
+    const std::vector<uint8_t> bytes = DrivenVehicleRecordBytes(good);
     const float quiet = std::numeric_limits<float>::quiet_NaN();
     const float infinite = std::numeric_limits<float>::infinity();
     std::vector<uint8_t> nine = bytes, nan = bytes, inf = bytes;
@@ -362,11 +351,11 @@ TEST_F(BoatTest, ABadRecordIsRefusedAndChangesNothing)
         guest.boat->SetSpeed(7.0f);
         BoatState kept;
         kept.Capture(guest.boat.get());
-        const std::vector<uint8_t> before = Bytes(kept);
+        const std::vector<uint8_t> before = DrivenVehicleRecordBytes(kept);
         std::vector<uint8_t> input = c.input;
         DataBuffer reader(input.data(), static_cast<int>(input.size()));
         EXPECT_FALSE(kept.ReadChecked(reader)) << c.what;
-        EXPECT_EQ(Bytes(kept), before) << c.what;
+        EXPECT_EQ(DrivenVehicleRecordBytes(kept), before) << c.what;
         DataBuffer again(input.data(), static_cast<int>(input.size()));
         guest.boat->ReadFullState(again);
         EXPECT_FLOAT_EQ(guest.boat->GetSpeed(), 7.0f) << c.what;
