@@ -17,6 +17,7 @@
 #include "SDK/GameHUD/HudMessageQueue.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/utils/GLConsole.h"
@@ -118,7 +119,11 @@ void Probe()
         switch (r.stage)
         {
         case 0:
-            if (r.framesInMatch == kSettleFrames)
+            // The match fades in from black over 45 to 90 frames (its clock has a floor and a ceiling per frame),
+            // which darkens the unlit debug colours below the judged brightness: the commands wait for it.
+            if (GameRunSceneFading(GetScene()))
+                r.framesInMatch = 0;
+            else if (r.framesInMatch >= kSettleFrames)
             {
                 Console("debug sight");
                 r.sightOn = debug->IsLayerEnabled(DebugGraphicUtils::kLayerSight);
