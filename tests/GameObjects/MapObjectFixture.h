@@ -6,6 +6,7 @@
 
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"

@@ -1,6 +1,7 @@
 #include "Game/GameObjects/BuildingObject.h"
 
 #include "Game/GameMap/Script/defs/BuildingDef.h"
+#include "Game/GameObjects/CombatStealth.h"
 #include "Game/GameObjects/GameEffectsCollection.h"
 #include "Game/GameObjects/WreckSpawn.h"
 #include "SDK/GameGeneric/Game.h"
@@ -49,6 +50,14 @@ void BuildingObject::CreateModel()
     }
     else
         m_damageModel = m_buildingDef->booleanDamageModel;
+}
+
+void BuildingObject::CreateStealth()
+{
+    delete m_stealth;
+    m_stealth = MakeCombatStealth(this, 1.0f, 1.0f);
+    // Nothing counts its records down: what teammates left there would come back to them undiminished.
+    m_stealth->SetUpdatedByOwner(false);
 }
 
 void BuildingObject::BuildPhysicsFromMesh()

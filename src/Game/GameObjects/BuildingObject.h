@@ -36,6 +36,9 @@ public:
     void CreateModel() override;
     // The ruin's draw (or none for a shared damage model) once destroyed.
     void RenderCulled() override;
+    // The detection component a tank has, at detection scale and stealth factor 1, so that tanks keep records
+    // of the building; the building's own step never runs it.
+    void CreateStealth() override;
     // The ruin's static body: its "dmg_off" meshes, or its bounds box.
     void BuildPhysicsFromMesh();
     BuildingModelDestroyed* GetDestroyedModel() const { return m_destroyedModel; }

@@ -5,6 +5,7 @@
 #include "Game/Configs/WeaponParams.h"
 #include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/CombatStealth.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
@@ -395,6 +396,12 @@ void ArtileryObject::Update()
         m_canonModel->Pose();
     if (m_stealth)
         m_stealth->Update();
+}
+
+void ArtileryObject::CreateStealth()
+{
+    delete m_stealth;
+    m_stealth = MakeCombatStealth(this, 1.0f, 1.0f);
 }
 
 Vector3 ArtileryObject::GetWeaponMountOffset(Weapon* /*weapon*/, int /*index*/) { return GetMuzzleOffset(); }

@@ -85,6 +85,9 @@ public:
     // The primary gun of the field gun's own card stack, every shell type loaded to capacity, the first
     // selected; nothing when the stack gives no weapon parameters.
     void CreateWeapons() override;
+    // The detection component a tank has, at detection scale and stealth factor 1; the update runs it every
+    // step while the gun stands.
+    void CreateStealth() override;
     void OnWeaponFired(Weapon* weapon) override;
     void UpdateMovement() override;
     Vector3 GetWeaponMountOffset(Weapon* weapon, int index) override;

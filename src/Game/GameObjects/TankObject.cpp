@@ -5,11 +5,10 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/Configs/StackGen.h"
 #include "Game/Configs/VehicleParams.h"
-#include "Game/GameMap/Script/defs/BuildingDef.h"
 #include "Game/GameMap/Script/defs/DeathTankDef.h"
-#include "Game/GameMap/Script/defs/GroundCanonDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/GameObjects/CombatStealth.h"
 #include "Game/GameObjects/DeathTankObject.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/PhysicsTank.h"
@@ -285,15 +284,8 @@ void TankObject::CreateStealth()
     const float f = ActorIdOfDefinition() == -1 ? 1.1f : 1.0f;
     const float detection = params ? params->detectionVal_percent() : 1.0f;
     const float stealthValue = params ? params->stealthVal_percent() : 1.0f;
-    m_stealth = new GameObjectStealth();
-    m_stealth->SetDetectionScale(detection * f);
-    if (stealthValue > 0.0f)
-        m_stealth->SetStealthFactor(f / stealthValue);
-    m_stealth->ResetDefaults();
-    m_stealth->SetOwner(this);
-    m_stealth->AddTrackedKind(TankDef::s_typeId);
-    m_stealth->AddTrackedKind(ArtileryDef::s_typeId);
-    m_stealth->AddTrackedKind(BuildingDef::s_typeId);
+    // Without a stealth value the factor stays the component's own 1.
+    m_stealth = MakeCombatStealth(this, detection * f, stealthValue > 0.0f ? f / stealthValue : 1.0f);
 }
 
 void TankObject::SetState(int32_t state)

@@ -463,7 +463,8 @@ void GameObjectStealth::ShareWithTeam()
         if (member == m_owner || !member->IsEnabledAndAlive())
             continue;
         GameObjectStealth* mate = member->GetStealth();
-        if (!mate)
+        // A mate's records that nobody counts down hold no current detection (see SetUpdatedByOwner).
+        if (!mate || !mate->m_updatedByOwner)
             continue;
         for (ObjectStealthInfo* theirs : mate->m_records)
         {

@@ -107,6 +107,11 @@ public:
     // The mission script's "mod_detection".
     void SetCanDetect(bool on) { m_canDetect = on; }
     void SetDetectable(bool on) { m_isDetectable = on; }
+    // Whether the owner runs Update every step (true unless the owner says otherwise). A component nobody
+    // updates (a building's) never counts its records down: teammates leave nothing in it and take nothing from
+    // it, or what they left would come back to them undiminished and an enemy once seen would stay detected.
+    void SetUpdatedByOwner(bool on) { m_updatedByOwner = on; }
+    bool IsUpdatedByOwner() const { return m_updatedByOwner; }
     // The nearness radius within which this component detects other's owner this step (20..200).
     float GetDetectRadius(GameObjectStealth& other);
     // The owner's nearness range (a circle on the ground) and its three axes on the "stealth" debug layer:
@@ -144,6 +149,7 @@ private:
     float m_fireTimerLimit = 4.0f;
     float m_shareTimer = 0.0f;
     float m_shareInterval = 1.0f;
+    bool m_updatedByOwner = true;
     Array<int> m_trackedKinds;
     Array<ObjectStealthInfo*> m_records;
     // The records by object, so each step's refresh and the enemies' look-ups of the owner stay constant time
