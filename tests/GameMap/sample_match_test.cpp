@@ -86,10 +86,13 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
         EXPECT_NE(registry.FindObjectDef(name), nullptr) << name;
         EXPECT_FALSE(isMade(name)) << name;
     }
-    // The computer boat's loop on the sea.
+    // The computer boat's loop on the sea, its points on the water line (its brain chases the path's spline,
+    // which keeps the points' heights).
     for (const char* name : {"path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3", "path_sea_001_pt_4",
                              "path_sea_001"})
         EXPECT_TRUE(isMade(name)) << name;
+    for (const char* name : {"path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3", "path_sea_001_pt_4"})
+        EXPECT_EQ(registry.FindObjectDef(name)->pos.y, 0.0f) << name;
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);

@@ -205,7 +205,10 @@ void AddSampleVehicles(MapEditor& registry)
     MapPathDef* path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
 
     // The boat sails a loop of its own on the sea south-east of the plateau (the plateau's path runs over
-    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m.
+    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m. Its points
+    // sit on the water line: the boat's brain chases the path's spline, which keeps the points' heights (only
+    // the path's samples are laid onto the water), so points at the terrain's base would put its target point
+    // 100 m under the boat, where it only ever crawls.
     MapPathDef* sea = new MapPathDef();
     sea->SetName("path_sea_001");
     sea->loop = true;
@@ -216,7 +219,7 @@ void AddSampleVehicles(MapEditor& registry)
         MapPointDef* point = new MapPointDef();
         point->SetName(("path_sea_001_pt_" + std::to_string(i + 1)).c_str());
         point->floating = false;
-        point->SetPosition(Vector3(corners[i].x, kVehicleBaseHeight, corners[i].z));
+        point->SetPosition(Vector3(corners[i].x, 0.0f, corners[i].z));
         registry.AddDef(point);
         sea->AddPoint(point);
     }
