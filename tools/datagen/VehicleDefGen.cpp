@@ -414,6 +414,24 @@ void AddSampleAirplane(MapEditor& registry)
     const Vector3 along = corners[1] - corners[0];
     plane->SetRotation(Vector3(0.0f, std::atan2(-along.x, -along.z), 0.0f));
     registry.AddDef(plane);
+
+    // Its wing man on the same loop: its AI chases the path's point moved by an offset drawn within
+    // kWingmanMaxOffset, so the two fly in formation. It starts beside the leader, inside the loop.
+    AirplaneDef* wingman = new AirplaneDef();
+    wingman->SetName(kWingmanName);
+    wingman->team = 1;
+    wingman->actorId = -1;
+    wingman->aiDifficulty = 1.0f;
+    wingman->spawnMask = kGroundUnitsModeBit;
+    wingman->path = path;
+    wingman->speed = kPlaneStartSpeed;
+    wingman->randomOffset = true;
+    wingman->maxOffset = kWingmanMaxOffset;
+    wingman->startLife = wingman->maxLife = 100.0f;
+    wingman->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
+    wingman->SetPosition(corners[0] + kWingmanStart);
+    wingman->SetRotation(plane->GetRotation());
+    registry.AddDef(wingman);
 }
 
 // After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).
