@@ -86,19 +86,6 @@ void AirplaneRunFind(GameMode* mode)
     tank->SetTransform(place);
 }
 
-// Where a world point lies in the camera's view: x and y in [-1, 1] across the frame; false behind the eye.
-bool AirplaneRunProject(const Camera& camera, const Vector3& at, float& x, float& y)
-{
-    const Vector3 d = at - camera.position;
-    const float depth = Vector3::Dot(d, camera.forward);
-    if (depth <= 1.0f)
-        return false;
-    const float t = std::tan(0.5f * camera.fov);
-    x = Vector3::Dot(d, camera.right) / (depth * t * float(kRunWidth) / float(kRunHeight));
-    y = Vector3::Dot(d, camera.up) / (depth * t);
-    return true;
-}
-
 // The skin's yellow and orange as drawn, lit or in shade: more red than green, little blue (not the sky, the
 // grass or the sand, nor a mesh drawn black).
 int AirplaneRunSkinPixels(const std::vector<uint8_t>& rgba, float x, float y)
@@ -150,7 +137,7 @@ void AirplaneRunCapture()
         return;
     const Vector3 at = r.plane->GetPosition();
     float x = 0.0f, y = 0.0f;
-    if (!AirplaneRunProject(*camera, at, x, y) || std::fabs(x) > 0.95f || std::fabs(y) > 0.95f)
+    if (!GameRunProject(*camera, at, kRunWidth, kRunHeight, x, y) || std::fabs(x) > 0.95f || std::fabs(y) > 0.95f)
         return;
     if (r.firstSeenAt < 0.0f)
     {

@@ -239,6 +239,18 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     return result;
 }
 
+bool GameRunProject(const Camera& camera, const Vector3& at, int width, int height, float& x, float& y)
+{
+    const Vector3 d = at - camera.position;
+    const float depth = Vector3::Dot(d, camera.forward);
+    if (depth <= 1.0f)
+        return false;
+    const float t = std::tan(0.5f * camera.fov);
+    x = Vector3::Dot(d, camera.right) / (depth * t * float(width) / float(height));
+    y = Vector3::Dot(d, camera.up) / (depth * t);
+    return true;
+}
+
 void WatchFromMatchStart()
 {
     GameMode* mode = GetCurrentGameMode();
