@@ -6,18 +6,14 @@
 // airplane_run_track.csv.
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/AirplaneObject.h"
-#include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
 #include "support/GameRun.h"
-#include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +69,8 @@ void AirplaneRunFind(GameMode* mode)
         r.missing += " airplane";
         return;
     }
-    TankObject* tank = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
-    if (!tank)
-    {
+    if (!GameRunSetPlayerTankFacingNorth(mode, 0.0f, kTankSouth))
         r.missing += " player's tank";
-        return;
-    }
-    GeoTerrain* terrain = terrain_queries::CurrentTerrain();
-    const float ground = terrain ? terrain->GetHeight(0.0f, kTankSouth) : SampleMatch::kTerrainBase;
-    Matrix place = Matrix::MakeRotationY(0.0f); // facing -z, north
-    place.SetTranslation(Vector3(0.0f, ground + 1.0f, kTankSouth));
-    tank->SetTransform(place);
 }
 
 // The skin's yellow and orange as drawn, lit or in shade: more red than green, little blue (not the sky, the

@@ -10,13 +10,10 @@
 #include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/GameAI/AirplaneAI.h"
 #include "Game/GameObjects/GameAI/BoatAI.h"
-#include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
@@ -94,17 +91,8 @@ void PathRunFind(GameMode* mode)
     r.boatBrain = actor ? dynamic_cast<BoatAI*>(actor->GetAI()) : nullptr;
     if (!r.boatBrain || !r.boatBrain->GetPath())
         r.missing += " boat";
-    TankObject* tank = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
-    if (!tank)
-    {
+    if (!GameRunSetPlayerTankFacingNorth(mode, 0.0f, kPathRunTankSouth))
         r.missing += " player's tank";
-        return;
-    }
-    GeoTerrain* terrain = terrain_queries::CurrentTerrain();
-    const float ground = terrain ? terrain->GetHeight(0.0f, kPathRunTankSouth) : SampleMatch::kTerrainBase;
-    Matrix place = Matrix::MakeRotationY(0.0f); // facing -z, north
-    place.SetTranslation(Vector3(0.0f, ground + 1.0f, kPathRunTankSouth));
-    tank->SetTransform(place);
 }
 
 void PathRunFollowBoat()

@@ -397,41 +397,31 @@ void AddSampleAirplane(MapEditor& registry)
     }
     registry.AddDef(path);
 
-    AirplaneDef* plane = new AirplaneDef();
-    plane->SetName("plane_001");
-    plane->team = 1;
-    plane->actorId = -1; // a computer
-    plane->aiDifficulty = 1.0f;
-    plane->spawnMask = kGroundUnitsModeBit;
-    plane->path = path;
-    plane->speed = kPlaneStartSpeed;
-    plane->randomOffset = false; // on its path from the start, without a formation offset
-    plane->maxOffset = Vector3(0.0f, 0.0f, 0.0f);
-    plane->startLife = plane->maxLife = 100.0f;
-    plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
-    plane->SetPosition(corners[0]);
     // Facing the second corner (heading 0 faces -z, positive turns left).
     const Vector3 along = corners[1] - corners[0];
-    plane->SetRotation(Vector3(0.0f, std::atan2(-along.x, -along.z), 0.0f));
-    registry.AddDef(plane);
-
+    const Vector3 facing(0.0f, std::atan2(-along.x, -along.z), 0.0f);
+    auto addPlane = [&](const char* name, const Vector3& at, bool randomOffset, const Vector3& maxOffset) {
+        AirplaneDef* plane = new AirplaneDef();
+        plane->SetName(name);
+        plane->team = 1;
+        plane->actorId = -1; // a computer
+        plane->aiDifficulty = 1.0f;
+        plane->spawnMask = kGroundUnitsModeBit;
+        plane->path = path;
+        plane->speed = kPlaneStartSpeed;
+        plane->randomOffset = randomOffset;
+        plane->maxOffset = maxOffset;
+        plane->startLife = plane->maxLife = 100.0f;
+        plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
+        plane->SetPosition(at);
+        plane->SetRotation(facing);
+        registry.AddDef(plane);
+    };
+    // On its path from the start, without a formation offset.
+    addPlane("plane_001", corners[0], false, Vector3(0.0f, 0.0f, 0.0f));
     // Its wing man on the same loop: its AI chases the path's point moved by an offset drawn within
     // kWingmanMaxOffset, so the two fly in formation. It starts beside the leader, inside the loop.
-    AirplaneDef* wingman = new AirplaneDef();
-    wingman->SetName(kWingmanName);
-    wingman->team = 1;
-    wingman->actorId = -1;
-    wingman->aiDifficulty = 1.0f;
-    wingman->spawnMask = kGroundUnitsModeBit;
-    wingman->path = path;
-    wingman->speed = kPlaneStartSpeed;
-    wingman->randomOffset = true;
-    wingman->maxOffset = kWingmanMaxOffset;
-    wingman->startLife = wingman->maxLife = 100.0f;
-    wingman->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
-    wingman->SetPosition(corners[0] + kWingmanStart);
-    wingman->SetRotation(plane->GetRotation());
-    registry.AddDef(wingman);
+    addPlane(kWingmanName, corners[0] + kWingmanStart, true, kWingmanMaxOffset);
 }
 
 // After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).

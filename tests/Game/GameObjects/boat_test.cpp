@@ -2,6 +2,7 @@
 // and its state record, its model's swing, rudders and flag, the path brain that sails it, and the faults
 // it does not copy (bad records, a zero top speed, a contact straight below, an aim point at the turret).
 #include "DrivenVehicleRecordBytes.h"
+#include "PathLayouts.h"
 #include "TankFixture.h"
 #include "math/MathTestHelpers.h"
 
@@ -650,16 +651,6 @@ TEST_F(BoatTest, ThePathBrainSteersByTheSidewaysComponentOfTheWayToItsPoint)
 
 namespace
 {
-// A floating path through the points on the water, looped or open.
-void LayWaterPath(MapPathDef& path, std::initializer_list<Vector3> points, bool loop)
-{
-    path.loop = loop;
-    path.GetSpline().SetFlag(loop);
-    for (const Vector3& p : points)
-        path.GetSpline().AddPoint(p, false);
-    path.RebuildFromSpline();
-}
-
 // The boat at `at`, its bow and its way along the orientation's forward, lying still.
 void Moor(Sailor& s, const Quaternion& facing, const Vector3& at)
 {
@@ -702,7 +693,7 @@ TEST_F(BoatTest, ThePathBrainIsKindSevenAndAnswersAsTheBoatsBrain)
 TEST_F(BoatTest, ThePathBrainsTargetCrawlsWhenTheBoatIsFarAndRunsWhenItIsCloseAndAligned)
 {
     MapPathDef path;
-    LayWaterPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -2000.0f), Vector3(0.0f, 0.0f, -4000.0f)},
+    LayPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -2000.0f), Vector3(0.0f, 0.0f, -4000.0f)},
                  false);
     struct Case
     {
@@ -740,7 +731,7 @@ TEST_F(BoatTest, ThePathBrainsTargetCrawlsWhenTheBoatIsFarAndRunsWhenItIsCloseAn
 TEST_F(BoatTest, AfterRestartThePathBrainsTargetStartsAtTheNearestSample)
 {
     MapPathDef path;
-    LayWaterPath(path,
+    LayPath(path,
                  {Vector3(-150.0f, 0.0f, -150.0f), Vector3(150.0f, 0.0f, -150.0f), Vector3(150.0f, 0.0f, 150.0f),
                   Vector3(-150.0f, 0.0f, 150.0f)},
                  true);
@@ -772,14 +763,7 @@ TEST_F(BoatTest, AfterRestartThePathBrainsTargetStartsAtTheNearestSample)
 TEST_F(BoatTest, ThePathBrainHalvesTheBoatsSpeedInSharpBends)
 {
     MapPathDef path;
-    path.loop = true;
-    path.GetSpline().SetFlag(true);
-    const Vector3 corners[4] = {{-150.0f, 0.0f, -150.0f}, {150.0f, 0.0f, -150.0f}, {150.0f, 0.0f, 150.0f},
-                                {-150.0f, 0.0f, 150.0f}};
-    for (int side = 0; side < 4; ++side)
-        for (int k = 0; k < 12; ++k)
-            path.GetSpline().AddPoint(corners[side] + (corners[(side + 1) % 4] - corners[side]) * (k / 12.0f), false);
-    path.RebuildFromSpline();
+    LaySharpSquare(path, 0.0f);
     Sailor s(ACTOR_KIND_AI);
     BoatAI* ai = Brain(s, &path);
     Moor(s, Quaternion::Identity, Vector3(0.0f, 0.0f, 400.0f));
@@ -820,7 +804,7 @@ TEST_F(BoatTest, ThePathBrainSteersNothingOnBrokenPathsOrOnItsOwnTargetPoint)
     const Vector3 sentinel(0.25f, 0.5f, 0.75f);
     {
         MapPathDef onePoint;
-        LayWaterPath(onePoint, {Vector3(0.0f, 0.0f, -100.0f)}, true);
+        LayPath(onePoint, {Vector3(0.0f, 0.0f, -100.0f)}, true);
         Sailor s(ACTOR_KIND_AI);
         BoatAI* ai = Brain(s, nullptr);
         s.boat->control = sentinel;
@@ -833,7 +817,7 @@ TEST_F(BoatTest, ThePathBrainSteersNothingOnBrokenPathsOrOnItsOwnTargetPoint)
     }
     {
         MapPathDef stuck;
-        LayWaterPath(stuck, {Vector3(0.0f, 0.0f, -100.0f), Vector3(0.0f, 0.0f, -100.0f)}, true);
+        LayPath(stuck, {Vector3(0.0f, 0.0f, -100.0f), Vector3(0.0f, 0.0f, -100.0f)}, true);
         ASSERT_EQ(stuck.GetSpline().GetLength(), 0.0f);
         Sailor s(ACTOR_KIND_AI);
         BoatAI* ai = Brain(s, &stuck);
@@ -844,7 +828,7 @@ TEST_F(BoatTest, ThePathBrainSteersNothingOnBrokenPathsOrOnItsOwnTargetPoint)
     EXPECT_EQ(reports.Count(), 0u);
     {
         MapPathDef path;
-        LayWaterPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -500.0f), Vector3(0.0f, 0.0f, -1000.0f)},
+        LayPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -500.0f), Vector3(0.0f, 0.0f, -1000.0f)},
                      false);
         Vector3 onPath;
         path.GetSpline().GetPointAtDistance(onPath, 300.0f);
