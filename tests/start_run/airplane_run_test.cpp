@@ -6,18 +6,14 @@
 // airplane_run_track.csv.
 #include "Game/GameModes/GameModeCustom.h"
 #include "Game/GameObjects/AirplaneObject.h"
-#include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/GameScreen.h"
 #include "SDK/GameMode/GameMode.h"
-#include "SDK/GeoTerrain/GeoTerrain.h"
-#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
 
 #include "support/GameRun.h"
-#include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -73,30 +69,8 @@ void AirplaneRunFind(GameMode* mode)
         r.missing += " airplane";
         return;
     }
-    TankObject* tank = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
-    if (!tank)
-    {
+    if (!GameRunSetPlayerTankFacingNorth(mode, 0.0f, kTankSouth))
         r.missing += " player's tank";
-        return;
-    }
-    GeoTerrain* terrain = terrain_queries::CurrentTerrain();
-    const float ground = terrain ? terrain->GetHeight(0.0f, kTankSouth) : SampleMatch::kTerrainBase;
-    Matrix place = Matrix::MakeRotationY(0.0f); // facing -z, north
-    place.SetTranslation(Vector3(0.0f, ground + 1.0f, kTankSouth));
-    tank->SetTransform(place);
-}
-
-// Where a world point lies in the camera's view: x and y in [-1, 1] across the frame; false behind the eye.
-bool AirplaneRunProject(const Camera& camera, const Vector3& at, float& x, float& y)
-{
-    const Vector3 d = at - camera.position;
-    const float depth = Vector3::Dot(d, camera.forward);
-    if (depth <= 1.0f)
-        return false;
-    const float t = std::tan(0.5f * camera.fov);
-    x = Vector3::Dot(d, camera.right) / (depth * t * float(kRunWidth) / float(kRunHeight));
-    y = Vector3::Dot(d, camera.up) / (depth * t);
-    return true;
 }
 
 // The skin's yellow and orange as drawn, lit or in shade: more red than green, little blue (not the sky, the
@@ -150,7 +124,7 @@ void AirplaneRunCapture()
         return;
     const Vector3 at = r.plane->GetPosition();
     float x = 0.0f, y = 0.0f;
-    if (!AirplaneRunProject(*camera, at, x, y) || std::fabs(x) > 0.95f || std::fabs(y) > 0.95f)
+    if (!GameRunProject(*camera, at, kRunWidth, kRunHeight, x, y) || std::fabs(x) > 0.95f || std::fabs(y) > 0.95f)
         return;
     if (r.firstSeenAt < 0.0f)
     {

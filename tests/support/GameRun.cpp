@@ -15,6 +15,8 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -237,6 +239,30 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     if (!keepUserFolder)
         std::filesystem::remove_all(userFolder, ec);
     return result;
+}
+
+bool GameRunSetPlayerTankFacingNorth(GameMode* mode, float x, float z)
+{
+    TankObject* tank = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    if (!tank)
+        return false;
+    GeoTerrain* terrain = terrain_queries::CurrentTerrain();
+    Matrix place = Matrix::MakeRotationY(0.0f); // facing -z
+    place.SetTranslation(Vector3(x, (terrain ? terrain->GetHeight(x, z) : 0.0f) + 1.0f, z));
+    tank->SetTransform(place);
+    return true;
+}
+
+bool GameRunProject(const Camera& camera, const Vector3& at, int width, int height, float& x, float& y)
+{
+    const Vector3 d = at - camera.position;
+    const float depth = Vector3::Dot(d, camera.forward);
+    if (depth <= 1.0f)
+        return false;
+    const float t = std::tan(0.5f * camera.fov);
+    x = Vector3::Dot(d, camera.right) / (depth * t * float(width) / float(height));
+    y = Vector3::Dot(d, camera.up) / (depth * t);
+    return true;
 }
 
 void WatchFromMatchStart()

@@ -90,7 +90,13 @@ bool GameRunLongRuns();
 
 class TankObject;
 class GameMode;
+class Camera;
 struct Vector3;
+// The player's tank set down on the ground at (x, z) facing north (-z); false without a player's tank.
+bool GameRunSetPlayerTankFacingNorth(GameMode* mode, float x, float z);
+// Where a world point lies in the camera's view of a width × height frame: x and y in [-1, 1] across it (y up);
+// false behind the eye (or within a metre in front of it).
+bool GameRunProject(const Camera& camera, const Vector3& at, int width, int height, float& x, float& y);
 // Headings about the up axis in radians (0 toward -z, as the tanks' own): of a direction, of the match camera's
 // view (0 without a camera) and of a tank's gun barrel.
 float GameRunHeading(const Vector3& d);
