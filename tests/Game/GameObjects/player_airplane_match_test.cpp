@@ -96,6 +96,21 @@ protected:
     }
     // The airplane's own axes (its flight direction, GetDirection, lags its nose).
     static Vector3 NoseOf(AirplaneObject* plane) { return plane->GetOrientation().GetForward(); }
+    // The player's airplane with the control type, placed over the sea; null (the failure reported) when the
+    // match gives none. The ceiling comes back.
+    AirplaneObject* FlyOverTheSea(int controlType, float& ceiling)
+    {
+        AirplaneObject* plane = TakePlayerPlane(controlType);
+        EXPECT_NE(plane, nullptr) << "action 40 puts the player in the airplane";
+        if (!plane || !plane->GetPlaneConfig() || !AirplaneObject::CeilingHeight(ceiling))
+        {
+            ADD_FAILURE() << "no airplane with a record under a ceiling";
+            return nullptr;
+        }
+        EXPECT_EQ(plane->GetActor()->GetKind(), ACTOR_KIND_LOCAL_PLAYER);
+        PlaceOverTheSea(plane);
+        return HasFatalFailure() ? nullptr : plane;
+    }
     static Vector3 UpOf(AirplaneObject* plane)
     {
         return Quaternion::RotateVector(plane->GetOrientation(), Vector3(0.0f, 1.0f, 0.0f));
@@ -107,16 +122,11 @@ protected:
 
 TEST_F(AirplaneMatch, InDirectModeThePlayersAirplaneLoopsRightRoundAndFliesOnLevel)
 {
-    AirplaneObject* plane = TakePlayerPlane(1);
-    ASSERT_NE(plane, nullptr) << "action 40 twice puts the player in the airplane";
-    ASSERT_EQ(plane->GetActor()->GetKind(), ACTOR_KIND_LOCAL_PLAYER);
-    ASSERT_TRUE(plane->directMode) << "control type 1 flies in direct mode";
-    ASSERT_NE(plane->GetPlaneConfig(), nullptr);
     float ceiling = 0.0f;
-    ASSERT_TRUE(AirplaneObject::CeilingHeight(ceiling));
-    PlaceOverTheSea(plane);
-    if (HasFatalFailure())
+    AirplaneObject* plane = FlyOverTheSea(1, ceiling);
+    if (!plane)
         return;
+    EXPECT_EQ(plane->directMode, true) << "control type 1 flies in direct mode";
     const Vector3 start = plane->GetPosition();
     const Vector3 heading = plane->GetDirection();
 
@@ -195,16 +205,11 @@ TEST_F(AirplaneMatch, InDirectModeThePlayersAirplaneLoopsRightRoundAndFliesOnLev
 
 TEST_F(AirplaneMatch, InAttitudeModeThePlayersAirplaneGoesOverTheTopAndLevelsOut)
 {
-    AirplaneObject* plane = TakePlayerPlane(0);
-    ASSERT_NE(plane, nullptr) << "action 40 twice puts the player in the airplane";
-    ASSERT_EQ(plane->GetActor()->GetKind(), ACTOR_KIND_LOCAL_PLAYER);
-    ASSERT_FALSE(plane->directMode) << "control type 0 flies in attitude mode";
-    ASSERT_NE(plane->GetPlaneConfig(), nullptr);
     float ceiling = 0.0f;
-    ASSERT_TRUE(AirplaneObject::CeilingHeight(ceiling));
-    PlaceOverTheSea(plane);
-    if (HasFatalFailure())
+    AirplaneObject* plane = FlyOverTheSea(0, ceiling);
+    if (!plane)
         return;
+    EXPECT_EQ(plane->directMode, false) << "control type 0 flies in attitude mode";
     const Vector3 start = plane->GetPosition();
     const Vector3 heading = plane->GetDirection();
 

@@ -92,6 +92,26 @@ struct StateObject : GameObject
     void ReadFullState(DataBuffer& buffer) override { read.push_back(buffer.ReadUInt32()); }
 };
 
+// A boat of the default definition at the origin, driven by an actor of the given kind.
+struct Sailor
+{
+    explicit Sailor(int kind) : boat(&def)
+    {
+        boat.Init();
+        actor.SetKind(kind);
+        actor.SetObject(&boat);
+        boat.OnActorKindChanged(kind, -1);
+    }
+    ~Sailor()
+    {
+        boat.ClearWeapons();
+        actor.SetObject(nullptr);
+    }
+    BoatDef def;
+    BoatObject boat;
+    GameActor actor;
+};
+
 // An object whose writer sets its flag as told and writes its state or, like a dead tank, nothing.
 struct FlaggedObject : StateObject
 {
@@ -318,14 +338,9 @@ TEST_F(MatchHostTest, AirplaneAndBoatStatesReachAReadyGuest)
     flyer.plane.SetId(7);
     mode->AddActor(&flyer.actor);
     mode->AddObject(&flyer.plane);
-    BoatDef boatDef;
-    boatDef.maxSpeed = 30.0f;
-    BoatObject boat(&boatDef);
-    boat.Init();
-    GameActor boatActor;
-    boatActor.SetKind(ACTOR_KIND_AI);
-    boatActor.SetObject(&boat);
-    boat.OnActorKindChanged(ACTOR_KIND_AI, -1);
+    Sailor sailor(ACTOR_KIND_AI);
+    BoatObject& boat = sailor.boat;
+    GameActor& boatActor = sailor.actor;
     boat.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(30.0f, 0.0f, 0.0f)));
     boat.SetId(9);
     mode->AddActor(&boatActor);
@@ -359,13 +374,8 @@ TEST_F(MatchHostTest, AirplaneAndBoatStatesReachAReadyGuest)
     Drain(guest, received);
 
     Flyer copy(ACTOR_KIND_REMOTE);
-    BoatDef copyDef;
-    BoatObject boatCopy(&copyDef);
-    boatCopy.Init();
-    GameActor boatCopyActor;
-    boatCopyActor.SetKind(ACTOR_KIND_REMOTE);
-    boatCopyActor.SetObject(&boatCopy);
-    boatCopy.OnActorKindChanged(ACTOR_KIND_REMOTE, -1);
+    Sailor copySailor(ACTOR_KIND_REMOTE);
+    BoatObject& boatCopy = copySailor.boat;
     int planeStates = 0, boatStates = 0, planeLast = -1, boatLast = -1;
     for (const Bytes& m : received)
     {
@@ -396,13 +406,10 @@ TEST_F(MatchHostTest, AirplaneAndBoatStatesReachAReadyGuest)
     EXPECT_GT(Vector3::Distance(planeAt.front(), planeAt.back()), 30.0f) << "the airplane flew";
     EXPECT_GT(Vector3::Distance(boatAt.front(), boatAt.back()), 0.5f) << "the boat sailed";
 
-    boatCopyActor.SetObject(nullptr);
     for (GameObject* object : {static_cast<GameObject*>(&flyer.plane), static_cast<GameObject*>(&boat)})
         mode->RemoveObject(object);
     mode->RemoveActor(&flyer.actor);
     mode->RemoveActor(&boatActor);
-    boat.ClearWeapons();
-    boatActor.SetObject(nullptr);
 }
 
 TEST_F(MatchHostTest, AGuestSpeaksOnlyForItsOwnObject)
