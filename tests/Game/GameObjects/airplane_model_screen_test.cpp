@@ -3,16 +3,10 @@
 // from
 // the front, at a speed of 10 the spinning rotor disc stands where the propeller's bar left the view empty. The
 // frames go to test-output/airplane_model_*.png.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "ModelScreenFixture.h"
 
 #include "Game/GameObjects/AirplaneModel.h"
-#include "SDK/Graphics/Model/Model.h"
-#include "SDK/Graphics/Model/ModelFiles.h"
-#include "SDK/Graphics/RenderStatePresets.h"
 
-#include "stb_image_write.h"
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,29 +41,16 @@ struct ClipBox
 };
 } // namespace
 
-class AirplaneModelScreenTest : public GpuDrawTest
+class AirplaneModelScreenTest : public ModelScreenTest
 {
 protected:
     void SetUp() override
     {
-        GpuDrawTest::SetUp();
+        ModelScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Models loaded here keep textures of this test's context: none may outlive it in the model cache.
-        ResetModels();
-        CreateBuiltinModels();
-        Model* mesh = LoadModel("data/models/airplanes/trainer_0/trainer_0.POD", true);
-        if (!mesh)
+        if (!Prepare(model, "data/models/airplanes/trainer_0/trainer_0.POD"))
             GTEST_SKIP() << "no sample airplane in the build's data";
-        model.Load(mesh);
-        model.lit = false;
-        model.opaqueDepthState = DepthOff;
-        model.alphaDepthState = DepthOff;
-    }
-    void TearDown() override
-    {
-        ResetModels();
-        GpuDrawTest::TearDown();
     }
     // The model posed for the speed, controls and throttle, its opaque then its see-through parts drawn through the
     // view (unlit, without a depth test), read back and saved.
@@ -82,11 +63,7 @@ protected:
         model.Render(view, PART_KIND_OPAQUE);
         model.Render(view, PART_KIND_ALPHA); // the rotor disc
         std::vector<uint8_t> px = Read();
-        const std::string folder = dataRoot + "test-output/";
-        std::filesystem::create_directories(folder);
-        stbi_flip_vertically_on_write(1);
-        stbi_write_png((folder + png).c_str(), kSize, kSize, 4, px.data(), kSize * 4);
-        stbi_flip_vertically_on_write(0);
+        Save(px, png);
         return px;
     }
     static bool DrawnAt(const std::vector<uint8_t>& px, int i)
