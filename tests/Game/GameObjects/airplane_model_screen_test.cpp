@@ -1,11 +1,13 @@
-// The sample airplane's model drawn by a real device (Xvfb, Mesa) and read back, neutral against posed: from
-// along the airplane full controls turn the elevator, the rudder and each aileron, only where the surface lies;
-// from
-// the front, at a speed of 10 the spinning rotor disc stands where the propeller's bar left the view empty. The
-// frames go to test-output/airplane_model_*.png.
+// The sample airplane's model drawn by a real device (Xvfb, Mesa) and read back, neutral against posed: looking
+// along the airplane, full controls turn the elevator, the rudder and each aileron, only where the surface lies;
+// from the front, at a speed of 10 the spinning rotor disc stands where the propeller's bar left the view empty;
+// broken up, the wreck is drawn where its body falls. The frames go to test-output/airplane_model_*.png.
 #include "ModelScreenFixture.h"
 
 #include "Game/GameObjects/AirplaneModel.h"
+#include "SDK/GameMode/GameMode.h"
+#include "SDK/GameObjects/ModelPart.h"
+#include "SDK/Physics/PhysicsBody.h"
 
 #include <string>
 #include <vector>
@@ -143,4 +145,56 @@ TEST_F(AirplaneModelScreenTest, AtASpeedOfTenTheRotorDiscTakesThePropellersPlace
     const int i = int((0.5f * s + 1.0f) * 0.5f * kSize) * kSize + int((0.5f * s + 1.0f) * 0.5f * kSize);
     EXPECT_FALSE(DrawnAt(still, i));
     EXPECT_TRUE(DrawnAt(spinning, i));
+}
+
+// Broken up 20 m over the ground, the airplane falls with its body's physics: after a second and a half it is
+// drawn lower by as much as the body has fallen, its other parts with it (the wreck is drawn in the world's
+// frame, the airplane's world matrix following the body, as the dying airplane does).
+TEST_F(AirplaneModelScreenTest, BrokenUpItIsDrawnWhereItsBodyFalls)
+{
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    mode->CreatePhysicsWorld(nullptr);
+    ASSERT_NE(mode->GetPhysicsWorld(), nullptr);
+    const float s = 0.08f;
+    const Matrix view = FrontView(s, 0.0f, 10.0f);
+    const Matrix at = MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(0.0f, 20.0f, 0.0f));
+    auto meanY = [](const std::vector<uint8_t>& px) {
+        double sum = 0.0;
+        int n = 0;
+        for (int i = 0; i < kSize * kSize; ++i)
+            if (DrawnAt(px, i))
+                sum += ((i / kSize) + 0.5) * 2.0 / kSize - 1.0, ++n;
+        return n ? sum / n : -2.0;
+    };
+    model.SetFlightState(0.0f, Vector3(), 0.0f);
+    model.UpdatePose(at, 0.0f);
+    Clear();
+    model.Render(Matrix::Multiply(view, at), PART_KIND_OPAQUE);
+    const std::vector<uint8_t> whole = Read();
+    Save(whole, "airplane_model_whole.png");
+
+    model.CreatePartBodies(at, Vector3(), 0.0f);
+    ASSERT_TRUE(model.IsBroken());
+    ModelPart* root = model.GetRootPart();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->body, nullptr) << "the body breaks off with a body of its own";
+    for (int i = 0; i < 36; ++i)
+        mode->StepPhysicsWorld(1.0f / 24.0f);
+    const Matrix fallen = root->body->GetTransform();
+    model.UpdatePose(fallen, 1.5f);
+    Clear();
+    model.Render(view, PART_KIND_OPAQUE);
+    const std::vector<uint8_t> wreck = Read();
+    Save(wreck, "airplane_model_wreck.png");
+    const float drop = 20.0f - fallen.m[13];
+    // Slower than a free fall's 11 m: the wreck's body is damped.
+    EXPECT_GT(drop, 3.0f) << "a second and a half of falling";
+    EXPECT_LT(drop, 0.5f * 9.8f * 1.5f * 1.5f);
+    const double before = meanY(whole), after = meanY(wreck);
+    EXPECT_GT(before, -2.0) << "drawn whole";
+    EXPECT_GT(after, -2.0) << "drawn broken";
+    EXPECT_NEAR(before - after, drop * s, 0.05) << "drawn where its body fell";
+    model.Clear(); // the bodies leave the world before it goes
+    SetCurrentGameMode(nullptr);
 }
