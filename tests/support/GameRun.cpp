@@ -64,6 +64,16 @@ void GameRunXdo(const std::string& args, bool waitForFocus)
     (void)rc;
 }
 
+void GameRunConsoleLine(const char* line)
+{
+    // `type` takes the rest of its call as text, so Return and the closing key are a call of their own.
+    const std::string cmd = std::string("timeout 20 xdotool search --name '^Korvane$' windowfocus key grave BackSpace "
+                                        "BackSpace BackSpace BackSpace type --delay 40 '") +
+                            line + "' >/dev/null 2>&1; timeout 10 xdotool key Return grave >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
 namespace
 {
 constexpr int kGameRunReleaseAfter = 4; // passes

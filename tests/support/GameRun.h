@@ -20,6 +20,10 @@ bool GameRunPossible(std::string* reason);
 // waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
 
+// The developer console opened, one line typed and entered, the console closed (bounded to 30 s). The console
+// is greeted with "help" left on its line, so four backspaces go first (on an empty line they do nothing).
+void GameRunConsoleLine(const char* line);
+
 // A pointer press or a key sent to the game with its release a few passes later: the game reads the pointer and
 // keys once a frame, so a press and its release in one pass could go unseen. Poll once a pass.
 struct GameRunPress

@@ -51,6 +51,19 @@ bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
     return DatagenWriteFile(listPath, list.data(), list.size());
 }
 
+// A cylinder (along +y) turned to lie along +z: a disc that faces forward, spinning about the airplane's axis.
+static ShapeMesh ForwardFacing(ShapeMesh s)
+{
+    for (size_t v = 0; v + 8 <= s.vertices.size(); v += 8)
+        for (size_t at : {v, v + 3}) // the position, then the normal: a quarter turn about x
+        {
+            const float y = s.vertices[at + 1], z = s.vertices[at + 2];
+            s.vertices[at + 1] = -z;
+            s.vertices[at + 2] = y;
+        }
+    return s;
+}
+
 // A small airplane, nose toward -Z, with the parts the airplane model reads by name: the body, the right and
 // left wings with their damaged looks ("bodyd", "wingrd", "wingld"), ailerons, elevator and rudder (the tail
 // fin), a propeller and its rotor disc at the nose, and six hidden gun points along the wings' leading edge,
@@ -70,7 +83,7 @@ bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name
         DatagenShapeAt(MakeBoxShape("wingrd", 3.6f, 0.2f, 1.2f), 2.2f, 0, 0.6f),
         DatagenShapeAt(MakeBoxShape("wingld", 3.6f, 0.2f, 1.2f), -2.2f, 0, 0.6f),
         DatagenShapeAt(MakeBoxShape("propeller", 2.0f, 0.2f, 0.1f), 0, 0, -3.1f),
-        DatagenShapeAt(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16), 0, 0, -3.15f),
+        DatagenShapeAt(ForwardFacing(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16)), 0, 0, -3.15f),
     };
     const float gunX[3] = {1.2f, 2.2f, 3.2f};
     for (int i = 0; i < 3; ++i)
