@@ -68,8 +68,11 @@ struct GameRunSampleBuild
     void Unselect();
 };
 class Scene;
-// Whether the scene still fades in from black (a match's first 45-90 frames): a frame read under the fade is
-// darker as a whole, so runs that compare pixels read only frames the fade has left. No scene counts as fading.
+// Whether the scene still fades in from black: a match's first 45-90 fixed steps, again after a camera cut to or
+// from a scripted view, and the hangar behind the menus when it is made. A frame read under the fade is darker as
+// a whole, so runs that judge the scene's pixels read only frames the fade has left; how many drawn frames or
+// seconds it spans follows the frame rate and the load, so they wait on this, not on a count. The HUD and the
+// menus are drawn over the fade, not under it. No scene counts as fading.
 bool GameRunSceneFading(const Scene* scene);
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
