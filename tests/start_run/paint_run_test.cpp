@@ -25,7 +25,6 @@
 #include "Menus/TankPaintingMenuFrame.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
-#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -128,8 +127,7 @@ void PaintRunProbe()
     MenuManager* m = MenuManager::GetInstanceIfAny();
     // The pages are judged by their colours, the hangar's behind them among them: nothing is read while the
     // hangar still fades in from black (the home page after the restart was read under it).
-    const bool settled = s.stepPasses > 20 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty() &&
-                         !GameRunSceneFading(GetScene());
+    const bool settled = GameRunMenusSettled(s.stepPasses, s.press);
     MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny();
     GarageMenuFrame* garage = GarageMenuFrame::GetInstanceIfAny();
     TestGarageMenuFrame* tests = MenuFrameSingleton<TestGarageMenuFrame>::GetIfAny();

@@ -37,6 +37,10 @@ struct GameRunPress
 // two clicks). Call once a pass, with the run's own press (polled by the run); true while the choice is shown,
 // so that the run's own steps wait.
 bool GameRunChooseOffline(GameRunPress& press, int pass);
+// Whether the menus stand still for a run's next step: more than 20 passes into the step (for the X server's
+// events to arrive), no frame transition running, no press waiting for its release, and the hangar behind them
+// faded in from black (a page read under that fade is darker wherever the hangar shows through it).
+bool GameRunMenusSettled(int stepPasses, const GameRunPress& press);
 
 // The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
 // then let go.
