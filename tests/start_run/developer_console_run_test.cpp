@@ -179,7 +179,11 @@ void MatchProbe()
     switch (r.step)
     {
     case M_SETTLE:
-        if (inStep == kSettleFrames)
+        // The settle frames count from the end of the match's fade-in from black: a frame read under it is
+        // darker as a whole, the ground's effect-map colours with it.
+        if (GameRunSceneFading(GetScene()))
+            r.stepStart = r.frames;
+        else if (inStep == kSettleFrames)
             r.capture = "before";
         if (inStep > kSettleFrames && !r.before.empty())
             MatchNext(M_HUD);

@@ -182,6 +182,15 @@ bool GameRunSceneFading(const Scene* scene)
     return !scene || (scene->fadeTimer > 0.0f && scene->fadeDuration > 0.0f);
 }
 
+bool GameRunMenusSettled(int stepPasses, const GameRunPress& press)
+{
+    const MenuManager* m = MenuManager::GetInstanceIfAny();
+    // Without a hangar (not loaded yet, or a match's scene in its place) there is no hangar fade to wait for.
+    const Scene* hangar = MenuScreen::GetInstance()->GetHangarScene();
+    return stepPasses > 20 && m && !m->IsTransitionRunning() && press.pendingRelease.empty() &&
+           !(hangar && GameRunSceneFading(hangar));
+}
+
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
 {
     rgba.resize(size_t(width) * size_t(height) * 4);

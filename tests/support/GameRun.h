@@ -41,6 +41,10 @@ struct GameRunPress
 // two clicks). Call once a pass, with the run's own press (polled by the run); true while the choice is shown,
 // so that the run's own steps wait.
 bool GameRunChooseOffline(GameRunPress& press, int pass);
+// Whether the menus stand still for a run's next step: more than 20 passes into the step (for the X server's
+// events to arrive), no frame transition running, no press waiting for its release, and the hangar behind them
+// faded in from black (a page read under that fade is darker wherever the hangar shows through it).
+bool GameRunMenusSettled(int stepPasses, const GameRunPress& press);
 
 // The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
 // then let go.
@@ -72,8 +76,11 @@ struct GameRunSampleBuild
     void Unselect();
 };
 class Scene;
-// Whether the scene still fades in from black (a match's first 45-90 frames): a frame read under the fade is
-// darker as a whole, so runs that compare pixels read only frames the fade has left. No scene counts as fading.
+// Whether the scene still fades in from black: a match's first 45-90 fixed steps, again after a camera cut to or
+// from a scripted view, and the hangar behind the menus when it is made. A frame read under the fade is darker as
+// a whole, so runs that judge the scene's pixels read only frames the fade has left; how many drawn frames or
+// seconds it spans follows the frame rate and the load, so they wait on this, not on a count. The HUD and the
+// menus are drawn over the fade, not under it. No scene counts as fading.
 bool GameRunSceneFading(const Scene* scene);
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
