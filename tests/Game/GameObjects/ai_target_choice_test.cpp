@@ -300,6 +300,68 @@ TEST_F(AITargetChoiceTest, ACirclePointBehindAWallIsTakenTheOtherWayRoundNotWher
     }
 }
 
+// The flat navigation's ground moved 40 east, with a spit 60 long and 6 wide running west from its middle into
+// ground that cannot be driven: round a point near the spit's tip every place but the spit itself is off the
+// mesh, and snaps back onto the tip.
+const Array<uint8_t>& SpitNavigationFile()
+{
+    static Array<uint8_t> file;
+    if (file.IsEmpty())
+    {
+        NavGeometrySoup soup;
+        soup.AddBox(Vector3(0.0f, -1.0f, -60.0f), Vector3(400.0f, 0.0f, 100.0f));
+        soup.AddBox(Vector3(-60.0f, -1.0f, -3.0f), Vector3(0.0f, 0.0f, 3.0f));
+        NavBuildSettings settings;
+        settings.tileSize = 64.0f;
+        EXPECT_TRUE(BuildNavigationFile(soup, settings, file));
+    }
+    return file;
+}
+
+TEST_F(AITargetChoiceTest, AUnitPressedAgainstItsTargetAtTheGroundsEdgeDrivesOffToAFiringPlace)
+{
+    // At the spit's tip, 7 from its target and out of its gun's reach (too near for the gun to dip to it), the
+    // unit's steps round the target (50 degrees either way, 20 to 40 off, on its side) all lie off the ground
+    // and snap back onto the tip where it stands: it arrived at once, stood, and stepped to the same place at
+    // every think, without backing off (backward manoeuvres off) or firing, for as long as the target stood.
+    // It is sent to a place round the target with a shot at it, at a firing distance, instead.
+    const Array<uint8_t>& file = SpitNavigationFile();
+    auto* navigation = new GameNavigation();
+    ASSERT_TRUE(!file.IsEmpty() && navigation->Load(file.Length(), &file[0]));
+    mode->DestroyNavigation();
+    mode->SetNavigation(navigation);
+    CombatUnit* self = Add(0, -57.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, -50.0f, 0.0f);
+    weaponAI->canHit = false;
+    NavigatorAIController* controller = Ctl(self);
+    controller->SetBackwardManeuvers(false, false);
+    controller->SetMovementHaltWhenShooting(false, 60.0f, true, 30.0f * MathPi / 180.0f);
+    const auto flat = [](const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        SCOPED_TRACE(seed);
+        SeedGlobalRandom(seed);
+        controller->Halt(-1.0f);
+        controller->AttackTargetOnly(enemy, -1.0f);
+        // Not firing, about half of the thinks drive at the target (where it already is); the others go on
+        // round it: within 20 thinks one sends it off.
+        bool sent = false;
+        for (int i = 0; i < 20 && !sent; ++i)
+        {
+            ASSERT_EQ(controller->GetCircledTarget(), enemy);
+            EXPECT_GE(flat(controller->GetCirclePoint(), enemy->GetPosition()), 10.0f - 0.01f)
+                << "a circle point hull to hull with the target";
+            sent = Nav(self)->HasDestination();
+            if (!sent)
+                controller->ThinkNow();
+        }
+        ASSERT_TRUE(sent) << "it never left the target's side";
+        const Vector3 destination = Nav(self)->GetDestination();
+        EXPECT_GT(flat(destination, self->GetPosition()), 5.0f) << "sent where it stands";
+        EXPECT_GE(flat(destination, enemy->GetPosition()), 10.0f - 0.01f);
+    }
+}
+
 TEST_F(AITargetChoiceTest, FollowingTheTargetAfterACirclePointStandsOffByTheArrivalRadius)
 {
     // The circle point's move ends within 5 of it; a follow that kept that radius drove on to 15 of the target
