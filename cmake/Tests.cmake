@@ -18,8 +18,11 @@ set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVAN
 #   they are compiled once into a precompiled header that every test binary reuses;
 # - test objects carry line tables only (-g1): a failure's backtrace still names files and lines, and the
 #   library the tests link keeps its full debug information.
+# - in a unity batch GCC takes each included test source for a header and warns of every fixture kept in an
+#   anonymous namespace (-Wsubobject-linkage, some 1,200 lines): the batch is one translation unit, so the
+#   warning means nothing there and is off.
 # The precompiled header's own target has every test binary's flags (the compiler refuses it otherwise).
-set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1)
+set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1 -Wno-subobject-linkage)
 add_library(korvane_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(korvane_test_pch PRIVATE korvane_test_support)
 target_compile_options(korvane_test_pch PRIVATE ${KV_TEST_COMPILE_OPTIONS})
@@ -124,25 +127,7 @@ set(KV_TEST_NO_UNITY
   Physics/physics_forest_test.cpp
   SceneEffects/sky_water_test.cpp
   Strings/WString_test.cpp
-  input/game_action_test.cpp
-  input/xdotool_game_test.cpp
-  net_run/net_match_run_test.cpp
-  net_run/platoon_lobby_run_test.cpp
-  net_run/room_host_run_test.cpp
-  net_run/room_lobby_run_test.cpp
-  signed_run/assembly_signed_run_test.cpp
-  signed_run/inventory_signed_run_test.cpp
-  signin_run/signin_run_test.cpp
   sprite/tables_test.cpp
-  start_run/destruction_run_test.cpp
-  start_run/ground_units_run_test.cpp
-  start_run/play_run_test.cpp
-  start_run/player_data_run_test.cpp
-  start_run/results_run_test.cpp
-  start_run/secondary_weapons_run_test.cpp
-  start_run/skirmish_run_test.cpp
-  start_run/start_map_run_test.cpp
-  start_run/tutorial_keys_run_test.cpp
 )
 foreach(src ${KV_TEST_NO_UNITY})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -173,8 +158,15 @@ foreach(dir ${KV_TEST_DIRS})
   target_compile_options(tests_${area} PRIVATE ${KV_TEST_COMPILE_OPTIONS})
   target_precompile_headers(tests_${area} REUSE_FROM korvane_test_pch)
   # A unity build compiles an area's sources in batches, so the project headers they share are parsed once a
-  # batch instead of once a file: most of a test source's compile is those headers.
-  set_target_properties(tests_${area} PROPERTIES UNITY_BUILD ${KORVANE_UNITY} UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+  # batch instead of once a file: most of a test source's compile is those headers. The running-game areas
+  # stay file by file: batching reorders a binary's tests, and those runs share one display's input and user
+  # folders (in the batches' order two of start_run's input runs lost their keys), while their compile is a
+  # small share.
+  set(area_unity ${KORVANE_UNITY})
+  if(area IN_LIST KV_SERIAL_TEST_AREAS)
+    set(area_unity OFF)
+  endif()
+  set_target_properties(tests_${area} PROPERTIES UNITY_BUILD ${area_unity} UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
   if(CCACHE_PROGRAM)
     set_target_properties(tests_${area} PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
   endif()
