@@ -19,18 +19,24 @@ Model* FindLoadedModel(const char* fileName, bool tryOtherExtension);
 // LoadModel with linear filtering and clamped wrapping; the model stays for the whole run and gets its GPU
 // buffers now (when a device exists).
 Model* LoadPersistentModel(const char* fileName, bool loadTextures);
-// A model kept for the run under a fixed name, loaded (with its textures) by the first Get. ResetModels deletes
+// A model kept for the run under a fixed name, loaded by the first Get. ResetModels deletes
 // every model, kept ones too: after it Peek answers null and the next Get loads the model again, where a kept
 // pointer would point at the deleted one.
 class PersistentModelSlot
 {
 public:
-    explicit PersistentModelSlot(const char* fileName) : m_fileName(fileName) {}
+    explicit PersistentModelSlot(const char* fileName, bool loadTextures = true)
+        : m_fileName(fileName), m_loadTextures(loadTextures)
+    {
+    }
     Model* Get();
     Model* Peek() const;
+    // The next Get asks the model cache again.
+    void Forget() { m_model = nullptr; }
 
 private:
     const char* m_fileName;
+    bool m_loadTextures;
     Model* m_model = nullptr;
     uint32_t m_resets = 0;
 };

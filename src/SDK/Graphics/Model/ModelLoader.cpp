@@ -175,7 +175,7 @@ Model* PersistentModelSlot::Get()
         m_model = nullptr;
     if (!m_model)
     {
-        m_model = LoadPersistentModel(m_fileName, true);
+        m_model = LoadPersistentModel(m_fileName, m_loadTextures);
         m_resets = ModelResetCount();
     }
     return m_model;
