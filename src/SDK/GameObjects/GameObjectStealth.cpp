@@ -162,11 +162,13 @@ bool GameObjectStealth::TracksAgainst(GameObject* other, GameTeam* ownerTeam)
 {
     if (!other || !m_owner || other == m_owner)
         return false;
-    // Every test only reads the object; the team's look-up, the dearest, comes last. A refresh asks this of
-    // every object once per tracker, each step.
-    if (!other->GetStealth() || !other->GetDefinition() || other->GetState() == GAMEOBJECT_REMOVED)
+    if (other->GetState() == GAMEOBJECT_REMOVED)
         return false;
-    return m_trackedKinds.Contains(other->GetDefClassId()) && other->GetTeam() != ownerTeam;
+    if (other->GetTeam() == ownerTeam)
+        return false;
+    if (!other->GetStealth() || !other->GetDefinition())
+        return false;
+    return m_trackedKinds.Contains(other->GetDefClassId());
 }
 
 float GameObjectStealth::GetDetectionTime(GameObject* object)
