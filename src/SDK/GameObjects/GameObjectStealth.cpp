@@ -235,11 +235,20 @@ void GameObjectStealth::RefreshEntries()
         return;
     // The owner's team is the same for every object of the pass: asked once, not once per object.
     GameTeam* ownerTeam = m_owner ? m_owner->GetTeam() : nullptr;
+    // Records are added in the objects' order, so on a step that changes nothing each tracked object's record
+    // is the one after the previous tracked object's: that one is checked before the table is asked. An object
+    // not tracked is looked up only while there are records to drop.
+    int next = 0;
     for (GameObject* object : *objects)
     {
         if (m_owner && TracksAgainst(object, ownerTeam))
-            AddEntry(object);
-        else
+        {
+            if (next < m_records.Length() && m_records[next]->object == object)
+                ++next;
+            else
+                AddEntry(object);
+        }
+        else if (m_records.Length() > 0)
             RemoveEntry(object);
     }
 }

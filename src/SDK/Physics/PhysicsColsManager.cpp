@@ -6,6 +6,9 @@
 #include "SDK/Physics/PhysicsDynamicsWorld.h"
 #include "SDK/Physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 // End of the contact between self and other, told to self when it touches the other.
@@ -71,21 +74,24 @@ void PhysicsColsManager::Update()
     btDispatcher* dispatcher = m_world->GetDynamicsWorld()->getDispatcher();
     const int count = dispatcher->getNumManifolds();
     m_current.Clear();
-    m_currentSet.clear();
+    m_currentSorted.clear();
     for (int i = 0; i < count; ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         m_current.Add(manifold);
-        m_currentSet.insert(manifold);
+        m_currentSorted.push_back(manifold);
     }
+    const std::less<const btPersistentManifold*> byAddress;
+    std::sort(m_currentSorted.begin(), m_currentSorted.end(), byAddress);
 
     // Manifolds that are gone end their contacts. The pool reuses manifold memory, so an address that is
     // still listed but now joins other bodies counts as gone too.
     for (const TManifoldEntry& entry : m_entries)
     {
         btPersistentManifold* manifold = entry.manifold;
-        const bool alive = m_currentSet.count(manifold) != 0 && PhysicsBodyOf(manifold->getBody0()) == entry.bodyA &&
-                           PhysicsBodyOf(manifold->getBody1()) == entry.bodyB;
+        const bool alive =
+            std::binary_search(m_currentSorted.begin(), m_currentSorted.end(), manifold, byAddress) &&
+            PhysicsBodyOf(manifold->getBody0()) == entry.bodyA && PhysicsBodyOf(manifold->getBody1()) == entry.bodyB;
         if (alive)
             continue;
         EndContact(entry.bodyA, entry.bodyB);

@@ -6,7 +6,7 @@
 // listener receive nothing (CollisionBody decides by its touching list).
 #include "SDK/DataStructures/Array.h"
 
-#include <unordered_set>
+#include <vector>
 
 class btCollisionObject;
 class btManifoldPoint;
@@ -47,8 +47,8 @@ private:
     PhysicsWorld* m_world;
     Array<TManifoldEntry> m_entries;
     Array<btPersistentManifold*> m_current;
-    // The same manifolds for the lookup of the previous update's entries: one step stays linear in the
-    // manifolds however many tanks touch. Only looked up, never walked, so the report order stays the
-    // library's.
-    std::unordered_set<const btPersistentManifold*> m_currentSet;
+    // The same manifolds sorted by address, for the lookup of the previous update's entries: a step costs
+    // n log n in the manifolds however many tanks touch, and keeps its storage from step to step (no
+    // allocation per manifold). Only searched, never walked, so the report order stays the library's.
+    std::vector<const btPersistentManifold*> m_currentSorted;
 };
