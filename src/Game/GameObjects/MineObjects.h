@@ -56,6 +56,8 @@ public:
     explicit MineFieldObject(MineFieldDef* def) : GameObject(def), m_fieldDef(def) {}
     void Init() override;
     void CreateModel() override;
+    // None: the field is invisible (its model is only the editor's outline of the volume).
+    const BoundingBox& GetLocalBounds() override;
     // A trigger box of the scale's half extents, or a sphere of its first component.
     void CreatePhysics() override;
     void OnCollisionBegin(PhysicsCollisionInfo& contact) override;

@@ -13,10 +13,13 @@
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/utils/DataBuffer.h"
+#include "Game/GameObjects/GameAI/AutoAimer.h"
+#include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/GameObjects/MineObjects.h"
 #include "SDK/GameObjects/Weapon/EnvWeapon.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
@@ -57,6 +60,7 @@ public:
     bool IsPlayerWinner() override { return playerSideWon; }
     bool IsPlayerTie() override { return false; }
     void SetState(uint8_t state) { this->m_matchState = state; }
+    void SetRunning(bool on) { this->m_matchRunning = on; }
     int Count(int event) const { return int(std::count(this->events.begin(), this->events.end(), event)); }
 };
 
@@ -957,4 +961,119 @@ TEST_F(CaptureModesTest, MinesWithoutTheirWeaponsHurtNobody)
     TankObject* enemy = AddTank(*mode, 0, Vector3(2, 0, 0));
     EXPECT_FALSE(field.TriggerBy(enemy, nullptr, Vector3(1, 0, 0)));
     EXPECT_TRUE(mode->impacted.empty());
+}
+
+// Mines and fields are targets: they take hits, and the auto-aim and the computer units may choose them by
+// their own rules. The auto-aim takes what has a body to see (a mine's model) and never the invisible field,
+// whose model is only its editor outline; computer tanks take neither, as their target classes admit
+// neither, until a mission names the hazards' classes. An enemy's blast that reaches either clears it.
+TEST_F(CaptureModesTest, MinesAndFieldsAreTargetsTheAutoAimTakesOnlyTheMineAndComputerTanksNeither)
+{
+    MineWeaponConfigs weapons(true); // the build's data folders: the field's outline model
+    auto* mode = Make<CaptureRecording<GameModeCTB>>();
+    mode->GetTeamList()->SetAllRelations(TEAM_RELATION_ENEMY);
+    const Vector3 spot(0.0f, 0.0f, -40.0f);
+    auto* camera = new GameCamera();
+    camera->position = Vector3(0.0f, 0.0f, 0.0f);
+    camera->forward = Vector3(0.0f, 0.0f, -1.0f);
+    mode->SetCamera(camera); // owned by the mode
+
+    // The computer tank looking down the line, with the controller's own target classes.
+    TankObject* shooter = AddTank(*mode, 0, Vector3(0.0f, 0.0f, 5.0f));
+    auto* actor = new GameActor();
+    actor->SetObject(shooter);
+    shooter->SetActor(actor);
+    mode->AddActor(actor);
+    auto* controller = new NavigatorAIController();
+    actor->SetController(controller);
+
+    Model mineModel;
+    mineModel.boundsMin = Vector3(-0.6f, 0.0f, -0.6f);
+    mineModel.boundsMax = Vector3(0.6f, 0.4f, 0.6f);
+    mineModel.boundsCentre = Vector3(0.0f, 0.2f, 0.0f);
+    mineModel.boundsRadius = 0.9f;
+    MineDef mineDef;
+    mineDef.water = false;
+    mineDef.model = &mineModel;
+    MineFieldDef fieldDef;
+    if (!fieldDef.model)
+        GTEST_SKIP() << "no build data";
+    TankDef vehicleDef;
+
+    std::unique_ptr<GameObject> objects[] = {std::make_unique<MineObject>(&mineDef),
+                                             std::make_unique<MineFieldObject>(&fieldDef),
+                                             std::make_unique<GameObject>(&vehicleDef)};
+    const struct
+    {
+        const char* name;
+        bool attackable;
+        bool autoAimed;
+        bool computerTarget;
+        bool clearedBySplash;
+    } rows[] = {
+        {"a land mine", true, true, false, true},
+        {"a mine field", true, false, false, true},
+        {"an enemy vehicle of the same bounds, for comparison", true, true, true, true},
+    };
+    // A blast of the land mine's weapon (radius 8) fired by the tank, 3 from the object's centre.
+    ASSERT_TRUE(weapons.Ready());
+    mode->SetRunning(true);
+    EnvWeapon* blast = GetMineWeapons()[0];
+    ASSERT_GT(blast->GetSplashRadius(), 3.0f);
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        GameObject* object = objects[i].get();
+        if (i < 2)
+        {
+            object->Init();
+            object->CreateModel();
+        }
+        else
+        {
+            object->SetModel(&mineModel);
+            object->SetTakesHitDamage(true);
+            object->SetLife(1.0f);
+        }
+        object->SetTeam(1);
+        object->SetPosition(spot);
+        mode->AddObject(object);
+        mode->EnableObject(object);
+        AutoAimer::GetInstance()->Reset();
+        EXPECT_EQ(object->TakesHitDamage(), rows[i].attackable) << rows[i].name;
+        GameObject* aimed = AutoAimer::GetInstance()->FindTarget(shooter, camera->forward, AUTO_AIM_SEARCH_CONE,
+                                                                 AUTO_AIM_SEARCH_CONE, 300.0f);
+        EXPECT_EQ(aimed == object, rows[i].autoAimed) << rows[i].name;
+        EXPECT_EQ(controller->IsValidTarget(object), rows[i].computerTarget) << rows[i].name;
+        if (i < 2)
+        {
+            // What keeps the computer tanks off is their classes, not the flag: a list that names the
+            // hazards' classes makes them targets; an ally's hazards stay out of every choice.
+            const Array<int> defaults = controller->GetAllowedTargetClasses();
+            Array<int> hazards;
+            hazards.Add(MineDef::s_typeId);
+            hazards.Add(MineFieldDef::s_typeId);
+            controller->SetAllowedTargetClasses(&hazards);
+            EXPECT_TRUE(controller->IsValidTarget(object)) << rows[i].name << ", hazards listed";
+            object->SetTeam(0);
+            EXPECT_FALSE(controller->IsValidTarget(object)) << rows[i].name << ", an ally";
+            AutoAimer::GetInstance()->Reset();
+            EXPECT_EQ(AutoAimer::GetInstance()->FindTarget(shooter, camera->forward, AUTO_AIM_SEARCH_CONE,
+                                                           AUTO_AIM_SEARCH_CONE, 300.0f),
+                      nullptr)
+                << rows[i].name << ", an ally";
+            controller->SetAllowedTargetClasses(&defaults);
+            object->SetTeam(1);
+        }
+        // Life 1 (a hazard's life is never set on a map): a splash that reaches it clears it.
+        EXPECT_FLOAT_EQ(object->GetLife(), 1.0f) << rows[i].name;
+        blast->SetOwner(shooter);
+        blast->GetImpactRecord().Reset();
+        blast->GetImpactRecord().collision.pointB = spot + Vector3(3.0f, 0.0f, 0.0f);
+        mode->ApplySplashDamage(blast, nullptr, spot + Vector3(3.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                Vector3());
+        EXPECT_EQ(object->GetLife() <= 0.0f, rows[i].clearedBySplash) << rows[i].name;
+        mode->RemoveObject(object);
+    }
+    objects[2]->SetModel(nullptr);
+    AutoAimer::GetInstance()->Reset();
 }
