@@ -17,7 +17,8 @@ say() { printf '==> %s\n' "$*" >&2; }
 
 benches=(skirmish_bench frame_bench startup_bench geometry_bench physics_bench tank_bench net_match_bench
   startup_exec_bench menu_frames_bench missions_bench navigator_bench online_bench autoaim_bench garage_bench
-  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench start_floor_bench envatlas_bench)
+  env_build_bench inventory_pages_bench ground_units_bench env_objects_bench start_floor_bench envatlas_bench
+  pathai_bench)
 build_them=1
 all=0
 for arg in "$@"; do
@@ -77,6 +78,7 @@ run inventory_pages_bench bin/inventory_pages_bench
 run missions_bench "${pin[@]}" bin/missions_bench
 run navigator_bench "${pin[@]}" bin/navigator_bench
 run ground_units_bench "${pin[@]}" bin/ground_units_bench
+run pathai_bench "${pin[@]}" bin/pathai_bench
 run online_bench bin/online_bench
 run autoaim_bench "${pin[@]}" bin/autoaim_bench
 run env_build_bench "${pin[@]}" bin/env_build_bench
@@ -306,6 +308,13 @@ for name in ("BM_NavigatorCourse", "BM_NavigatorSkirmish"):
 gu = pick(load("ground_units_bench"), "BM_GroundUnits")
 row("ground_units_bench", "32 cars, 16 cannons, 8 artillery: times real time (1 core)",
     gu["sim_per_wall"] if gu else None, "{:.1f}x", ">= 20x", lambda v: v >= 20.0)
+
+# The path brains of 64 computer airplanes and 64 computer boats: all 128 updated in under 1 ms a step (one core).
+pa = pick(load("pathai_bench"), "BM_PathAI")
+g = lambda key: pa[key] if pa and key in pa else None
+row("pathai_bench", "64 airplanes and 64 boats, path brains per step (1 core)", g("us_per_step"), "{:.0f} us",
+    "< 1000 us", lambda v: v < 1000.0)
+row("pathai_bench", "path-brain updates per second (1 core)", g("updates_per_s"), "{:.0f}")
 
 # The game-server client against our server: 200 or more echo requests a second; the main thread's frame under
 # 0.5 ms at the 99th percentile while 100 requests run.

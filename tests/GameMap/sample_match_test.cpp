@@ -1,4 +1,5 @@
 // The generated sample match carries its definitions in its map file.
+#include "Game/GameMap/Script/defs/AirplaneDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
 #include "support/GeneratedMaps.h"
@@ -86,10 +87,13 @@ TEST(SampleMatchTest, DefinitionsChooseTheStartObjectsByMaskStartAndCheckpoint)
         EXPECT_NE(registry.FindObjectDef(name), nullptr) << name;
         EXPECT_FALSE(isMade(name)) << name;
     }
-    // The computer boat's loop on the sea.
+    // The computer boat's loop on the sea, its points on the water line (its brain chases the path's spline,
+    // which keeps the points' heights).
     for (const char* name : {"path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3", "path_sea_001_pt_4",
                              "path_sea_001"})
         EXPECT_TRUE(isMade(name)) << name;
+    for (const char* name : {"path_sea_001_pt_1", "path_sea_001_pt_2", "path_sea_001_pt_3", "path_sea_001_pt_4"})
+        EXPECT_EQ(registry.FindObjectDef(name)->pos.y, 0.0f) << name;
     ActorDef* player = registry.FindObjectDef("player_001")->AsActorDef();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetActorKind(), 0);
@@ -140,7 +144,7 @@ TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
         for (ObjectDef* def : registry.GetObjectDefs())
             if (std::string(def->GetClassName()) == "AirplaneDef" && def->SpawnsAtMatchStart(mask, 0, false))
                 planes += std::string(def->GetName()) + " ";
-        EXPECT_EQ(planes, mask == 256u ? "plane_001 " : "") << "mode mask " << mask;
+        EXPECT_EQ(planes, mask == 256u ? "plane_001 plane_002 " : "") << "mode mask " << mask;
     }
     ObjectDef* plane = registry.FindObjectDef("plane_001");
     ASSERT_NE(plane, nullptr);
@@ -163,6 +167,19 @@ TEST(SampleMatchTest, FreeRoamAloneMakesTheComputerAirplaneOnItsFloatingLoop)
     const Vector3 ahead = path->GetPointDef(1)->pos - plane->pos;
     const Vector3 facing = plane->GetMatrix().TransformDirection(Vector3(0.0f, 0.0f, -1.0f));
     EXPECT_NEAR(Vector3::Dot(facing, ahead.Normalized()), 1.0f, 1e-4f) << "nose toward the second corner";
+
+    // Its wing man on the same loop, in formation at an offset drawn within (40, 10, 40), beside it inside the
+    // loop and facing the same way.
+    auto* wingman = dynamic_cast<AirplaneDef*>(registry.FindObjectDef("plane_002"));
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(wingman->AsActorDef(), nullptr);
+    EXPECT_EQ(wingman->AsActorDef()->GetActorKind(), 1) << "a computer";
+    EXPECT_EQ(wingman->team, 1);
+    EXPECT_EQ(wingman->path, path);
+    EXPECT_TRUE(wingman->randomOffset);
+    EXPECT_EQ(wingman->maxOffset, Vector3(40.0f, 10.0f, 40.0f));
+    EXPECT_EQ(wingman->pos, plane->pos + Vector3(0.0f, 10.0f, 40.0f));
+    EXPECT_EQ(wingman->GetRotation(), plane->GetRotation());
 }
 
 TEST(SampleMatchTest, PathsAndMarkersReadBackAndTheirTextsRoundTrip)

@@ -14,6 +14,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -274,7 +275,10 @@ void RaceProbe()
         {
             // The preview's beacons need a few seconds to rise along the course.
             const int wait = r.stage == 1 ? 150 : kDrillRunShotFrames;
-            if (++r.stageFrames == wait)
+            // The countdown's camera cut fades the match in from black again; the running race's arrow, judged by
+            // its yellow, is read only once that fade is over (at full frame rate it can outlast the countdown).
+            const bool arrowFading = r.stage == 3 && GameRunSceneFading(GetScene());
+            if (!arrowFading && ++r.stageFrames == wait)
             {
                 GameCamera* camera = mode->GetCamera();
                 if (r.stage == 0)

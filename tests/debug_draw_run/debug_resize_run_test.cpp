@@ -119,8 +119,9 @@ void Probe()
         switch (r.stage)
         {
         case 0:
-            // The match fades in from black over 45 to 90 frames (its clock has a floor and a ceiling per frame),
-            // which darkens the unlit debug colours below the judged brightness: the commands wait for it.
+            // The match fades in from black over 45 to 90 of its steps (the fade's clock has a floor and a
+            // ceiling a step), which darkens the unlit debug colours below the judged brightness: the commands
+            // wait for it.
             if (GameRunSceneFading(GetScene()))
                 r.framesInMatch = 0;
             else if (r.framesInMatch >= kSettleFrames)

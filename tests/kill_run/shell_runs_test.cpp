@@ -14,6 +14,7 @@
 #include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelMaterial.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/math/Matrix.h"
@@ -97,7 +98,10 @@ void ShellRunProbe()
                     hud->OnDamageIndicator(object->AsTank()->mainGun);
         r.arrowStage = 3;
     }
-    if (++r.framesInMatch < kShellRunFramesBeforeShot || r.fired || !gun || !tank->physicsTank)
+    // The shot waits for the end of the match's fade-in from black: the red counted before the hit would be
+    // read under it and the red after it without it, so that the match's own red would count as the arrow's.
+    if (++r.framesInMatch < kShellRunFramesBeforeShot || r.fired || !gun || !tank->physicsTank ||
+        GameRunSceneFading(GetScene()))
         return;
     // A slow shell rising along the barrel stays in the follow camera's view for seconds.
     Matrix barrel;

@@ -258,7 +258,10 @@ bool Project(const Vector3& world, float& x, float& y)
 
 void FightCapture()
 {
-    if (g_fight.captured || !g_fight.watched || ++g_fight.cameraFrames < kCameraSettleFrames)
+    // The goal line is unlit red: under the match's fade-in from black (its first 45-90 steps, where the
+    // watched tank is chosen on a fast machine) it falls below the judged red.
+    if (g_fight.captured || !g_fight.watched || GameRunSceneFading(GetScene()) ||
+        ++g_fight.cameraFrames < kCameraSettleFrames)
         return;
     g_fight.captured = true;
     GameRunReadFrame(g_fight.rgba, kFightRunWidth, kFightRunHeight);

@@ -21,6 +21,7 @@
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
@@ -200,7 +201,10 @@ void CampaignRunProbe()
             CampaignRunNext("match");
         break;
     case CRUN_MATCH:
-        ++r.matchFrames;
+        // The mission's frames count from the end of its fade-in from black: its frame is judged by its colours,
+        // which the fade darkens together.
+        if (!GameRunSceneFading(GetScene()))
+            ++r.matchFrames;
         if (r.matchFrames == 60)
         {
             GameMode* mode = GetCurrentGameMode();

@@ -111,7 +111,9 @@ void DestructionProbe()
 
 void DestructionCapture()
 {
-    if (g_destruction.framesInMatch < kCaptureFrame || g_destruction.captured)
+    // The hole and the stone are told apart by their difference, which the match's fade-in from black (its
+    // first 45-90 steps) scales down with the whole frame.
+    if (g_destruction.framesInMatch < kCaptureFrame || g_destruction.captured || GameRunSceneFading(GetScene()))
         return;
     g_destruction.captured = true;
     g_destruction.rgba.resize(size_t(kRunWidth) * kRunHeight * 4);

@@ -55,17 +55,7 @@ constexpr int kStepFrames = 400; // a typed line reaches the game well within th
 // The tanks' spawn protection lasts 15 s of match time; the wait for its end gives up a little later.
 constexpr float kSpawnProtectionWait = 20.0f;
 
-// The console opened, one line typed and entered, the console closed. The console is greeted with "help" left
-// on its line, so four backspaces go first (on an empty line they do nothing); `type` takes the rest of its
-// call as text, so Return and the closing key are a call of their own.
-void TypeConsoleLine(const char* line)
-{
-    const std::string cmd = std::string("timeout 20 xdotool search --name '^Korvane$' windowfocus key grave BackSpace "
-                                        "BackSpace BackSpace BackSpace type --delay 40 '") +
-                            line + "' >/dev/null 2>&1; timeout 10 xdotool key Return grave >/dev/null 2>&1";
-    const int rc = system(cmd.c_str());
-    (void)rc;
-}
+void TypeConsoleLine(const char* line) { GameRunConsoleLine(line); }
 
 bool ConsoleHasLine(const std::string& start)
 {
@@ -189,7 +179,11 @@ void MatchProbe()
     switch (r.step)
     {
     case M_SETTLE:
-        if (inStep == kSettleFrames)
+        // The settle frames count from the end of the match's fade-in from black: a frame read under it is
+        // darker as a whole, the ground's effect-map colours with it.
+        if (GameRunSceneFading(GetScene()))
+            r.stepStart = r.frames;
+        else if (inStep == kSettleFrames)
             r.capture = "before";
         if (inStep > kSettleFrames && !r.before.empty())
             MatchNext(M_HUD);

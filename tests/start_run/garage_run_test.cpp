@@ -132,7 +132,8 @@ void GarageRunProbe()
     if (GameRunChooseOffline(s.press, s.passes))
         return;
     MenuManager* m = MenuManager::GetInstanceIfAny();
-    const bool settled = s.stepPasses > 20 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty();
+    // The pages are judged by their colours, the hangar's behind them among them.
+    const bool settled = GameRunMenusSettled(s.stepPasses, s.press);
     MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny();
     GarageMenuFrame* garage = GarageMenuFrame::GetInstanceIfAny();
     TanksComparisonMenuFrame* compare = TanksComparisonMenuFrame::GetInstanceIfAny();

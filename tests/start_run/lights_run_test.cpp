@@ -130,7 +130,9 @@ void LightsRunProbe()
         if (!morse || run.captureNext)
         {
         }
-        else if (run.phase == PHASE_SETTLE && run.framesInMatch >= kSettleFrames)
+        // The lit and the unlit frame are compared by brightness: neither may fall under the match's fade-in
+        // from black, which brightens from one frame to the next.
+        else if (run.phase == PHASE_SETTLE && run.framesInMatch >= kSettleFrames && !GameRunSceneFading(GetScene()))
         {
             LightsRunStopEffects(*registry);
             run.phase = PHASE_MORSE_ON;

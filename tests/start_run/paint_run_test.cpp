@@ -125,7 +125,9 @@ void PaintRunProbe()
     if (GameRunChooseOffline(s.press, s.passes))
         return;
     MenuManager* m = MenuManager::GetInstanceIfAny();
-    const bool settled = s.stepPasses > 20 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty();
+    // The pages are judged by their colours, the hangar's behind them among them: nothing is read while the
+    // hangar still fades in from black (the home page after the restart was read under it).
+    const bool settled = GameRunMenusSettled(s.stepPasses, s.press);
     MainMenuFrame* menu = MainMenuFrame::GetInstanceIfAny();
     GarageMenuFrame* garage = GarageMenuFrame::GetInstanceIfAny();
     TestGarageMenuFrame* tests = MenuFrameSingleton<TestGarageMenuFrame>::GetIfAny();

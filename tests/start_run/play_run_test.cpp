@@ -14,6 +14,7 @@
 #include "Menus/PlayMenuFrame.h"
 #include "Menus/SinglePlayerMenuFrames.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -234,7 +235,10 @@ void PlayRunProbe()
         }
         break;
     case PRUN_MATCH:
-        ++r.matchFrames;
+        // The match's frames count from the end of its fade-in from black: its frame is judged by its colours,
+        // which the fade darkens together.
+        if (!GameRunSceneFading(GetScene()))
+            ++r.matchFrames;
         if (r.matchFrames == 60)
         {
             GameMode* mode = GetCurrentGameMode();

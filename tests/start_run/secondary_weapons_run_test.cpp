@@ -25,6 +25,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/Graphics/GameCamera.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Reflection/MessageSystem/Message.h"
 #include "SDK/Reflection/MessageSystem/MessageSystemListener.h"
@@ -335,7 +336,9 @@ void SecondaryProbe()
     if (r.finished || r.captureNext >= 0)
         return; // quitting, or a frame to be read back first
     TankObject* tank = mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
-    if (r.framesInMatch < kSecondarySettleFrames || !tank || !tank->model)
+    // Nothing is read under the match's fade-in from black: the mortar ring's lime falls below the judged
+    // green under it.
+    if (r.framesInMatch < kSecondarySettleFrames || GameRunSceneFading(GetScene()) || !tank || !tank->model)
     {
         if (r.framesInMatch > kSecondaryStageFrames)
             Finish(r, params, "no built player tank");

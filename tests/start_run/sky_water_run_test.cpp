@@ -66,7 +66,9 @@ void SkyRunProbe()
         return;
     ++g_skyRun.passes;
     GameScreen* screen = GameScreen::GetInstance();
-    if (GetCurrentScreen() == screen && screen->IsReady())
+    // Match frames count from the end of the match's fade-in from black: the sky, the ground and the sea are
+    // judged by their brightness, which the fade scales down.
+    if (GetCurrentScreen() == screen && screen->IsReady() && !GameRunSceneFading(GetScene()))
     {
         ++g_skyRun.framesInMatch;
         WatchFromMatchStart();

@@ -117,7 +117,6 @@ struct TeamRun
     int flagEyeFrame = 0;
     bool flagAway = false;
     int flagAwayFrame = 0;
-    int fadeEndFrame = -1; // the first frame the match's black fade-in no longer darkens
     TeamShot flagShot, noFlagShot;
     // The flag match: no flag takes hit damage.
     bool flagsTakeNoHits = false;
@@ -207,7 +206,9 @@ void TeamRunProbe()
     ++g_teamRun.passes;
     GameScreen* screen = GameScreen::GetInstance();
     auto* mode = dynamic_cast<GameModeCustom*>(GetCurrentGameMode());
-    if (GetCurrentScreen() == screen && screen->IsReady() && mode)
+    // The run's frames count from the end of the match's fade-in from black: the standing house was read
+    // under it (darker as a whole, and so "changed" against the unfaded ruin wherever it was drawn or not).
+    if (GetCurrentScreen() == screen && screen->IsReady() && mode && !GameRunSceneFading(GetScene()))
     {
         const int frame = g_teamRun.frames++;
         if (frame == 0)
@@ -475,15 +476,11 @@ void TeamRunCapture()
     TakeShot(g_teamRun.ruin, frames > kTeamRunRuinShotFrame && frames < kTeamRunGibsFrame);
     TakeShot(g_teamRun.whole, frames > kTeamRunGibsFrame + 3 && frames < kTeamRunShatterFrame);
     GameMode* mode = GetCurrentGameMode();
-    // The match opens under a black fade-in, stepped on the fixed steps (24 a second): how many drawn frames it
-    // spans follows the frame rate (the frames of a match after others in the same process come faster than
-    // the first match's: measured, 43 frames in the first match to 81 in the fourth, over a hundred at the
-    // paced 60 Hz), and a frame read under it is darker by its level. The flag's cloth colour is read only
-    // from frames the fade has left.
-    Scene* scene = GetScene();
-    const bool fading = GameRunSceneFading(scene);
-    if (!fading && g_teamRun.fadeEndFrame < 0)
-        g_teamRun.fadeEndFrame = frames;
+    // The match opens under a black fade-in, stepped on the fixed steps: how many drawn frames it spans follows
+    // the frame rate (measured, 43 frames in the first match of a process to 81 in the fourth, over a hundred at
+    // the paced 60 Hz), and a frame read under it is darker by its level. The run's frames count from its end;
+    // the flag's cloth colour is read only from frames no fade darkens (a camera cut would start one again).
+    const bool fading = GameRunSceneFading(GetScene());
     if (g_teamRun.carried && g_teamRun.flagEyeSet && !g_teamRun.flagShot.taken && frames > g_teamRun.flagEyeFrame + 3 &&
         !fading && mode && g_teamRun.carried->GetCarrier() == mode->GetPlayerObject())
     {
@@ -705,11 +702,9 @@ TEST_P(TeamModesRun, StartsOnTheSampleSkirmishWithItsTeamsAndWidgets)
             }
         EXPECT_GT(seen, 100);
         RecordProperty("carried_cloth", std::to_string(carriedCloth) + " of " + std::to_string(seen));
-        RecordProperty("fade_end_frame", g_teamRun.fadeEndFrame);
         EXPECT_EQ(g_teamRun.flagShot.fade, 0.0f) << "the carried flag is read once the match's fade-in is over";
         EXPECT_EQ(g_teamRun.noFlagShot.fade, 0.0f);
-        EXPECT_GT(carriedCloth, seen / 3) << "the cloth's colour where the carried flag rides, of " << seen
-                                          << " (the fade-in ended at frame " << g_teamRun.fadeEndFrame << ")";
+        EXPECT_GT(carriedCloth, seen / 3) << "the cloth's colour where the carried flag rides, of " << seen;
         EXPECT_LT(awayCloth * 4, std::max(carriedCloth, 1)) << "the same place without the flag: " << awayCloth;
     }
     ASSERT_TRUE(g_teamRun.captured);

@@ -85,7 +85,10 @@ void TrafficProbe()
     Scene* scene = GetScene();
     const bool onMenu = !choosing && GetCurrentScreen() == MenuScreen::GetInstance() && menus && menu &&
                         menus->GetCurrentFrame() == menu && !menus->IsTransitionRunning();
-    if (onMenu && env && scene && scene->camera && run.shotCount < 2 && !run.captureNext)
+    // The hangar fades in from black as the match does: a frame read under it is darker as a whole, the
+    // vehicles' cyan below the judged margin with it.
+    if (onMenu && env && scene && scene->camera && !GameRunSceneFading(scene) && run.shotCount < 2 &&
+        !run.captureNext)
     {
         ++run.menuPasses;
         run.paths = run.types = 0;

@@ -50,7 +50,9 @@ void WeatherRunProbe()
         return;
     ++g_weatherRun.passes;
     GameScreen* screen = GameScreen::GetInstance();
-    if (GetCurrentScreen() == screen && screen->IsReady())
+    // Match frames count from the end of the match's fade-in from black: the clear frame, read under it, was
+    // darker as a whole (the ring's green with it) and the rain's frame brighter by the fade alone.
+    if (GetCurrentScreen() == screen && screen->IsReady() && !GameRunSceneFading(GetScene()))
     {
         ++g_weatherRun.framesInMatch;
         WatchFromMatchStart();

@@ -15,6 +15,8 @@
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/GameServices.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/GeoTerrain/TerrainQueries.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
@@ -58,6 +60,16 @@ void GameRunXdo(const std::string& args, bool waitForFocus)
     const bool key = args.rfind("key", 0) == 0;
     const std::string cmd = key ? focus + " >/dev/null 2>&1; timeout 10 xdotool " + args + " >/dev/null 2>&1"
                                 : focus + " " + args + " >/dev/null 2>&1";
+    const int rc = system(cmd.c_str());
+    (void)rc;
+}
+
+void GameRunConsoleLine(const char* line)
+{
+    // `type` takes the rest of its call as text, so Return and the closing key are a call of their own.
+    const std::string cmd = std::string("timeout 20 xdotool search --name '^Korvane$' windowfocus key grave BackSpace "
+                                        "BackSpace BackSpace BackSpace type --delay 40 '") +
+                            line + "' >/dev/null 2>&1; timeout 10 xdotool key Return grave >/dev/null 2>&1";
     const int rc = system(cmd.c_str());
     (void)rc;
 }
@@ -170,6 +182,15 @@ bool GameRunSceneFading(const Scene* scene)
     return !scene || (scene->fadeTimer > 0.0f && scene->fadeDuration > 0.0f);
 }
 
+bool GameRunMenusSettled(int stepPasses, const GameRunPress& press)
+{
+    const MenuManager* m = MenuManager::GetInstanceIfAny();
+    // Without a hangar (not loaded yet, or a match's scene in its place) there is no hangar fade to wait for.
+    const Scene* hangar = MenuScreen::GetInstance()->GetHangarScene();
+    return stepPasses > 20 && m && !m->IsTransitionRunning() && press.pendingRelease.empty() &&
+           !(hangar && GameRunSceneFading(hangar));
+}
+
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height)
 {
     rgba.resize(size_t(width) * size_t(height) * 4);
@@ -237,6 +258,30 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
     if (!keepUserFolder)
         std::filesystem::remove_all(userFolder, ec);
     return result;
+}
+
+bool GameRunSetPlayerTankFacingNorth(GameMode* mode, float x, float z)
+{
+    TankObject* tank = mode && mode->GetPlayerObject() ? mode->GetPlayerObject()->AsTank() : nullptr;
+    if (!tank)
+        return false;
+    GeoTerrain* terrain = terrain_queries::CurrentTerrain();
+    Matrix place = Matrix::MakeRotationY(0.0f); // facing -z
+    place.SetTranslation(Vector3(x, (terrain ? terrain->GetHeight(x, z) : 0.0f) + 1.0f, z));
+    tank->SetTransform(place);
+    return true;
+}
+
+bool GameRunProject(const Camera& camera, const Vector3& at, int width, int height, float& x, float& y)
+{
+    const Vector3 d = at - camera.position;
+    const float depth = Vector3::Dot(d, camera.forward);
+    if (depth <= 1.0f)
+        return false;
+    const float t = std::tan(0.5f * camera.fov);
+    x = Vector3::Dot(d, camera.right) / (depth * t * float(width) / float(height));
+    y = Vector3::Dot(d, camera.up) / (depth * t);
+    return true;
 }
 
 void WatchFromMatchStart()

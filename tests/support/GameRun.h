@@ -20,6 +20,10 @@ bool GameRunPossible(std::string* reason);
 // waitForFocus waits until the window has the focus. Failures are left to the run's own checks.
 void GameRunXdo(const std::string& args, bool waitForFocus = false);
 
+// The developer console opened, one line typed and entered, the console closed (bounded to 30 s). The console
+// is greeted with "help" left on its line, so four backspaces go first (on an empty line they do nothing).
+void GameRunConsoleLine(const char* line);
+
 // A pointer press or a key sent to the game with its release a few passes later: the game reads the pointer and
 // keys once a frame, so a press and its release in one pass could go unseen. Poll once a pass.
 struct GameRunPress
@@ -37,6 +41,10 @@ struct GameRunPress
 // two clicks). Call once a pass, with the run's own press (polled by the run); true while the choice is shown,
 // so that the run's own steps wait.
 bool GameRunChooseOffline(GameRunPress& press, int pass);
+// Whether the menus stand still for a run's next step: more than 20 passes into the step (for the X server's
+// events to arrive), no frame transition running, no press waiting for its release, and the hangar behind them
+// faded in from black (a page read under that fade is darker wherever the hangar shows through it).
+bool GameRunMenusSettled(int stepPasses, const GameRunPress& press);
 
 // The fire key tapped one shell at a time: pressed (xdotool) once the gun is ready, held `holdFrames` frames,
 // then let go.
@@ -68,8 +76,11 @@ struct GameRunSampleBuild
     void Unselect();
 };
 class Scene;
-// Whether the scene still fades in from black (a match's first 45-90 frames): a frame read under the fade is
-// darker as a whole, so runs that compare pixels read only frames the fade has left. No scene counts as fading.
+// Whether the scene still fades in from black: a match's first 45-90 fixed steps, again after a camera cut to or
+// from a scripted view, and the hangar behind the menus when it is made. A frame read under the fade is darker as
+// a whole, so runs that judge the scene's pixels read only frames the fade has left; how many drawn frames or
+// seconds it spans follows the frame rate and the load, so they wait on this, not on a count. The HUD and the
+// menus are drawn over the fade, not under it. No scene counts as fading.
 bool GameRunSceneFading(const Scene* scene);
 // The frame just drawn, width × height RGBA rows from the bottom, read back into rgba (resized to fit).
 void GameRunReadFrame(std::vector<uint8_t>& rgba, int width, int height);
@@ -90,7 +101,13 @@ bool GameRunLongRuns();
 
 class TankObject;
 class GameMode;
+class Camera;
 struct Vector3;
+// The player's tank set down on the ground at (x, z) facing north (-z); false without a player's tank.
+bool GameRunSetPlayerTankFacingNorth(GameMode* mode, float x, float z);
+// Where a world point lies in the camera's view of a width × height frame: x and y in [-1, 1] across it (y up);
+// false behind the eye (or within a metre in front of it).
+bool GameRunProject(const Camera& camera, const Vector3& at, int width, int height, float& x, float& y);
 // Headings about the up axis in radians (0 toward -z, as the tanks' own): of a direction, of the match camera's
 // view (0 without a camera) and of a tank's gun barrel.
 float GameRunHeading(const Vector3& d);

@@ -185,8 +185,11 @@ void TankRunProbe()
         r.stillFrames = (position - r.lastTankPosition).Length() < 0.005f ? r.stillFrames + 1 : 0;
         r.lastTankPosition = position;
         const uint32_t inMatch = SDL_GetTicks() - r.matchStartTicks;
+        // Nor is a frame read under the match's fade-in from black: it darkens the tank with the rest, and the
+        // tank's share of the frame is judged by how clearly its pixels change (ten frames of at most two steps
+        // each, the draw-only run's least, step at most two thirds of the fade).
         if (r.framesInMatch < (r.drawOnly ? 10 : 20) || inMatch < 2000 ||
-            (r.stillFrames < 3 && (r.framesInMatch < 90 || inMatch < 5000)))
+            (r.stillFrames < 3 && (r.framesInMatch < 90 || inMatch < 5000)) || GameRunSceneFading(GetScene()))
             return;
         r.tankPlayer = dynamic_cast<TankPlayer*>(tank->GetActor()) != nullptr;
         r.cameraOnTank = camera->target == tank;

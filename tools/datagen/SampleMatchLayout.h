@@ -45,6 +45,11 @@ constexpr float kGroundUnitsCarYaw = 1.5707963f; // the car faces west (-x), alo
 constexpr float kPlaneLoopHalf = 200.0f;  // metres
 constexpr float kPlaneAboveHills = 25.0f; // metres
 constexpr float kPlaneStartSpeed = 24.0f; // metres a second
+// Its wing man "plane_002" on the same loop, with a random formation offset of at most these (x, y, z), starting
+// beside the first corner inside the loop.
+constexpr const char* kWingmanName = "plane_002";
+constexpr Vector3 kWingmanMaxOffset = {40.0f, 10.0f, 40.0f};
+constexpr Vector3 kWingmanStart = {0.0f, 10.0f, 40.0f};
 
 // The sea vehicles: a naval vehicle sailing a looped square on the basin's water (centre and half side in
 // metres), a helicopter and a second path mover on "path_001".

@@ -51,6 +51,19 @@ bool VehicleGenAddToList(const std::string& listPath, const std::string& name)
     return DatagenWriteFile(listPath, list.data(), list.size());
 }
 
+// A cylinder (along +y) turned to lie along +z: a disc that faces forward, spinning about the airplane's axis.
+static ShapeMesh ForwardFacing(ShapeMesh s)
+{
+    for (size_t v = 0; v + 8 <= s.vertices.size(); v += 8)
+        for (size_t at : {v, v + 3}) // the position, then the normal: a quarter turn about x
+        {
+            const float y = s.vertices[at + 1], z = s.vertices[at + 2];
+            s.vertices[at + 1] = -z;
+            s.vertices[at + 2] = y;
+        }
+    return s;
+}
+
 // A small airplane, nose toward -Z, with the parts the airplane model reads by name: the body, the right and
 // left wings with their damaged looks ("bodyd", "wingrd", "wingld"), ailerons, elevator and rudder (the tail
 // fin), a propeller and its rotor disc at the nose, and six hidden gun points along the wings' leading edge,
@@ -70,7 +83,7 @@ bool VehicleGenSavePlaneModel(const DatagenContext& ctx, const std::string& name
         DatagenShapeAt(MakeBoxShape("wingrd", 3.6f, 0.2f, 1.2f), 2.2f, 0, 0.6f),
         DatagenShapeAt(MakeBoxShape("wingld", 3.6f, 0.2f, 1.2f), -2.2f, 0, 0.6f),
         DatagenShapeAt(MakeBoxShape("propeller", 2.0f, 0.2f, 0.1f), 0, 0, -3.1f),
-        DatagenShapeAt(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16), 0, 0, -3.15f),
+        DatagenShapeAt(ForwardFacing(MakeCylinderShape("rotor", 1.0f, 1.0f, 0.05f, 16)), 0, 0, -3.15f),
     };
     const float gunX[3] = {1.2f, 2.2f, 3.2f};
     for (int i = 0; i < 3; ++i)
@@ -205,7 +218,10 @@ void AddSampleVehicles(MapEditor& registry)
     MapPathDef* path = RCast<MapPathDef>(registry.FindObjectDef("path_001"));
 
     // The boat sails a loop of its own on the sea south-east of the plateau (the plateau's path runs over
-    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m.
+    // dry ground 20 m up): a 300 x 140 m rectangle whose rounded sides stay on water below -5 m. Its points
+    // sit on the water line: the boat's brain chases the path's spline, which keeps the points' heights (only
+    // the path's samples are laid onto the water), so points at the terrain's base would put its target point
+    // 100 m under the boat, where it only ever crawls.
     MapPathDef* sea = new MapPathDef();
     sea->SetName("path_sea_001");
     sea->loop = true;
@@ -216,7 +232,7 @@ void AddSampleVehicles(MapEditor& registry)
         MapPointDef* point = new MapPointDef();
         point->SetName(("path_sea_001_pt_" + std::to_string(i + 1)).c_str());
         point->floating = false;
-        point->SetPosition(Vector3(corners[i].x, kVehicleBaseHeight, corners[i].z));
+        point->SetPosition(Vector3(corners[i].x, 0.0f, corners[i].z));
         registry.AddDef(point);
         sea->AddPoint(point);
     }
@@ -394,23 +410,31 @@ void AddSampleAirplane(MapEditor& registry)
     }
     registry.AddDef(path);
 
-    AirplaneDef* plane = new AirplaneDef();
-    plane->SetName("plane_001");
-    plane->team = 1;
-    plane->actorId = -1; // a computer
-    plane->aiDifficulty = 1.0f;
-    plane->spawnMask = kGroundUnitsModeBit;
-    plane->path = path;
-    plane->speed = kPlaneStartSpeed;
-    plane->randomOffset = false; // on its path from the start, without a formation offset
-    plane->maxOffset = Vector3(0.0f, 0.0f, 0.0f);
-    plane->startLife = plane->maxLife = 100.0f;
-    plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
-    plane->SetPosition(corners[0]);
     // Facing the second corner (heading 0 faces -z, positive turns left).
     const Vector3 along = corners[1] - corners[0];
-    plane->SetRotation(Vector3(0.0f, std::atan2(-along.x, -along.z), 0.0f));
-    registry.AddDef(plane);
+    const Vector3 facing(0.0f, std::atan2(-along.x, -along.z), 0.0f);
+    auto addPlane = [&](const char* name, const Vector3& at, bool randomOffset, const Vector3& maxOffset) {
+        AirplaneDef* plane = new AirplaneDef();
+        plane->SetName(name);
+        plane->team = 1;
+        plane->actorId = -1; // a computer
+        plane->aiDifficulty = 1.0f;
+        plane->spawnMask = kGroundUnitsModeBit;
+        plane->path = path;
+        plane->speed = kPlaneStartSpeed;
+        plane->randomOffset = randomOffset;
+        plane->maxOffset = maxOffset;
+        plane->startLife = plane->maxLife = 100.0f;
+        plane->SetModel(LoadModel("data/models/airplanes/trainer_0/trainer_0.POD"));
+        plane->SetPosition(at);
+        plane->SetRotation(facing);
+        registry.AddDef(plane);
+    };
+    // On its path from the start, without a formation offset.
+    addPlane("plane_001", corners[0], false, Vector3(0.0f, 0.0f, 0.0f));
+    // Its wing man on the same loop: its AI chases the path's point moved by an offset drawn within
+    // kWingmanMaxOffset, so the two fly in formation. It starts beside the leader, inside the loop.
+    addPlane(kWingmanName, corners[0] + kWingmanStart, true, kWingmanMaxOffset);
 }
 
 // After the airplane, boat and weapon records (47) and the sample cars (43), before the sample match (60).

@@ -263,9 +263,11 @@ void AirplaneObject::UpdateDirectControl(float dt)
     float c = -control.z;
     if (m_direction.y < 0.0f)
         c *= 1.0f - 0.5f * m_direction.y;
+    // Each input turns about its own axis at its own rate: SetEuler takes yaw, pitch, roll, so the pitch input
+    // and rate go second (first, they yawed the airplane on the pitch keys and pitched it on the yaw keys).
     const Vector3 rates = GetTurnRates();
     Quaternion turn;
-    turn.SetEuler(rates.x * a * dt, rates.y * b * dt, rates.z * c * dt);
+    turn.SetEuler(rates.y * b * dt, rates.x * a * dt, rates.z * c * dt);
     m_orientation = Quaternion::Multiply(m_orientation, turn);
     m_direction = m_orientation.GetForward();
 }

@@ -71,6 +71,20 @@ void GunQuickSort(Array<ModelPart*>& list, int lo, int hi)
     GunQuickSort(list, lo, j - 1);
     GunQuickSort(list, j + 1, hi);
 }
+// The drawn (world) matrix of a part and, below it, its children's, from the posed local ones: in the model's
+// frame while whole; once broken the model is drawn in the world's frame, where a part with a body is its body
+// and a loose root stands under the airplane's world matrix.
+void ComposePosedWorld(ModelPart& part, const Matrix& airplaneWorld, bool broken)
+{
+    if (part.body)
+        part.world = part.body->GetTransform();
+    else if (part.parent)
+        part.world = Matrix::Multiply(part.parent->world, part.local);
+    else
+        part.world = broken ? Matrix::Multiply(airplaneWorld, part.local) : part.local;
+    for (ModelPart* child : part.children)
+        ComposePosedWorld(*child, airplaneWorld, broken);
+}
 } // namespace airplane_model_detail
 
 
@@ -360,6 +374,10 @@ void AirplaneModel::UpdatePose(const Matrix& worldMatrix, float clock)
         }
         part->local = Matrix::Multiply(part->rest, rotate(angle));
     }
+    // Drawing reads the world matrices: without this the surfaces, the spinning disc and the debris were drawn
+    // as loaded.
+    for (ModelPart* root : roots)
+        airplane_model_detail::ComposePosedWorld(*root, worldMatrix, broken);
 }
 
 void AirplaneModel::Clear()

@@ -91,7 +91,9 @@ public:
     // Every leading weapon takes its aiming AI's target and fire flag.
     void UpdateAI() override;
     void WriteFullState(DataBuffer& buffer, bool& written) override;
-    bool NeedsFullState() override { return false; }
+    // Always a state to send: the host's state sender sends only objects that answer true, and a guest's
+    // copy of the airplane follows nothing else.
+    bool NeedsFullState() override { return true; }
     void ReadFullState(DataBuffer& buffer) override;
     void RestoreSavedState(const GameObjectSavedState& saved) override;
     bool ReadSnapshot(DataBuffer& buffer) override;

@@ -77,7 +77,9 @@ public:
     void SetFiringInSlot(bool on, int slot) override;
     void OnActorKindChanged(int32_t newKind, int32_t oldKind) override;
     void WriteFullState(DataBuffer& buffer, bool& written) override;
-    bool NeedsFullState() override { return false; }
+    // Always a state to send: the host's state sender sends only objects that answer true, and a guest's
+    // copy of the boat follows nothing else.
+    bool NeedsFullState() override { return true; }
     void ReadFullState(DataBuffer& buffer) override;
     void RestoreSavedState(const GameObjectSavedState& saved) override;
     bool ReadSnapshot(DataBuffer& buffer) override;

@@ -185,7 +185,8 @@ void MineFieldObject::Init()
 }
 
 // The model a field holds is its definition's outline of the volume, which the editor draws and the match
-// never does: there is nothing to see, so nothing for the auto-aim to lock on.
+// never does: there is nothing to see, so nothing for the auto-aim to lock on, even when the field is made
+// a target (a mission may set any object's flag).
 const BoundingBox& MineFieldObject::GetLocalBounds()
 {
     static const BoundingBox none;

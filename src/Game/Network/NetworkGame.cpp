@@ -157,9 +157,13 @@ int NetworkGame::BuildObjectState(GameObject* object)
     out.WriteUInt8(NET_MSG_OBJECT_STATE);
     out.WriteUInt8(GetNetworkSerial(object->GetId()));
     out.WriteUInt32(static_cast<uint32_t>(object->GetId()));
-    bool written = false;
-    object->WriteFullState(out, written);
-    return written && !out.Failed() ? out.GetPos() : -1;
+    // Whether there is a state to send is what the object wrote, not its flag: the flag is each writer's own
+    // (a tank's marks a full update among the light ones, an airplane's, a boat's and a train's are always
+    // off), and judging by it dropped every light tank update and every airplane, boat and train state.
+    const int header = out.GetPos();
+    bool flag = false;
+    object->WriteFullState(out, flag);
+    return out.GetPos() > header && !out.Failed() ? out.GetPos() : -1;
 }
 
 void TraceParticipantPositions(const char* side, float& sinceLast)

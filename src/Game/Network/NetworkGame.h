@@ -29,7 +29,8 @@ public:
         return WriteGameNetMessage(GetNetSendBuffer(), NET_SEND_BUFFER_BYTES, id, message);
     }
     // Builds message 3 (the object's network serial, target id and state) in the send buffer; its length, or -1
-    // when the object wrote no state or it did not fit.
+    // when the object wrote no state or it did not fit. WriteFullState's flag does not decide it: that flag is
+    // each writer's own (the tank marks its full updates with it).
     static int BuildObjectState(GameObject* object);
     // The bytes to put on the wire for a message of length bytes in the send buffer: framed when its row is
     // compressible and the frame is worth it.

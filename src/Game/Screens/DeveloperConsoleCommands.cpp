@@ -1,5 +1,9 @@
 #include "Game/Screens/DeveloperConsoleCommands.h"
 #include "Game/GameModes/GameModeKelvo.h"
+#include "Game/Configs/PlaneCfg.h"
+#include "Game/GameObjects/AirplaneObject.h"
+#include "Game/GameObjects/GroundUnitArming.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/GameMode/GameMode.h"
 
 #include "Game/Configs/CardDataCfg.h"
@@ -180,6 +184,13 @@ const char* VehiclesCommand(std::vector<std::string>* /*args*/)
     if (mode->GetPlayerPlane() || mode->GetPlayerBoat())
         return "The vehicles are there already";
     mode->CreatePlayerVehicles();
+    // The match makes the player's airplane unarmed; the developer's gets its record's first gun, so that its
+    // fire can be tried.
+    AirplaneObject* plane = mode->GetPlayerPlane() ? mode->GetPlayerPlane()->AsAirplane() : nullptr;
+    PlaneCfg* record = plane ? plane->GetPlaneConfig() : nullptr;
+    if (record && record->weapons[0] && plane->GetWeapons().IsEmpty())
+        if (WeaponCfg* gun = WeaponMgr::GetInstance().FindWeapon(record->weapons[0]))
+            ground_unit::AddKnownWeapon(plane, gun->id);
     return mode->GetPlayerPlane() || mode->GetPlayerBoat() ? "" : "No vehicles in this match";
 }
 

@@ -253,15 +253,49 @@ TEST_F(AirplaneFlightTest, WithoutAPlaneRecordTheAirplaneDoesNotFly)
     EXPECT_EQ(plane.GetPosition(), Vector3(5.0f, 50.0f, 5.0f));
 }
 
+// Each input turns the airplane about its own axis at that axis's rate: pulled (control x -1) the nose rises at
+// the pitch rate, the yaw input (control y -1, the left key) turns the nose left at the yaw rate, the roll input
+// (control z -1) banks it at the roll rate; from a banked attitude the pull still turns about the airplane's
+// own pitch axis, not the world's.
 TEST_F(AirplaneFlightTest, DirectModeTurnsAboutTheAirplanesOwnAxes)
 {
-    Flyer f(ACTOR_KIND_LOCAL_PLAYER);
-    f.plane.directMode = true;
-    f.plane.control = Vector3(-1.0f, 0.0f, 0.0f);
-    f.plane.UpdateDirectControl(1.0f);
-    Quaternion expected;
-    expected.SetEuler(1.5f, 0.0f, 0.0f);
-    EXPECT_NEAR(Quaternion::Dot(f.plane.GetOrientation(), expected), 1.0f, 1e-4f);
+    struct Case
+    {
+        Vector3 control;
+        float startBank;
+        Vector3 nose, up; // after 0.5 s with pitch, yaw and roll rates 0.4, 0.8 and 1.2
+    };
+    const float t = 0.5f, p = 0.2f, y = 0.4f, r = 0.6f; // the turns in t
+    const Case cases[] = {
+        {Vector3(-1.0f, 0.0f, 0.0f), 0.0f, Vector3(0.0f, std::sin(p), -std::cos(p)),
+         Vector3(0.0f, std::cos(p), std::sin(p))},
+        {Vector3(0.0f, -1.0f, 0.0f), 0.0f, Vector3(-std::sin(y), 0.0f, -std::cos(y)), Vector3(0.0f, 1.0f, 0.0f)},
+        {Vector3(0.0f, 0.0f, -1.0f), 0.0f, Vector3(0.0f, 0.0f, -1.0f), Vector3(-std::sin(r), std::cos(r), 0.0f)},
+        // Banked 90 degrees left (its up toward -x), a pull turns the nose toward -x.
+        {Vector3(-1.0f, 0.0f, 0.0f), kPi / 2.0f, Vector3(-std::sin(p), 0.0f, -std::cos(p)),
+         Vector3(-std::cos(p), 0.0f, std::sin(p))},
+    };
+    for (const Case& c : cases)
+    {
+        Flyer f(ACTOR_KIND_LOCAL_PLAYER);
+        f.config.pitchRate = 0.4f;
+        f.config.yawRate = 0.8f;
+        f.config.rollRate = 1.2f;
+        f.plane.directMode = true;
+        f.plane.SetTransform(
+            MakeRotationTranslationMatrix(Quaternion::FromEuler(0.0f, 0.0f, c.startBank), Vector3(0.0f, 80.0f, 0.0f)));
+        f.plane.control = c.control;
+        f.plane.UpdateDirectControl(t);
+        const Quaternion q = f.plane.GetOrientation();
+        const Vector3 nose = q.GetForward();
+        const Vector3 up = Quaternion::RotateVector(q, Vector3(0.0f, 1.0f, 0.0f));
+        EXPECT_LT(Vector3::Distance(nose, c.nose), 1e-4f)
+            << c.control.x << " " << c.control.y << " " << c.control.z << ": nose " << nose.x << " " << nose.y << " "
+            << nose.z;
+        EXPECT_LT(Vector3::Distance(up, c.up), 1e-4f)
+            << c.control.x << " " << c.control.y << " " << c.control.z << ": up " << up.x << " " << up.y << " " << up.z;
+        EXPECT_LT(Vector3::Distance(f.plane.GetDirection(), nose), 1e-6f);
+    }
 }
 
 // The control handler, action by action.

@@ -2,6 +2,7 @@
 // control inputs toward the point, the formation offset, the debug line's colour and the broken inputs
 // (empty and zero-length paths, a vehicle on its own target point, a lost path distance).
 #include "AirplaneFlyer.h"
+#include "PathLayouts.h"
 #include "TankFixture.h"
 #include "math/MathTestHelpers.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
@@ -17,16 +18,6 @@ namespace
 {
 constexpr float kStep = 1.0f / 24.0f;
 
-// A floating path through the points, looped or open.
-void LayPath(MapPathDef& path, std::initializer_list<Vector3> points, bool loop)
-{
-    path.loop = loop;
-    path.GetSpline().SetFlag(loop);
-    for (const Vector3& p : points)
-        path.GetSpline().AddPoint(p, false);
-    path.RebuildFromSpline();
-}
-
 // The square loop 70 to 90 up that the flight test flies too (a spline through four corners runs round).
 void LaySquare(MapPathDef& path)
 {
@@ -34,19 +25,6 @@ void LaySquare(MapPathDef& path)
             {Vector3(-150.0f, 80.0f, -150.0f), Vector3(150.0f, 90.0f, -150.0f), Vector3(150.0f, 80.0f, 150.0f),
              Vector3(-150.0f, 70.0f, 150.0f)},
             true);
-}
-
-// A level square of side 300 with a point every 25 along its sides: straight sides and short sharp corners.
-void LaySharpSquare(MapPathDef& path)
-{
-    path.loop = true;
-    path.GetSpline().SetFlag(true);
-    const Vector3 corners[4] = {{-150.0f, 80.0f, -150.0f}, {150.0f, 80.0f, -150.0f}, {150.0f, 80.0f, 150.0f},
-                                {-150.0f, 80.0f, 150.0f}};
-    for (int side = 0; side < 4; ++side)
-        for (int k = 0; k < 12; ++k)
-            path.GetSpline().AddPoint(corners[side] + (corners[(side + 1) % 4] - corners[side]) * (k / 12.0f), false);
-    path.RebuildFromSpline();
 }
 
 // Puts the airplane at `at` flying along the orientation's forward: its flight direction settles over some
@@ -157,7 +135,7 @@ TEST_F(AirplanePathAITest, AfterRestartAndAfterALostDistanceTheTargetStartsAtThe
 TEST_F(AirplanePathAITest, TheTargetSpeedHalvesInSharpBendsButNeverFallsBelowTheStallSpeed)
 {
     MapPathDef path;
-    LaySharpSquare(path);
+    LaySharpSquare(path, 80.0f);
     for (float stall : {0.0f, 40.0f})
     {
         Flyer f(ACTOR_KIND_AI, Vector3(0.0f, 300.0f, 0.0f));
@@ -275,7 +253,7 @@ TEST_F(AirplanePathAITest, TheComputerAirplaneTurnsTowardItsTargetAndSetsItsSpee
 TEST_F(AirplanePathAITest, AnOffsetAirplaneLapsTheSquareNearItsTargetAndSlowerInTheBends)
 {
     MapPathDef path;
-    LaySharpSquare(path);
+    LaySharpSquare(path, 80.0f);
     Flyer f(ACTOR_KIND_AI, path.GetPointAtDistance(0.0f) + Vector3(0.0f, 20.0f, 0.0f));
     f.config.pStallSpeed = 0.0f;
     auto* ai = new AirplaneAI();

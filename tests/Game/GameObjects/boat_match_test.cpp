@@ -125,7 +125,8 @@ TEST_F(BoatMatch, TheComputerBoatSailsItsLoop)
                          boat->control.y, boat->throttle, along, off);
     }
     EXPECT_GT(travelled, length) << "once round and more";
-    // It cuts the rounded corners toward the point 100 m ahead (37 m at most in this run).
+    // It cuts the rounded corners toward its target point, which runs some 100 m ahead (19 m at most in this
+    // run).
     EXPECT_LT(worstOff, 40.0f);
 }
 

@@ -2,7 +2,9 @@
 // and its state record, its model's swing, rudders and flag, the path brain that sails it, and the faults
 // it does not copy (bad records, a zero top speed, a contact straight below, an aim point at the turret).
 #include "DrivenVehicleRecordBytes.h"
+#include "PathLayouts.h"
 #include "TankFixture.h"
+#include "math/MathTestHelpers.h"
 
 #include "Game/GameMap/Script/defs/BoatDef.h"
 #include "Game/GameModes/GameModeKelvo.h"
@@ -560,7 +562,8 @@ TEST_F(BoatTest, AnAimPointAtTheTurretKeepsItsOrientation)
 // --- the path brain ------------------------------------------------------------------------------------------
 
 // A computer boat on a looped path round a 240 m square sails it for two minutes: close to its path, round it
-// more than once, at three quarters of its top speed on the straights.
+// more than once, never above its cruise speed (its top speed: the target speed is full cruise where the path
+// runs straight ahead, half of it in the bends).
 TEST_F(BoatTest, AComputerBoatSailsItsLoopedPath)
 {
     MapPathDef path;
@@ -603,19 +606,263 @@ TEST_F(BoatTest, AComputerBoatSailsItsLoopedPath)
         std::fclose(csv);
     EXPECT_GT(travelled, path.GetPathLength());
     EXPECT_LT(worstOff, 40.0f);
-    EXPECT_LE(s.boat->GetSpeed(), 22.5f + 0.5f);
-    // Disabled, it stops.
+    EXPECT_LE(s.boat->GetSpeed(), ai->GetCruiseSpeed());
+    EXPECT_GE(ai->GetTargetSpeed(), 0.5f * ai->GetCruiseSpeed());
+    EXPECT_LE(ai->GetTargetSpeed(), ai->GetCruiseSpeed());
+    // Disabled, it stops: no rudder, no throttle, no speed.
+    s.boat->control = Vector3(0.25f, 0.5f, 0.75f);
     ai->SetEnabled(false);
     EXPECT_FLOAT_EQ(s.boat->GetSpeed(), 0.0f);
     EXPECT_FLOAT_EQ(s.boat->throttle, 0.0f);
+    EXPECT_EQ(s.boat->control, Vector3::Zero);
 }
 
+// The rudder toward a unit direction: 20 x its component to the boat's right, in the boat's own frame, within
+// -1..1; nothing straight ahead.
 TEST_F(BoatTest, ThePathBrainSteersByTheSidewaysComponentOfTheWayToItsPoint)
 {
     const Vector3 north(0.0f, 0.0f, -1.0f);
-    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, north), 0.0f);
-    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, Vector3(1.0f, 0.0f, 0.0f)), 1.0f);
-    EXPECT_FLOAT_EQ(BoatAI::SteerToward(north, Vector3(-1.0f, 0.0f, 0.0f)), -1.0f);
     const Vector3 slight = Vector3(0.02f, 0.0f, -1.0f).Normalized();
-    EXPECT_NEAR(BoatAI::SteerToward(north, slight), 20.0f * slight.x, 1e-5f);
+    const Vector3 slightLeft = Vector3(-0.03f, 0.0f, -1.0f).Normalized();
+    const Quaternion east = Quaternion::FromDirection(Vector3(1.0f, 0.0f, 0.0f));
+    struct Case
+    {
+        const char* name;
+        Vector3 to;
+        Quaternion facing;
+        float expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"dead ahead", north, Quaternion::Identity, 0.0f},
+             {"right", Vector3(1.0f, 0.0f, 0.0f), Quaternion::Identity, 1.0f},
+             {"left", Vector3(-1.0f, 0.0f, 0.0f), Quaternion::Identity, -1.0f},
+             {"slightly right", slight, Quaternion::Identity, 20.0f * slight.x},
+             {"slightly left", slightLeft, Quaternion::Identity, 20.0f * slightLeft.x},
+             {"behind right: the limit", Vector3(0.6f, 0.0f, 0.8f), Quaternion::Identity, 1.0f},
+             {"facing east, north lies left", north, east, -1.0f},
+             {"facing east, south lies right", Vector3(0.0f, 0.0f, 1.0f), east, 1.0f},
+         })
+    {
+        const float rudder = BoatAI::SteerToward(c.to, c.facing, c.facing.GetForward());
+        EXPECT_NEAR(rudder, c.expected, 1e-5f) << c.name;
+        EXPECT_LE(std::fabs(rudder), 1.0f) << c.name;
+    }
+}
+
+namespace
+{
+// The boat at `at`, its bow and its way along the orientation's forward, lying still.
+void Moor(Sailor& s, const Quaternion& facing, const Vector3& at)
+{
+    s.boat->SetTransform(MakeRotationTranslationMatrix(facing, at));
+    s.boat->heading = Vector3();
+    s.boat->control = Vector3::Zero;
+    s.boat->SetSpeed(0.0f);
+    s.boat->SetThrottle(0.0f);
+    s.Steps(1); // the way takes the bow's direction
+    s.boat->SetTransform(MakeRotationTranslationMatrix(facing, at));
+    s.boat->SetSpeed(0.0f);
+}
+
+// A computer boat with a path brain of its own on the path.
+BoatAI* Brain(Sailor& s, MapPathDef* path)
+{
+    auto* ai = new BoatAI(); // the actor's from here
+    s.actor.SetAI(ai);
+    ai->SetObject(s.boat.get());
+    ai->SetPath(path);
+    return ai;
+}
+} // namespace
+
+TEST_F(BoatTest, ThePathBrainIsKindSevenAndAnswersAsTheBoatsBrain)
+{
+    Sailor s(ACTOR_KIND_AI);
+    BoatAI* ai = Brain(s, nullptr);
+    EXPECT_EQ(ai->GetMode(), BoatAI::kKind);
+    EXPECT_EQ(ai->AsBoatAI(), ai);
+    EXPECT_EQ(ai->AsAirplaneAI(), nullptr);
+    EXPECT_EQ(ai->GetBoat(), s.boat.get());
+    EXPECT_FLOAT_EQ(ai->GetCruiseSpeed(), 30.0f);
+    EXPECT_FLOAT_EQ(ai->GetTargetSpeed(), 22.5f);
+    EXPECT_FLOAT_EQ(ai->GetPathDistance(), 0.0f);
+}
+
+// The target point's run along a straight open path for a boat sailing along it or across it, at several
+// distances from the point: cruise x dt x clamp(50 / d, 0.1, 50), plus 25 x cruise x dt within 100 when aligned.
+TEST_F(BoatTest, ThePathBrainsTargetCrawlsWhenTheBoatIsFarAndRunsWhenItIsCloseAndAligned)
+{
+    MapPathDef path;
+    LayPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -2000.0f), Vector3(0.0f, 0.0f, -4000.0f)},
+                 false);
+    struct Case
+    {
+        float off;      // sideways from the path point at distance 200
+        bool aligned;   // sailing along the path
+        float expected; // advance in units of cruise x dt
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {500.0f, true, 0.1f}, // far off: crawls, aligned or not
+             {500.0f, false, 0.1f},
+             {1000.0f, true, 0.1f},
+             {250.0f, false, 0.2f},
+             {50.0f, true, 26.0f}, // near and aligned: 1 + 25
+             {50.0f, false, 1.0f},
+         })
+    {
+        Sailor s(ACTOR_KIND_AI);
+        BoatAI* ai = Brain(s, &path);
+        const Quaternion facing = c.aligned ? Quaternion::Identity : Quaternion::FromDirection(Vector3(1, 0, 0));
+        Moor(s, facing, path.GetPointAtDistance(200.0f) + Vector3(c.off, 0.0f, 0.0f));
+        ai->SetPathDistance(200.0f);
+        ai->Update();
+        const float cruiseStep = 30.0f * kStep;
+        EXPECT_NEAR(ai->GetPathDistance() - 200.0f, c.expected * cruiseStep, 1e-3f * (1.0f + c.expected) * cruiseStep)
+            << c.off << " aligned " << c.aligned;
+        // Far off to the right of a boat sailing along the path, the rudder is hard over to the left, toward it.
+        if (c.off >= 500.0f && c.aligned)
+        {
+            EXPECT_FLOAT_EQ(s.boat->control.y, -1.0f) << c.off;
+        }
+    }
+}
+
+// Restart (and a lost distance) makes the next step start the target at the path sample nearest the boat.
+TEST_F(BoatTest, AfterRestartThePathBrainsTargetStartsAtTheNearestSample)
+{
+    MapPathDef path;
+    LayPath(path,
+                 {Vector3(-150.0f, 0.0f, -150.0f), Vector3(150.0f, 0.0f, -150.0f), Vector3(150.0f, 0.0f, 150.0f),
+                  Vector3(-150.0f, 0.0f, 150.0f)},
+                 true);
+    const Vector3 at(140.0f, 0.0f, 40.0f);
+    const float nearest = path.GetSpline().GetDistanceOfNearestSample(at);
+    ASSERT_GT(nearest, 300.0f);
+    for (float lost : {-1.0f, NAN})
+    {
+        Sailor s(ACTOR_KIND_AI);
+        BoatAI* ai = Brain(s, &path);
+        Moor(s, Quaternion::Identity, at);
+        ai->SetPathDistance(5.0f);
+        if (lost == -1.0f)
+            ai->ResetAI();
+        else
+            ai->SetPathDistance(lost);
+        FrameTime = 0.0f; // no advance: the target stays where it was located
+        ai->Update();
+        FrameTime = kStep;
+        EXPECT_FLOAT_EQ(ai->GetPathDistance(), nearest) << lost;
+        Vector3 expected;
+        path.GetSpline().GetPointAtDistance(expected, nearest);
+        EXPECT_LT(Vector3::Distance(ai->GetTargetPoint(), expected), 1e-3f) << lost;
+    }
+}
+
+// Along a square with sharp corners: where the tangents 20 and 30 ahead are more than about 25 degrees apart the
+// boat is asked for half its cruise speed (a boat has no floor), where they agree for all of it.
+TEST_F(BoatTest, ThePathBrainHalvesTheBoatsSpeedInSharpBends)
+{
+    MapPathDef path;
+    LaySharpSquare(path, 0.0f);
+    Sailor s(ACTOR_KIND_AI);
+    BoatAI* ai = Brain(s, &path);
+    Moor(s, Quaternion::Identity, Vector3(0.0f, 0.0f, 400.0f));
+    FrameTime = 0.0f;
+    int bends = 0, straights = 0;
+    for (float d = 0.0f; d < path.GetSpline().GetLength(); d += 2.0f)
+    {
+        ai->SetPathDistance(d);
+        ai->Update();
+        Vector3 near, far;
+        path.GetSpline().GetTangentAtDistance(near, d + 20.0f);
+        path.GetSpline().GetTangentAtDistance(far, d + 30.0f);
+        const float cosine = Vector3::Dot(near, far);
+        if (cosine < std::cos(25.0f * kPi / 180.0f))
+        {
+            ++bends;
+            EXPECT_FLOAT_EQ(ai->GetTargetSpeed(), 15.0f) << d;
+        }
+        else if (cosine > 0.99999f)
+        {
+            ++straights;
+            EXPECT_NEAR(ai->GetTargetSpeed(), 30.0f, 0.01f) << d;
+        }
+        EXPECT_GE(ai->GetTargetSpeed(), 15.0f);
+        EXPECT_LE(ai->GetTargetSpeed(), 30.0f);
+    }
+    FrameTime = kStep;
+    EXPECT_GT(bends, 0) << "the square's corners are sharp";
+    EXPECT_GT(straights, 0);
+}
+
+// The broken inputs: no path or a path of one point steers nothing; a path of length 0 keeps the distance at 0;
+// the boat on its target point gets one report and no rudder; disabled or frozen the brain does nothing, and
+// disabling stops the boat.
+TEST_F(BoatTest, ThePathBrainSteersNothingOnBrokenPathsOrOnItsOwnTargetPoint)
+{
+    AssertRecorder reports;
+    const Vector3 sentinel(0.25f, 0.5f, 0.75f);
+    {
+        MapPathDef onePoint;
+        LayPath(onePoint, {Vector3(0.0f, 0.0f, -100.0f)}, true);
+        Sailor s(ACTOR_KIND_AI);
+        BoatAI* ai = Brain(s, nullptr);
+        s.boat->control = sentinel;
+        ai->Update();
+        EXPECT_EQ(s.boat->control, sentinel) << "no path: not steered";
+        ai->SetPath(&onePoint);
+        ai->Update();
+        EXPECT_EQ(s.boat->control, sentinel) << "one point: not steered";
+        EXPECT_EQ(ai->GetPathDistance(), 0.0f);
+    }
+    {
+        MapPathDef stuck;
+        LayPath(stuck, {Vector3(0.0f, 0.0f, -100.0f), Vector3(0.0f, 0.0f, -100.0f)}, true);
+        ASSERT_EQ(stuck.GetSpline().GetLength(), 0.0f);
+        Sailor s(ACTOR_KIND_AI);
+        BoatAI* ai = Brain(s, &stuck);
+        for (int i = 0; i < 50; ++i)
+            ai->Update();
+        EXPECT_EQ(ai->GetPathDistance(), 0.0f) << "a path of length 0 has one place only";
+    }
+    EXPECT_EQ(reports.Count(), 0u);
+    {
+        MapPathDef path;
+        LayPath(path, {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -500.0f), Vector3(0.0f, 0.0f, -1000.0f)},
+                     false);
+        Vector3 onPath;
+        path.GetSpline().GetPointAtDistance(onPath, 300.0f);
+        Sailor s(ACTOR_KIND_AI);
+        BoatAI* ai = Brain(s, &path);
+        Moor(s, Quaternion::FromDirection(Vector3(1, 0, 0)), onPath);
+        ai->SetPathDistance(300.0f);
+        FrameTime = 0.0f; // the point stays under the boat
+        s.boat->control = sentinel;
+        ai->Update();
+        FrameTime = kStep;
+        EXPECT_EQ(reports.Count(), 1u) << "one report for the step on the point";
+        EXPECT_TRUE(reports.Saw("Expression: val != 0.f"));
+        EXPECT_EQ(s.boat->control, Vector3::Zero);
+
+        s.boat->control = sentinel;
+        s.boat->SetSpeed(12.0f);
+        s.boat->SetThrottle(0.5f);
+        s.boat->SetFrozen(true);
+        ai->Update();
+        EXPECT_EQ(s.boat->control, sentinel) << "frozen";
+        s.boat->SetFrozen(false);
+        s.boat->control = sentinel;
+        s.boat->SetSpeed(12.0f);
+        s.boat->SetThrottle(0.5f);
+        ai->SetEnabled(false);
+        EXPECT_EQ(s.boat->control, Vector3::Zero) << "disabling stops the boat";
+        EXPECT_EQ(s.boat->throttle, 0.0f);
+        EXPECT_EQ(s.boat->GetSpeed(), 0.0f);
+        s.boat->control = sentinel;
+        ai->Update();
+        EXPECT_EQ(s.boat->control, sentinel) << "disabled";
+        EXPECT_FLOAT_EQ(ai->GetPathDistance(), 300.0f);
+        ai->SetEnabled(true);
+        EXPECT_EQ(s.boat->control, sentinel) << "enabling touches nothing";
+    }
 }

@@ -3,7 +3,7 @@
 // raised artillery's barrel reaches up where the lowered one lies level, and the truck's canvas changes its
 // frame as it drives; a tank's wreck lies drawn, darker than the tank intact, until its time ends, then nothing
 // is; a hit hull or turret draws darker in its own place. The frames go to test-output/ground_units_*.png.
-#include "tests/Graphics/GpuTestDevice.h"
+#include "ModelScreenFixture.h"
 
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -46,24 +46,9 @@ Matrix TopView(float scale)
 
 } // namespace
 
-class GroundUnitsScreenTest : public GpuDrawTest
+class GroundUnitsScreenTest : public ModelScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        GpuDrawTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ResetModels();
-        // The reset took the device's own models too: without the screen quad a tank's camouflage is never
-        // painted and every tank is drawn black, as a burnt-out one is.
-        CreateBuiltinModels();
-    }
-    void TearDown() override
-    {
-        ResetModels();
-        GpuDrawTest::TearDown();
-    }
     // Whether any pixel of the 3 x 3 block at the clip point is not the clear colour.
     static bool Drawn(const std::vector<uint8_t>& px, float cx, float cy)
     {
@@ -76,26 +61,6 @@ protected:
                     return true;
             }
         return false;
-    }
-    void Save(const std::vector<uint8_t>& px, const std::string& name)
-    {
-        const std::string folder = dataRoot + "test-output/";
-        std::filesystem::create_directories(folder);
-        stbi_flip_vertically_on_write(1);
-        stbi_write_png((folder + name).c_str(), kSize, kSize, 4, px.data(), kSize * 4);
-        stbi_flip_vertically_on_write(0);
-    }
-    // The model of the file loaded into `model`, drawn unlit and without a depth test (the target has no
-    // depth to test against); false when the file does not load.
-    static bool Prepare(GameObjectModel& model, const char* file)
-    {
-        Model* mesh = LoadModel(file, true);
-        if (!mesh)
-            return false;
-        model.Load(mesh);
-        model.lit = false;
-        model.opaqueDepthState = DepthOff;
-        return true;
     }
     // The model's opaque parts drawn through the view into a cleared target, read back and saved.
     std::vector<uint8_t> Shoot(GameObjectModel& model, const Matrix& view, const std::string& png)

@@ -1,5 +1,9 @@
 // The match host and guest against a scripted peer over 127.0.0.1: the host's invitation, its state sender and
 // its sender check; the guest's join handshake. Every wait is bounded.
+#include "Game/GameObjects/AirplaneFlyer.h"
+#include "Game/GameObjects/AirplaneState.h"
+#include "Game/GameMap/Script/defs/BoatDef.h"
+#include "Game/GameObjects/BoatObject.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Network/GameNetFrame.h"
 #include "Game/Network/GameNetMessages.h"
@@ -88,6 +92,39 @@ struct StateObject : GameObject
     void ReadFullState(DataBuffer& buffer) override { read.push_back(buffer.ReadUInt32()); }
 };
 
+// A boat of the default definition at the origin, driven by an actor of the given kind.
+struct Sailor
+{
+    explicit Sailor(int kind) : boat(&def)
+    {
+        boat.Init();
+        actor.SetKind(kind);
+        actor.SetObject(&boat);
+        boat.OnActorKindChanged(kind, -1);
+    }
+    ~Sailor()
+    {
+        boat.ClearWeapons();
+        actor.SetObject(nullptr);
+    }
+    BoatDef def;
+    BoatObject boat;
+    GameActor actor;
+};
+
+// An object whose writer sets its flag as told and writes its state or, like a dead tank, nothing.
+struct FlaggedObject : StateObject
+{
+    bool flag = false;
+    bool writes = true;
+    void WriteFullState(DataBuffer& buffer, bool& out) override
+    {
+        if (writes)
+            buffer.WriteUInt32(0xC0FFEEu);
+        out = flag;
+    }
+};
+
 // A gun that is ready when told and counts what it fires.
 struct CountingGun : ProjectileGun
 {
@@ -157,7 +194,7 @@ protected:
         }));
     }
     // An object of the mode with its actor (a participant record), at that target id.
-    StateObject* AddParticipant(StateObject& object, int targetId, bool ready)
+    template <class Object> Object* AddParticipant(Object& object, int targetId, bool ready)
     {
         object.SetId(targetId);
         GameActor* actor = new GameActor();
@@ -246,6 +283,133 @@ TEST_F(MatchHostTest, StatesGoTenTimesASecondPerObjectAndOnlyToReadyGuests)
             ASSERT_TRUE(ReadGameNetMessage(m.data(), static_cast<int>(m.size()), state));
             EXPECT_EQ(state.targetId, 3);
         }
+}
+
+// Whether a state goes is what its object wrote: a tank's light update (its flag off), like its full one, goes;
+// a tank that writes nothing (not alive) sends nothing.
+TEST_F(MatchHostTest, AStateGoesWhenItsObjectWroteOneWhateverTheWritersFlag)
+{
+    struct Case
+    {
+        bool flag, writes;
+        int sent;
+    } cases[] = {{true, true, 3}, {false, true, 3}, {false, false, 0}};
+    StateObject& guestTank = objects[1];
+    AddParticipant(guestTank, 5, true);
+    guestTank.pending = false;
+    ConnectGuest();
+    NetworkPlayer* joined = new NetworkPlayer(1);
+    joined->Link(guestTank.GetActor());
+    for (const Case& c : cases)
+    {
+        FlaggedObject writer;
+        writer.flag = c.flag;
+        writer.writes = c.writes;
+        AddParticipant(writer, 3, true);
+        server().ResetState();
+        received.clear();
+        for (int i = 0; i < 4; ++i) // the first step fills the budget, the next three send one each
+            server().Update(1);
+        Until([&] {
+            Drain(guest, received);
+            return CountId(received, NET_MSG_OBJECT_STATE) >= c.sent && c.sent > 0;
+        }, c.sent > 0 ? 5.0 : 0.3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Drain(guest, received);
+        EXPECT_EQ(CountId(received, NET_MSG_OBJECT_STATE), c.sent) << "flag " << c.flag << ", writes " << c.writes;
+        GameActor* actor = writer.GetActor();
+        writer.SetActor(nullptr);
+        actor->SetObject(nullptr);
+        mode->RemoveActor(actor);
+        actors.pop_back();
+        delete actor;
+        mode->RemoveObject(&writer);
+    }
+}
+
+// The host's airplanes and boats reach a ready guest through the state sender ten times a second each, and the
+// guest's copies take the records they carry: where the host's airplane and boat were when each was sent.
+TEST_F(MatchHostTest, AirplaneAndBoatStatesReachAReadyGuest)
+{
+    StateObject& guestTank = objects[1];
+    AddParticipant(guestTank, 5, true);
+    guestTank.pending = false;
+    Flyer flyer(ACTOR_KIND_AI);
+    flyer.plane.SetId(7);
+    mode->AddActor(&flyer.actor);
+    mode->AddObject(&flyer.plane);
+    Sailor sailor(ACTOR_KIND_AI);
+    BoatObject& boat = sailor.boat;
+    GameActor& boatActor = sailor.actor;
+    boat.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(30.0f, 0.0f, 0.0f)));
+    boat.SetId(9);
+    mode->AddActor(&boatActor);
+    mode->AddObject(&boat);
+    ASSERT_TRUE(flyer.plane.NeedsFullState());
+    ASSERT_TRUE(boat.NeedsFullState());
+
+    ConnectGuest();
+    NetworkPlayer* joined = new NetworkPlayer(1);
+    joined->Link(guestTank.GetActor());
+    server().ResetState();
+    received.clear();
+    std::vector<Vector3> planeAt, boatAt;
+    constexpr int kSteps = 10; // a second of 0.1 s steps
+    for (int i = 0; i < kSteps; ++i)
+    {
+        flyer.plane.Update();
+        boat.SetThrottle(1.0f);
+        boat.Update();
+        planeAt.push_back(flyer.plane.GetPosition());
+        boatAt.push_back(boat.GetPosition());
+        server().Update(1);
+    }
+    // Two objects at 0.1 s steps: two messages a step once the budget has filled.
+    const int expected = 2 * (kSteps - 1);
+    Until([&] {
+        Drain(guest, received);
+        return CountId(received, NET_MSG_OBJECT_STATE) >= expected;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Drain(guest, received);
+
+    Flyer copy(ACTOR_KIND_REMOTE);
+    Sailor copySailor(ACTOR_KIND_REMOTE);
+    BoatObject& boatCopy = copySailor.boat;
+    int planeStates = 0, boatStates = 0, planeLast = -1, boatLast = -1;
+    for (const Bytes& m : received)
+    {
+        if (m[0] != NET_MSG_OBJECT_STATE)
+            continue;
+        NetObjectState state;
+        ASSERT_TRUE(ReadGameNetMessage(m.data(), static_cast<int>(m.size()), state));
+        DataBuffer reader(static_cast<const void*>(state.state.data), state.state.length);
+        GameObject* to = state.targetId == 7 ? static_cast<GameObject*>(&copy.plane)
+                         : state.targetId == 9 ? static_cast<GameObject*>(&boatCopy)
+                                               : nullptr;
+        ASSERT_NE(to, nullptr) << "only the airplane and the boat have states: " << state.targetId;
+        // As the guest's receiver hands it on.
+        to->ReadFullState(reader);
+        const Vector3 at = state.targetId == 7 ? copy.plane.GetStoredState().position : boatCopy.GetStoredState().position;
+        const std::vector<Vector3>& track = state.targetId == 7 ? planeAt : boatAt;
+        int& last = state.targetId == 7 ? planeLast : boatLast;
+        ++(state.targetId == 7 ? planeStates : boatStates);
+        // The place of a later step than the previous record's: the step it was sent in.
+        int step = last + 1;
+        while (step < kSteps && Vector3::Distance(at, track[step]) != 0.0f)
+            ++step;
+        ASSERT_LT(step, kSteps) << "a record of no step's place: " << at.x << " " << at.y << " " << at.z;
+        last = step;
+    }
+    EXPECT_GE(planeStates, kSteps - 1);
+    EXPECT_GE(boatStates, kSteps - 1);
+    EXPECT_GT(Vector3::Distance(planeAt.front(), planeAt.back()), 30.0f) << "the airplane flew";
+    EXPECT_GT(Vector3::Distance(boatAt.front(), boatAt.back()), 0.5f) << "the boat sailed";
+
+    for (GameObject* object : {static_cast<GameObject*>(&flyer.plane), static_cast<GameObject*>(&boat)})
+        mode->RemoveObject(object);
+    mode->RemoveActor(&flyer.actor);
+    mode->RemoveActor(&boatActor);
 }
 
 TEST_F(MatchHostTest, AGuestSpeaksOnlyForItsOwnObject)

@@ -5,18 +5,10 @@
 #include "Game/GameObjects/AirplaneObject.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
-#include "SDK/Graphics/BufferObject/BufferObjectOGL.h"
-#include "SDK/Graphics/ColorHelpers.h"
-#include "SDK/Graphics/DebugGraphicUtils.h"
-#include "SDK/Graphics/Graphics.h"
-#include "SDK/math/Matrix.h"
 #include "SDK/math/Random.h"
-#include "SDK/utils/Debug.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 // --- the airplane ---------------------------------------------------------------------------------------------
 
@@ -126,12 +118,6 @@ void AirplaneAI::Update()
     }
     m_alignment = Vector3::Dot(forward, toTarget);
     plane->control = ControlToward(toTarget, plane->GetOrientation(), forward, plane->GetBankAngle());
-}
-
-void AirplaneAI::DebugDraw()
-{
-    if (DebugGraphicUtils::Instance()->IsLayerEnabled(DebugGraphicUtils::kLayerAi))
-        DebugDrawTarget();
 }
 
 void AirplaneAI::DebugDrawTarget()

@@ -25,9 +25,7 @@ public:
     // "maxOffset", scaled at random per axis (z, y, x) when "randomOffset" is set.
     void SetObject(GameObject* object) override;
     void Update() override;
-    // The target line while the AI layer is shown.
-    void DebugDraw() override;
-    void DebugDrawTarget();
+    void DebugDrawTarget() override;
 
     AirplaneObject* GetAirplane() const { return m_airplane; }
     const Vector3& GetOffset() const { return m_offset; }

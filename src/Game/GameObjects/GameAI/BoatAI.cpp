@@ -1,38 +1,28 @@
 #include "Game/GameObjects/GameAI/BoatAI.h"
 
 #include "Game/GameObjects/BoatObject.h"
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/MapPathDef.h"
 
 #include <algorithm>
 #include <cmath>
 
-BoatObject* BoatAI::Boat()
-{
-    GameObject* object = GetObject();
-    return object ? object->AsBoat() : nullptr;
-}
-
 void BoatAI::SetObject(GameObject* object)
 {
     GameAI::SetObject(object);
-    if (BoatObject* boat = Boat())
-    {
-        m_cruiseSpeed = boat->GetTopSpeed();
-        m_targetSpeed = kSpeedShare * m_cruiseSpeed;
-    }
+    m_boat = object ? object->AsBoat() : nullptr;
+    if (m_boat)
+        SetCruiseSpeed(m_boat->GetTopSpeed());
 }
 
 void BoatAI::SetEnabled(bool on)
 {
     GameAI::SetEnabled(on);
-    if (on)
+    if (on || !m_boat)
         return;
-    if (BoatObject* boat = Boat())
-    {
-        boat->control = Vector3();
-        boat->SetThrottle(0.0f);
-        boat->SetSpeed(0.0f);
-    }
+    m_boat->control = Vector3::Zero;
+    m_boat->SetThrottle(0.0f);
+    m_boat->SetSpeed(0.0f);
 }
 
 float BoatAI::NearestPathDistance(const MapPathDef& path, const Vector3& point)
@@ -64,36 +54,38 @@ float BoatAI::NearestPathDistance(const MapPathDef& path, const Vector3& point)
     return distance;
 }
 
-float BoatAI::SteerToward(const Vector3& forward, const Vector3& d)
+float BoatAI::SteerToward(const Vector3& toTarget, const Quaternion& orientation, const Vector3& forward)
 {
-    const float alignment = Vector3::Dot(forward, d);
-    if (alignment >= 0.9999999f)
+    if (Vector3::Dot(forward, toTarget) >= kStraightAhead)
         return 0.0f;
-    // The boat's right on the water: forward x up.
-    Vector3 right(-forward.z, 0.0f, forward.x);
-    const float length = right.Length();
-    if (!(length > 1e-6f))
-        return 0.0f;
-    right = right * (1.0f / length);
-    return std::clamp(kSteerGain * Vector3::Dot(d, right), -1.0f, 1.0f);
+    // The boat looks along its own -z: its right is its +x.
+    const Vector3 local = Quaternion::RotateVector(orientation.Conjugate(), toTarget);
+    return std::clamp(kSteerGain * local.x, -1.0f, 1.0f);
 }
 
 void BoatAI::Update()
 {
-    BoatObject* boat = Boat();
-    if (!boat || !m_path || !m_path->IsBuilt() || !IsEnabled() || boat->IsFrozen())
+    BoatObject* boat = m_boat;
+    if (!boat || !IsEnabled() || boat->IsFrozen())
         return;
     const Vector3 at = boat->GetPosition();
-    m_aimPoint = m_path->GetPointAtDistance(NearestPathDistance(*m_path, at) + kLookAhead);
-    Vector3 to = m_aimPoint - at;
-    to.y = 0.0f;
-    if (!(to.LengthSquared() > 1e-6f))
+    const Vector3 forward = boat->GetDirection();
+    if (!FollowPath(at, forward, FrameTime, Vector3::Zero, 0.0f))
         return;
-    to.Normalize();
-    Vector3 forward = boat->GetDirection();
-    forward.y = 0.0f;
-    boat->control = Vector3(0.0f, SteerToward(forward, to), 0.0f);
-    m_cruiseSpeed = boat->GetTopSpeed();
-    m_targetSpeed = kSpeedShare * m_cruiseSpeed;
     boat->SetTargetSpeed(m_targetSpeed);
+    Vector3 toTarget;
+    if (!DirectionToTarget(at, toTarget))
+    {
+        // On the point itself there is no direction to steer by.
+        boat->control = Vector3::Zero;
+        return;
+    }
+    m_alignment = Vector3::Dot(forward, toTarget);
+    boat->control = Vector3(0.0f, SteerToward(toTarget, boat->GetOrientation(), forward), 0.0f);
+}
+
+void BoatAI::DebugDrawTarget()
+{
+    if (m_boat && GetPath())
+        DrawTargetLine(m_boat->GetPosition());
 }

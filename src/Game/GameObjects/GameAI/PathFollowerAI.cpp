@@ -102,6 +102,12 @@ Color PathFollowerAI::TargetLineColor(float targetSpeed, float cruiseSpeed)
     return LerpColorBytes(red, std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f, green);
 }
 
+void PathFollowerAI::DebugDraw()
+{
+    if (DebugGraphicUtils::Instance()->IsLayerEnabled(DebugGraphicUtils::kLayerAi))
+        DebugDrawTarget();
+}
+
 void PathFollowerAI::DrawTargetLine(const Vector3& from) const
 {
     Graphics* device = Graphics::GetInstance();

@@ -37,6 +37,10 @@ public:
     static Color TargetLineColor(float targetSpeed, float cruiseSpeed);
     // One line from `from` to the target point in TargetLineColor, through the device's plain program.
     void DrawTargetLine(const Vector3& from) const;
+    // The target line while the AI layer is shown.
+    void DebugDraw() override;
+    // The line from the bound vehicle to its target point (nothing unbound or without a path).
+    virtual void DebugDrawTarget() {}
 
     float GetAlignment() const { return m_alignment; }
     float GetTargetDistance() const { return m_targetDistance; }
