@@ -18,8 +18,11 @@ set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVAN
 #   they are compiled once into a precompiled header that every test binary reuses;
 # - test objects carry line tables only (-g1): a failure's backtrace still names files and lines, and the
 #   library the tests link keeps its full debug information.
+# - in a unity batch GCC takes each included test source for a header and warns of every fixture kept in an
+#   anonymous namespace (-Wsubobject-linkage, some 1,200 lines): the batch is one translation unit, so the
+#   warning means nothing there and is off.
 # The precompiled header's own target has every test binary's flags (the compiler refuses it otherwise).
-set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1)
+set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1 -Wno-subobject-linkage)
 add_library(korvane_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(korvane_test_pch PRIVATE korvane_test_support)
 target_compile_options(korvane_test_pch PRIVATE ${KV_TEST_COMPILE_OPTIONS})
@@ -41,6 +44,94 @@ if(CCACHE_PROGRAM)
   set_target_properties(korvane_test_main PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
 endif()
 
+# Sources per unity batch of a test binary (with -DKORVANE_UNITY=ON): a change to one test source recompiles its
+# batch. A source whose file-local helpers clash with another's in the same area opts out with
+# SKIP_UNITY_BUILD_INCLUSION below.
+set(KV_TEST_UNITY_BATCH 16)
+set(KV_TEST_NO_UNITY
+  Game/GameHUD/hud_fire_controls_test.cpp
+  Game/GameHUD/hud_map_dial_widgets_test.cpp
+  Game/GameHUD/tank_hud_camera_buttons_test.cpp
+  Game/GameHUD/tank_hud_controls_layout_test.cpp
+  Game/GameHUD/tank_hud_layout_test.cpp
+  Game/GameHUD/tank_hud_views_test.cpp
+  Game/GameModes/custom_guests_test.cpp
+  Game/GameObjects/airplane_model_test.cpp
+  Game/GameObjects/boat_test.cpp
+  Game/GameObjects/physics_car_test.cpp
+  Game/GameObjects/player_airplane_match_test.cpp
+  Game/GameObjects/projectile_gun_test.cpp
+  Game/GameObjects/static_world_test.cpp
+  Game/GameObjects/structure_stealth_test.cpp
+  Game/GameObjects/tank_camera_test.cpp
+  Game/GameObjects/tank_skirmish_test.cpp
+  Game/Missions/defend_base_test.cpp
+  Game/Missions/destroy_base_test.cpp
+  Game/Missions/escort_run_test.cpp
+  Game/Missions/gather_test.cpp
+  Game/Missions/race_test.cpp
+  Game/Missions/team_fight_test.cpp
+  Game/Network/match_host_guest_test.cpp
+  Game/PlayerData/options_test.cpp
+  GameMap/script_scene_actions_test.cpp
+  GameMap/static_world_defs_test.cpp
+  GameMap/triggers_test.cpp
+  GameMode/game_score_test.cpp
+  GameObjects/animated_gpu_test.cpp
+  GameObjects/basic_human_test.cpp
+  GameObjects/game_object_damage_test.cpp
+  GameObjects/game_object_links_test.cpp
+  GameObjects/game_object_stealth_test.cpp
+  GameObjects/game_object_test.cpp
+  GameObjects/game_object_weapons_test.cpp
+  GameObjects/game_team_test.cpp
+  GameObjects/ground_objects_test.cpp
+  GameObjects/saved_state_test.cpp
+  GameUpdate/live_update_test.cpp
+  GameUpdate/sign_in_reply_test.cpp
+  GameUpdate/sign_in_run_test.cpp
+  GameUpdate/squad_requests_test.cpp
+  GameUpdate/squad_server_run_test.cpp
+  GameUpdate/updates_server_run_test.cpp
+  GeoTerrain/terrain_overlay_gpu_test.cpp
+  Graphics/mesh_indexer_test.cpp
+  GroundAssets/env_atlas_gpu_test.cpp
+  GroundAssets/env_draw_gpu_test.cpp
+  GroundAssets/env_instance_renderer_test.cpp
+  GroundAssets/env_props_state_test.cpp
+  GroundAssets/env_sample_props_test.cpp
+  GroundAssets/env_traffic_test.cpp
+  GroundAssets/forest_draw_gpu_test.cpp
+  GroundAssets/forest_test.cpp
+  GroundAssets/grass_draw_gpu_test.cpp
+  GroundAssets/grass_test.cpp
+  GroundAssets/map_factory_test.cpp
+  GroundAssets/map_settings_test.cpp
+  GroundAssets/map_states_test.cpp
+  Menus/Screens/lobby_screen_test.cpp
+  Menus/Server/inventory_pages_server_test.cpp
+  Menus/assembly_frame_test.cpp
+  Menus/daily_page_test.cpp
+  Menus/garage_frames_test.cpp
+  Menus/ingame_pause_frame_test.cpp
+  Menus/inventory_pages_test.cpp
+  Menus/main_menu_layout_test.cpp
+  Menus/match_frames_pages_test.cpp
+  Menus/paint_frame_test.cpp
+  Menus/quick_messages_test.cpp
+  Menus/settings_video_keys_test.cpp
+  Menus/text_entry_test.cpp
+  Network/net_transmitter_test.cpp
+  Network/room_platoon_server_test.cpp
+  Network/room_server_test.cpp
+  Physics/physics_forest_test.cpp
+  SceneEffects/sky_water_test.cpp
+  Strings/WString_test.cpp
+  sprite/tables_test.cpp
+)
+foreach(src ${KV_TEST_NO_UNITY})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 file(GLOB_RECURSE KV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 set(KV_TEST_DIRS "")
 foreach(src ${KV_TEST_SOURCES})
@@ -66,6 +157,16 @@ foreach(dir ${KV_TEST_DIRS})
     korvane_test_support)
   target_compile_options(tests_${area} PRIVATE ${KV_TEST_COMPILE_OPTIONS})
   target_precompile_headers(tests_${area} REUSE_FROM korvane_test_pch)
+  # A unity build compiles an area's sources in batches, so the project headers they share are parsed once a
+  # batch instead of once a file: most of a test source's compile is those headers. The running-game areas
+  # stay file by file: batching reorders a binary's tests, and those runs share one display's input and user
+  # folders (in the batches' order two of start_run's input runs lost their keys), while their compile is a
+  # small share.
+  set(area_unity ${KORVANE_UNITY})
+  if(area IN_LIST KV_SERIAL_TEST_AREAS)
+    set(area_unity OFF)
+  endif()
+  set_target_properties(tests_${area} PROPERTIES UNITY_BUILD ${area_unity} UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
   if(CCACHE_PROGRAM)
     set_target_properties(tests_${area} PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_LAUNCHER}")
   endif()
@@ -110,6 +211,20 @@ foreach(dir ${KV_TEST_DIRS})
     set_tests_properties(${area} PROPERTIES TIMEOUT 1500)
   endif()
 endforeach()
+
+# A fresh clone's CTest has no timings of its own yet and would start the areas in the order above, so a long area
+# late in it could run alone at the end while the other slots stay idle. These costs (seconds of one run of the
+# whole suite on this project's machine) make it start the longest first and fill the end with the short ones.
+# RUN_SERIAL areas still wait for a moment when nothing else runs.
+set(KV_TEST_AREA_COSTS Menus 197 start_run 192 signed_run 157 net_run 110 campaign_run 108 click_run 66
+  Game_Screens 59 Game_Configs 56 signin_run 39 kill_run 34 Game_Missions 32 Game_GameHUD 26 Menus_Server 25
+  menu_run 23 Graphics 18 GameUpdate 16 SceneEffects 14 Menus_Screens 11)
+while(KV_TEST_AREA_COSTS)
+  list(POP_FRONT KV_TEST_AREA_COSTS area cost)
+  if(TEST ${area})
+    set_tests_properties(${area} PROPERTIES COST ${cost})
+  endif()
+endwhile()
 
 # The layer check itself: a game header included from the engine, SDL, OpenAL or ENet outside platforms/ each fail
 # it, and the project's tree passes (tests/layers/check_layers_test.cmake; a cmake script, no binary).

@@ -1316,6 +1316,10 @@ TankPaintingMenuFrame::~TankPaintingMenuFrame()
 {
     GetProfile()->RemoveInvListener(this);
     RemovePreview();
+    // A frame deleted while shown (the menus torn down at exit) still holds its working copy; the preview that
+    // drew it went first.
+    delete workingStack;
+    workingStack = nullptr;
     for (DbItem* item : addedItems)
         delete item;
     for (DbItem* item : removedItems)

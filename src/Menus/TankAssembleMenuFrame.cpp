@@ -806,6 +806,7 @@ void TankAssembleMenuFrame::GatherCandidates(int slot, bool automatic, Array<Car
                 found = out.Length();
             out.Add(card);
         }
+        delete classes; // the list is ours, the cards in it are not
         if (found >= 0)
             selectedIndex = found;
         return;
@@ -1483,7 +1484,7 @@ void TankAssembleMenuFrame::ResetToNewMode()
         if (CardButton* button = mainHolders[s] ? mainHolders[s]->GetCardButton() : nullptr)
             button->locked = 0;
     }
-    buildItems.Clear();
+    DeleteBuildItems();
     profileSeen = true;
     editMode = false;
     if (title)
@@ -1543,6 +1544,7 @@ void TankAssembleMenuFrame::RestoreRememberedCards()
 {
     if (rememberedCards[0] != -1)
         if (Array<CardDataCfg*>* classes = GetClassCardData())
+        {
             for (CardDataCfg* data : *classes)
                 if (data->id == rememberedCards[0])
                 {
@@ -1555,6 +1557,8 @@ void TankAssembleMenuFrame::RestoreRememberedCards()
                     button->unselectable = button->locked = button->hideLockText = 0;
                     break;
                 }
+            delete classes; // the list is ours, the cards in it are not
+        }
     KelvoInventory& inventory = KelvoInventory::Get();
     for (int s = 1; s < stripHolders.Length(); ++s)
     {

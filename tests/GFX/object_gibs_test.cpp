@@ -43,6 +43,17 @@ void Extent(const GameObjectDeathVisualBF::BrokenPart& p, int axis, float& low, 
     high = c[axis] + h[axis];
 }
 
+// Steps the world and the visuals for the frames, stopping once the visual has ended: the update after its
+// end deletes it, and the tests read its pieces afterwards.
+void StepWhileRunning(PhysicsWorld& world, const GameObjectDeathVisualBF& visual, int frames)
+{
+    for (int frame = 0; frame < frames && visual.GetState() != GameObjectDeathVisualBF::STATE_FINISHED; ++frame)
+    {
+        world.Step(false);
+        UpdateObjectGibs();
+    }
+}
+
 float g_groundHeight = 0.0f;
 float FlatGround(float, float) { return g_groundHeight; }
 
@@ -189,11 +200,10 @@ TEST_F(DestructionTest, LaunchMakesFiveBodiesThatFallAndRaiseDustOnceOnLanding)
         }
     EXPECT_EQ(bodies, kBrokenPartCount);
 
-    for (int frame = 0; frame < 90; ++frame)
-    {
-        world->Step(false);
-        UpdateObjectGibs();
-    }
+    // With no floor the pieces land on the ground height, fall on, and end the visual once all are deep below
+    // the grid.
+    StepWhileRunning(*world, *visual, 90);
+    ASSERT_EQ(visual->GetState(), GameObjectDeathVisualBF::STATE_FINISHED) << "all pieces fell away within 3 s";
     int landed = 0;
     for (int k = 0; k < kBrokenPartCount; ++k)
     {
@@ -203,6 +213,8 @@ TEST_F(DestructionTest, LaunchMakesFiveBodiesThatFallAndRaiseDustOnceOnLanding)
     EXPECT_EQ(landed, kBrokenPartCount);
     EXPECT_EQ(CountEffectsOf(dust), kBrokenPartCount) << "one dust effect per landed piece, never another";
     EXPECT_FLOAT_EQ(visual->GetWorldTransform().m[13], 0.0f) << "pieces carry their own transforms";
+    UpdateObjectGibs();
+    EXPECT_TRUE(GetObjectGibs().IsEmpty()) << "the update after its end deletes the finished visual";
     delete crate;
 }
 
@@ -217,11 +229,7 @@ TEST_F(DestructionTest, GroundAtOrBelowTheLimitNeverCountsAsLanding)
         SetEffectGroundOverride(&FlatGround);
         auto* visual = new GameObjectDeathVisualBF(crate->meshes[0]);
         visual->Launch(Matrix());
-        for (int frame = 0; frame < 60; ++frame)
-        {
-            world->Step(false);
-            UpdateObjectGibs();
-        }
+        StepWhileRunning(*world, *visual, 60);
         for (int k = 0; k < kBrokenPartCount; ++k)
             EXPECT_EQ(visual->GetPart(k).landed, 0) << ground;
         EXPECT_EQ(CountEffectsOf(dust), 0) << ground;

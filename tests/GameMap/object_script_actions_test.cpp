@@ -221,8 +221,10 @@ TEST_F(ObjectScriptActionsTest, ChangeVehicleMakesEnablesAndEntersTheNewOne)
         mode->RemoveObject(made);
         mode->RemoveObject(old->GetObject());
         old->GetObject()->SetActor(nullptr);
-        registry.DeleteAll();
+        // The made object goes before the definitions: it still points at the one it was made from, which
+        // forgot it when the mode let it go.
         delete made;
+        registry.DeleteAll();
         objects.clear();
     }
 }

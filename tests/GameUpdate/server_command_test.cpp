@@ -66,6 +66,30 @@ TEST_F(ServerQueueTest, OfflinePostsAreRefusedAndTheirArgumentsFreed)
     EXPECT_EQ(client->GetQueuedJobCount(), 0);
 }
 
+// A job still running when the program ends: exit's handlers and the destructors of globals ran under it (the
+// sanitizer build reported the file lookups' folder listings freed under a menu's inventory request). The
+// worker is stopped at exit, so the job runs to its end before them.
+void SlowJob(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fprintf(stderr, "job ended\n");
+}
+
+void EndWhileAJobRuns()
+{
+    if (GetServerCommand()->PostRequest(&SlowJob, nullptr) != 0)
+        std::_Exit(3);
+    exit(0);
+}
+
+using ServerQueueDeathTest = ServerQueueTest;
+
+TEST_F(ServerQueueDeathTest, AJobRunningAtExitEndsBeforeTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWhileAJobRuns(), testing::ExitedWithCode(0), "job ended");
+}
+
 TEST_F(ServerQueueTest, ThreePostsStartOneAndQueueTwoStartedOnePerUpdate)
 {
     ServerCommand* client = GetServerCommand();

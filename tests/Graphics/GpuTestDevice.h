@@ -12,6 +12,7 @@
 #include "SDK/Graphics/RenderBufferOGL.h"
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -52,7 +53,10 @@ protected:
 
     void TearDown() override
     {
-        // Textures loaded by name keep GL names of this context: none may reach the next test's context.
+        // Textures loaded by name keep GL names of this context: none may reach the next test's context. The
+        // sprites and fonts (the loading screen's picture too) let go of theirs first, or the next match's
+        // loading screen would release a deleted texture; they load again when next asked for.
+        FreeAllSprites();
         for (int i = Texture2D::ManagedCount() - 1; i >= 0; --i)
             if (Texture2D::ManagedAt(i)->GetFileName())
                 delete Texture2D::ManagedAt(i);

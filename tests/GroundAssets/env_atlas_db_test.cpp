@@ -475,7 +475,9 @@ TEST(EnvAtlasBuild, EmptySubMeshEntriesAreEightBytes)
     EXPECT_EQ(bytes.size(), textureTable + modelTable);
     // Texture A is the stand-alone texture 0; B and C are absent.
     ASSERT_GE(bytes.size(), 12u);
-    const int32_t* last = reinterpret_cast<const int32_t*>(bytes.data() + bytes.size() - 12);
+    // Copied out: the file's integers sit at any byte offset, where an int32_t may not be read in place.
+    int32_t last[3];
+    std::memcpy(last, bytes.data() + bytes.size() - 12, sizeof(last));
     EXPECT_EQ(last[0], 0);
     EXPECT_EQ(last[1], -1);
     EXPECT_EQ(last[2], -1);

@@ -352,7 +352,8 @@ TEST_F(AssemblyFrameTest, EnteringANewTankOpensTheClassListWithTheThirdClassAndE
     MenuManager::GetInstance()->ShowFrame(f, false);
     SelectionMenuFrame* list = f->GetSelectionPanel();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetTileCount(), GetClassCardData()->Length());
+    const std::unique_ptr<Array<CardDataCfg*>> classData(GetClassCardData());
+    EXPECT_EQ(list->GetTileCount(), classData->Length());
     EXPECT_EQ(list->IndexOfTile(list->GetSelectedTile()), 2);
     for (int s = 0; s < Frame::kMainSlotCount; ++s)
         EXPECT_EQ(f->GetSlotCard(s), nullptr) << "slot " << s;

@@ -2,19 +2,27 @@
 #include "SDK/Graphics/Model/PodScene.h"
 #include "utils/LogCapture.h"
 
-using ModelLoaderTest = ModelFixture;
+class ModelLoaderTest : public ModelFixture
+{
+  protected:
+    // A POD file of one node and no mesh.
+    void WriteOneNodePod(const std::string& rel)
+    {
+        PodScene s;
+        s.numMeshNode = 0;
+        PodNode n;
+        n.name = "only";
+        s.nodes.push_back(n);
+        std::vector<uint8_t> pod;
+        WritePodScene(s, pod);
+        WriteBytes(rel, pod);
+    }
+};
 
 TEST_F(ModelLoaderTest, MissingGlmFallsBackToPodAndTheCacheFindsItUnderEitherName)
 {
     Model* box = CreateModelFromShapes({MakeBoxShape("box", 1, 1, 1)});
-    PodScene s;
-    s.numMeshNode = 0;
-    PodNode n;
-    n.name = "only";
-    s.nodes.push_back(n);
-    std::vector<uint8_t> pod;
-    WritePodScene(s, pod);
-    WriteBytes("data/models/a.POD", pod);
+    WriteOneNodePod("data/models/a.POD");
     delete box;
 
     Model* m = LoadModel("data/models/a.glm");
@@ -28,6 +36,28 @@ TEST_F(ModelLoaderTest, MissingGlmFallsBackToPodAndTheCacheFindsItUnderEitherNam
     EXPECT_EQ(Model::ManagedCount(), 1);
     EXPECT_EQ(FindModelByPath("a.P"), m);
     EXPECT_EQ(FindModelByPath(""), nullptr);
+}
+
+// The rockets' and bullets' shared models live in such slots: a pointer kept across ResetModels pointed at the
+// deleted model, and the next rocket read its meshes.
+TEST_F(ModelLoaderTest, AKeptModelSlotLoadsItsModelAgainAfterEveryModelWasDeleted)
+{
+    WriteOneNodePod("data/models/kept.POD");
+    PersistentModelSlot slot("data/models/kept.POD");
+    EXPECT_EQ(slot.Peek(), nullptr) << "nothing loaded before the first Get";
+    Model* first = slot.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(slot.Get(), first);
+    EXPECT_EQ(slot.Peek(), first);
+    EXPECT_EQ(first->levelScoped, 0) << "kept for the run";
+
+    ResetModels();
+    EXPECT_EQ(slot.Peek(), nullptr) << "the deleted model is not handed out";
+    Model* again = slot.Get();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, FindLoadedModel("data/models/kept.POD", false)) << "loaded again into the registry";
+    EXPECT_EQ(Model::ManagedCount(), 1);
+    EXPECT_EQ(slot.Peek(), again);
 }
 
 TEST_F(ModelLoaderTest, TheModelListLoadsEveryNamedModel)

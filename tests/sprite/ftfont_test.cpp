@@ -190,7 +190,8 @@ TEST_F(FTFontTest, AtlasDoublesWidthThenHeightAndKeepsEarlierGlyphs)
             atlas.GetFreeRegion(r.data());
             regions.push_back(r);
             EXPECT_EQ(font.GetTexture(), atlas.GetTexture());
-            EXPECT_EQ(font.GetHeader().textureWidth, atlas.GetWidth());
+            // Copied out: the packed header's field may sit at an odd address, where no reference may bind to it.
+            EXPECT_EQ(int(font.GetHeader().textureWidth), atlas.GetWidth());
         }
     }
     ASSERT_EQ(sizes.size(), 3u);

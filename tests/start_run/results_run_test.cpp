@@ -15,6 +15,7 @@
 #include "Menus/MatchMenuFrames.h"
 #include "Menus/ResultMenuFrame.h"
 #include "SDK/GameMode/GameMode.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -127,6 +128,16 @@ void ResultsRunProbe()
     case RESULTS_SCORES:
     {
         SkirmishMenuFrame* frame = SkirmishMenuFrame::GetInstance();
+        // The rows are translucent over the running match: a burning wreck or a brick wall behind a row
+        // turned its blue brown. The match is held under the scene's black fade while the table is judged,
+        // so that the rows' own colours are what the frame shows.
+        // (The controls wait for a fade to fall, so it is laid over once the table is up.)
+        Scene* scene = GetScene();
+        if (IsOverlayFrameListed(frame) && scene && r.scores.empty() && r.stepPasses > 10)
+        {
+            scene->fadeTimer = scene->fadeDuration;
+            scene->fadeRate = 0.0f;
+        }
         if (IsOverlayFrameListed(frame) && r.stepPasses > 20 && !r.captureInto && r.scores.empty())
         {
             r.scoreFrameListed = true;
@@ -143,6 +154,11 @@ void ResultsRunProbe()
         }
         if (!r.scores.empty() || r.stepPasses > 200)
         {
+            if (Scene* scene = GetScene())
+            {
+                scene->fadeTimer = 0.0f;
+                scene->fadeRate = -1.0f;
+            }
             GameRunXdo("keyup Tab", true);
             Next("tab up");
         }

@@ -17,7 +17,8 @@ namespace
 // round) answered.
 // The global generator, the build generator's own and each new match's seed come from the clock; each test
 // instead starts them from its name, so a run repeats the last one's draws (scatter, paints, accessories, computer choices)
-// and a failure can be replayed.
+// and a failure can be replayed. Draws the game seeds from the time while it runs (a convoy's build, an escort's
+// route) read a clock stopped at the same number, whatever second the test starts in.
 // KORVANE_TEST_SEED mixes another number in, to try the tests on other draws.
 class TestStartReset : public ::testing::EmptyTestEventListener
 {
@@ -33,7 +34,10 @@ class TestStartReset : public ::testing::EmptyTestEventListener
         SeedGlobalRandom(seed);
         TankAsmGenerator::GetInstance()->random.Seed(seed);
         g_PresetMatchSeed = seed ? seed : 1u;
+        s_clockSeconds = int64_t(seed);
+        Random::seedClock = [] { return s_clockSeconds; };
     }
+    static inline int64_t s_clockSeconds = 0;
 };
 }
 

@@ -170,6 +170,15 @@ SelectionMenuFrame::~SelectionMenuFrame()
             list->RemoveChild(tile);
         delete tile;
     }
+    // OK and Cancel taken off the panel (RemoveButtons, or an OK made detached) are still the panel's; those on it
+    // go with its children. Taking a child off leaves its parent pointer as it was, so the child list tells.
+    for (ResizableButton** b : {&okButton, &cancelButton})
+        if (ResizableButton* button = *b;
+            button && !children.Contains(button) && (!button->parent || button->parent == this))
+        {
+            *b = nullptr;
+            delete button;
+        }
 }
 
 void SelectionMenuFrame::AddRemoveButton(MenuCallback onRemove)

@@ -12,6 +12,7 @@
 #include "SDK/utils/WorkerThread.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -111,10 +112,29 @@ const char* GetServerCommandName(int command)
     return command >= 1 && command <= SERVER_COMMAND_COUNT ? kCommandNames[command] : "";
 }
 
+namespace
+{
+// A job posted just before the quit (a menu's inventory request, say) may still run when main returns. The
+// exit handlers and the destructors of globals that follow free what jobs read (the folder listings behind
+// every file open, the TLS library), so the worker is stopped first.
+constexpr int kExitTransferWaitMs = 3000;
+void StopServerWorkerAtExit()
+{
+    if (g_serverCommand)
+        g_serverCommand->StopWorkerForExit(kExitTransferWaitMs);
+}
+}
+
 ServerCommand* GetServerCommand()
 {
     if (!g_serverCommand)
+    {
         g_serverCommand = new ServerCommand();
+        // Registered after the client's construction made libcurl register its own exit clean-up and after
+        // the globals made before main, so it runs before all of them.
+        static const bool registered = atexit(&StopServerWorkerAtExit) == 0;
+        (void)registered;
+    }
     return g_serverCommand;
 }
 
@@ -183,7 +203,7 @@ ServerCommand::~ServerCommand()
 
 void ServerCommand::CreateWorker()
 {
-    if (m_worker)
+    if (m_worker || m_workerStopped)
         return;
     m_worker = new WorkerThread();
     m_worker->callback = &ServerCommand::RunJob;
@@ -219,7 +239,7 @@ void ServerCommand::StartJob(ServerJob function, void* argument)
 
 int ServerCommand::PostRequest(ServerJob function, void* argument, ServerJobRelease release)
 {
-    if (m_offline || !function)
+    if (m_offline || m_workerStopped || !function)
     {
         // Refused: the job never runs, so nothing else would free its argument.
         if (release)
@@ -246,6 +266,17 @@ void ServerCommand::WaitForWorker()
 {
     if (m_worker)
         m_worker->WaitUntilIdle();
+}
+
+void ServerCommand::StopWorkerForExit(int transferWaitMs)
+{
+    m_workerStopped = true;
+    if (!m_worker)
+        return;
+    CloseHttpTransfers(transferWaitMs);
+    // The destructor waits for the running job and ends the thread; the queued jobs never start.
+    delete m_worker;
+    m_worker = nullptr;
 }
 
 void ServerCommand::Update()

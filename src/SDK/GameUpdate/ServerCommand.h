@@ -118,8 +118,8 @@ public:
     bool HasWorker() const { return m_worker != nullptr; }
     // Idle when there is no worker or it runs no job.
     bool IsWorkerIdle() const;
-    // 0 started at once, -2 queued behind the running job, -1 refused (offline or no function: release, when
-    // given, frees the argument).
+    // 0 started at once, -2 queued behind the running job, -1 refused (offline, stopped for the exit, or no
+    // function: release, when given, frees the argument).
     int PostRequest(ServerJob function, void* argument, ServerJobRelease release = nullptr);
     int GetQueuedJobCount() const { return m_pendingRequests.Length(); }
     // Any thread: listener calls wait for the next Update.
@@ -132,6 +132,10 @@ public:
     void QueueCallback(intptr_t value, int32_t extra, int32_t member, int32_t part);
     // Blocks until the running job, if any, has finished.
     void WaitForWorker();
+    // For the process's end: closes transfers (a job inside one ends at its next progress call, waiting at most
+    // transferWaitMs for it), waits for the running job and ends the worker; no worker is made after it, and
+    // later posts are refused.
+    void StopWorkerForExit(int transferWaitMs);
     void AddConfigListener(ServerConfigListener* listener);
     void RemoveConfigListener(ServerConfigListener* listener);
     int AddErrorListener(ErrorListener* listener);
@@ -336,6 +340,7 @@ private:
     char* m_loginToken = nullptr;
     bool m_loggedIn = false;
     WorkerThread* m_worker = nullptr;
+    bool m_workerStopped = false; // StopWorkerForExit ran
     ServerJob m_runningJob = nullptr;
     void* m_runningArgument = nullptr;
     Array<ReqTailEntry*> m_pendingRequests;
@@ -375,7 +380,8 @@ private:
     std::atomic<bool> m_cacheLoaded{false};
 };
 
-// The client, made on first use and kept until exit (DestroyServerCommand is for tests).
+// The client, made on first use and kept until exit (DestroyServerCommand is for tests); its worker is stopped
+// at exit before the globals its jobs read are destroyed.
 ServerCommand* GetServerCommand();
 void DestroyServerCommand();
 // The session's keys as narrow texts, never null: a copy per thread, valid until that thread's next call.

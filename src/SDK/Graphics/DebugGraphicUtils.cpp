@@ -125,7 +125,7 @@ void DebugGraphicUtils::DeleteBuffers()
         *b = nullptr;
     }
     // The model's buffers go with the device; the model itself stays in the model cache.
-    m_sphereModel = nullptr;
+    m_sphereModel.Forget();
 }
 
 int DebugGraphicUtils::SwitchOf(int layer) { return layer >= 0 && layer <= 8 ? kLayerSwitch[layer] : -1; }

@@ -14,6 +14,7 @@
 // first draw with a device and released with the device's objects (a restart pass makes a new context).
 // Main thread only.
 #include "SDK/DataStructures/Array.h"
+#include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Graphics/VertexTypes.h"
 #include "SDK/math/Color.h"
 #include "SDK/math/Matrix.h"
@@ -203,7 +204,8 @@ private:
     BufferObject* m_trianglesVertexBuffer = nullptr;
     BufferObject* m_trianglesIndexBuffer = nullptr;
     BufferObject* m_matricesBuffer = nullptr; // instance transforms
-    Model* m_sphereModel = nullptr;
+    // Kept across a reset of every model (which deletes it) by the slot.
+    PersistentModelSlot m_sphereModel{"data/models/others/sphere.glm", false};
     mutable bool m_invalidLayerReported = false;
 };
 

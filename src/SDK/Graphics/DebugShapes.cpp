@@ -383,13 +383,10 @@ void DebugGraphicUtils::DrawSphereModel(const Vector3& centre, float radius, con
     Graphics* d = Graphics::GetInstance();
     if (!d)
         return;
-    if (!m_sphereModel)
-    {
-        m_sphereModel = LoadPersistentModel("data/models/others/sphere.glm", false);
-        if (!m_sphereModel)
-            return;
-        m_sphereModel->CreateBuffers();
-    }
+    Model* sphere = m_sphereModel.Get();
+    if (!sphere)
+        return;
+    sphere->CreateBuffers();
     const Color c = colour ? *colour : Color(255, 255, 255, 255);
     const DeviceStateSnapshot saved = d->CaptureStates();
     d->color[0] = c.r * ColorByteToUnit;
@@ -398,7 +395,7 @@ void DebugGraphicUtils::DrawSphereModel(const Vector3& centre, float radius, con
     d->color[3] = kSphereModelAlpha;
     Matrix world = Matrix::MakeUniformScale(radius);
     world.SetTranslation(centre);
-    m_sphereModel->RenderWithDrawVertexBatch(world);
+    sphere->RenderWithDrawVertexBatch(world);
     d->RestoreStates(saved);
 }
 

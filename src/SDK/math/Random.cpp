@@ -47,9 +47,11 @@ void Random::Seed(uint64_t seed)
     m_s1 = RandomFmix64(m_s0);
 }
 
+int64_t (*Random::seedClock)() = [] { return static_cast<int64_t>(std::time(nullptr)); };
+
 void Random::SeedFromTime()
 {
-    Seed(static_cast<uint64_t>(static_cast<int64_t>(std::time(nullptr))));
+    Seed(static_cast<uint64_t>(seedClock()));
 }
 
 uint64_t Random::NextU64()

@@ -18,7 +18,10 @@ class Random
 
     // s0 = fmix64(seed * 0x0239E9C5), s1 = fmix64(s0). Seed 0 gives an all-zero state whose draws are all 0.
     void Seed(uint64_t seed);
+    // Seeds with seedClock(): the calendar time in seconds unless a test fixed the clock, so that a draw the
+    // game seeds from the time repeats from run to run.
     void SeedFromTime();
+    static int64_t (*seedClock)();
 
     // One xorshift128+ step (shifts 23, 17, 26).
     uint64_t NextU64();

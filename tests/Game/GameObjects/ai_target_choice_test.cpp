@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,6 +36,19 @@ public:
     void SetFiring(bool on) { m_fire = on; }
     bool canHit = true;
 };
+
+// The navigation file of a ground made of the boxes (each its lowest and highest corner).
+Array<uint8_t> BoxesNavigationFile(std::initializer_list<std::pair<Vector3, Vector3>> boxes)
+{
+    NavGeometrySoup soup;
+    for (const auto& [low, high] : boxes)
+        soup.AddBox(low, high);
+    NavBuildSettings settings;
+    settings.tileSize = 64.0f;
+    Array<uint8_t> file;
+    EXPECT_TRUE(BuildNavigationFile(soup, settings, file));
+    return file;
+}
 
 class AITargetChoiceTest : public NavigatorFixture
 {
@@ -78,6 +93,19 @@ protected:
     static NavigatorAIController* Ctl(GameObject* unit)
     {
         return static_cast<NavigatorAIController*>(unit->GetActor()->GetController());
+    }
+    // The match's navigation replaced by one loaded from the file; false when it does not load.
+    bool UseNavigation(const Array<uint8_t>& file)
+    {
+        auto* navigation = new GameNavigation();
+        if (file.IsEmpty() || !navigation->Load(file.Length(), &file[0]))
+        {
+            delete navigation;
+            return false;
+        }
+        mode->DestroyNavigation();
+        mode->SetNavigation(navigation);
+        return true;
     }
 
     GameObjectSighting* sighting = nullptr;
@@ -252,16 +280,9 @@ TEST_F(AITargetChoiceTest, ANearTargetIsCircledFromWhereTheUnitStands)
 // the north side a point reaches (100, 0) only round one of the wall's ends.
 const Array<uint8_t>& WalledNavigationFile()
 {
-    static Array<uint8_t> file;
-    if (file.IsEmpty())
-    {
-        NavGeometrySoup soup;
-        soup.AddBox(Vector3(-40.0f, -1.0f, -60.0f), Vector3(360.0f, 0.0f, 100.0f));
-        soup.AddBox(Vector3(40.0f, 0.0f, 8.0f), Vector3(160.0f, 6.0f, 10.0f));
-        NavBuildSettings settings;
-        settings.tileSize = 64.0f;
-        EXPECT_TRUE(BuildNavigationFile(soup, settings, file));
-    }
+    static const Array<uint8_t> file =
+        BoxesNavigationFile({{Vector3(-40.0f, -1.0f, -60.0f), Vector3(360.0f, 0.0f, 100.0f)},
+                             {Vector3(40.0f, 0.0f, 8.0f), Vector3(160.0f, 6.0f, 10.0f)}});
     return file;
 }
 
@@ -271,11 +292,7 @@ TEST_F(AITargetChoiceTest, ACirclePointBehindAWallIsTakenTheOtherWayRoundNotWher
     // the wall, their road to the target round its ends over one and a half times the straight line. The step
     // is turned the other way round from where the unit stands, one angle increment on: it is sent 50 degrees
     // round, not to the place it stands on (where it arrived at once and stood until its next think).
-    const Array<uint8_t>& file = WalledNavigationFile();
-    auto* navigation = new GameNavigation();
-    ASSERT_TRUE(!file.IsEmpty() && navigation->Load(file.Length(), &file[0]));
-    mode->DestroyNavigation();
-    mode->SetNavigation(navigation);
+    ASSERT_TRUE(UseNavigation(WalledNavigationFile()));
     CombatUnit* self = Add(0, 100.0f, 30.0f, true);
     CombatUnit* enemy = Add(1, 100.0f, 0.0f);
     NavigatorAIController* controller = Ctl(self);
@@ -297,6 +314,57 @@ TEST_F(AITargetChoiceTest, ACirclePointBehindAWallIsTakenTheOtherWayRoundNotWher
         const Vector3 offset = controller->GetCirclePoint() - self->GetPosition();
         EXPECT_GT(std::sqrt(offset.x * offset.x + offset.z * offset.z), 10.0f) << "sent where it stands";
         EXPECT_TRUE(Nav(self)->HasDestination());
+    }
+}
+
+// The flat navigation's ground moved 40 east, with a spit 60 long and 6 wide running west from its middle into
+// ground that cannot be driven: round a point near the spit's tip every place but the spit itself is off the
+// mesh, and snaps back onto the tip.
+const Array<uint8_t>& SpitNavigationFile()
+{
+    static const Array<uint8_t> file =
+        BoxesNavigationFile({{Vector3(0.0f, -1.0f, -60.0f), Vector3(400.0f, 0.0f, 100.0f)},
+                             {Vector3(-60.0f, -1.0f, -3.0f), Vector3(0.0f, 0.0f, 3.0f)}});
+    return file;
+}
+
+TEST_F(AITargetChoiceTest, AUnitPressedAgainstItsTargetAtTheGroundsEdgeDrivesOffToAFiringPlace)
+{
+    // At the spit's tip, 7 from its target and out of its gun's reach (too near for the gun to dip to it), the
+    // unit's steps round the target (50 degrees either way, 20 to 40 off, on its side) all lie off the ground
+    // and snap back onto the tip where it stands: it arrived at once, stood, and stepped to the same place at
+    // every think, without backing off (backward manoeuvres off) or firing, for as long as the target stood.
+    // It is sent to a place round the target with a shot at it, at a firing distance, instead.
+    ASSERT_TRUE(UseNavigation(SpitNavigationFile()));
+    CombatUnit* self = Add(0, -57.0f, 0.0f, true);
+    CombatUnit* enemy = Add(1, -50.0f, 0.0f);
+    weaponAI->canHit = false;
+    NavigatorAIController* controller = Ctl(self);
+    controller->SetBackwardManeuvers(false, false);
+    controller->SetMovementHaltWhenShooting(false, 60.0f, true, 30.0f * MathPi / 180.0f);
+    const auto flat = [](const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        SCOPED_TRACE(seed);
+        SeedGlobalRandom(seed);
+        controller->Halt(-1.0f);
+        controller->AttackTargetOnly(enemy, -1.0f);
+        // Not firing, about half of the thinks drive at the target (where it already is); the others go on
+        // round it: within 20 thinks one sends it off.
+        bool sent = false;
+        for (int i = 0; i < 20 && !sent; ++i)
+        {
+            ASSERT_EQ(controller->GetCircledTarget(), enemy);
+            EXPECT_GE(flat(controller->GetCirclePoint(), enemy->GetPosition()), 10.0f - 0.01f)
+                << "a circle point hull to hull with the target";
+            sent = Nav(self)->HasDestination();
+            if (!sent)
+                controller->ThinkNow();
+        }
+        ASSERT_TRUE(sent) << "it never left the target's side";
+        const Vector3 destination = Nav(self)->GetDestination();
+        EXPECT_GT(flat(destination, self->GetPosition()), 5.0f) << "sent where it stands";
+        EXPECT_GE(flat(destination, enemy->GetPosition()), 10.0f - 0.01f);
     }
 }
 

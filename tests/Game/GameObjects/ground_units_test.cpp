@@ -618,9 +618,10 @@ protected:
     }
     void TearDown() override
     {
-        WeaponMgr::GetInstance().Clear();
         GroundUnitsTest::TearDown();
-        // After the objects: a field gun's stack names the card definitions.
+        // After the objects: their weapons read the weapon records as they go, and a field gun's stack names
+        // the card definitions.
+        WeaponMgr::GetInstance().Clear();
         CardDataMgr::GetInstance().Clear();
         ComponentMgr::GetInstance().Clear();
     }

@@ -1696,8 +1696,12 @@ void NavigatorAIController::UpdateCombatMovement()
             ComputeCirclePoint();
             CheckCirclePath();
             // A step round the target that ends behind cover is taken to the nearest place with a shot instead.
+            // So is a step that leads nowhere: with the ground beyond the unit not drivable (water, a cliff
+            // edge), every point on its side of the target snapped back to where it stood, hull to hull with
+            // the target, where its gun could not dip to it; it arrived at once, stood, and stepped to the
+            // same place at every think for as long as the target stood.
             Vector3 place;
-            if (!HasLineOfFireFrom(m_circlePoint, m_circledTarget) && FindFiringPlace(place))
+            if ((!HasLineOfFireFrom(m_circlePoint, m_circledTarget) || CircleArrived()) && FindFiringPlace(place))
                 m_circlePoint = place;
         }
     }

@@ -27,7 +27,7 @@
 
 namespace rocketprojectile_detail
 {
-Model* g_rocketModel = nullptr; // kept for the run once loaded
+PersistentModelSlot g_rocketModel(kRocketModelFile);
 bool g_rocketDebugColour = false;
 
 // The point of the segment a..b closest to p (the line helper answers for the unbounded line).
@@ -43,14 +43,13 @@ Vector3 ClosestOnSegment(const Vector3& a, const Vector3& b, const Vector3& p)
 }
 } // namespace rocketprojectile_detail
 
-Model* RocketProjectile::GetSharedModel() { return rocketprojectile_detail::g_rocketModel; }
+Model* RocketProjectile::GetSharedModel() { return rocketprojectile_detail::g_rocketModel.Peek(); }
 
 RocketProjectile::RocketProjectile(const Vector3& start, const Vector3& startVelocity) : Projectile(start, startVelocity)
 {
     using namespace rocketprojectile_detail;
-    if (!g_rocketModel)
-        g_rocketModel = LoadPersistentModel(kRocketModelFile, true);
-    rocketMesh = g_rocketModel && g_rocketModel->meshCount > 0 ? &g_rocketModel->meshes[0] : nullptr;
+    Model* model = g_rocketModel.Get();
+    rocketMesh = model && model->meshCount > 0 ? &model->meshes[0] : nullptr;
     previousPosition = start;
     matrix = Matrix::FromDirectionAndPosition(direction, start);
     velocity = Vector3(0.0f, 0.0f, 0.0f); // the rocket moves itself

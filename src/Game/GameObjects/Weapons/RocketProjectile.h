@@ -44,7 +44,8 @@ public:
     void GetParentTransform(Matrix& out, PSystem* key) override;
     void OnPSystemDeath(PSystem* system) override;
 
-    // The shared rocket model: loaded by the first rocket, kept for the run.
+    // The shared rocket model: loaded by the first rocket and kept for the run; null after ResetModels until the
+    // next rocket loads it again.
     static Model* GetSharedModel();
 
     RocketLauncher* launcher = nullptr; // not owned

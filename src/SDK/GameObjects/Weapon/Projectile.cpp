@@ -31,7 +31,7 @@ namespace
 // never wider, so a shot into the sky still ends.
 constexpr float kProjectileWorldHalfExtent = 4096.0f;
 constexpr const char* kProjectileModelFile = "data/models/weapons/bullet.POD";
-Model* g_projectileModel = nullptr;
+PersistentModelSlot g_projectileModel(kProjectileModelFile);
 
 GeoTerrain* ProjectileSceneTerrain()
 {
@@ -102,10 +102,7 @@ Projectile::Projectile(const Vector3& startPosition, const Vector3& startVelocit
     if (DebugGraphicUtils* debug = DebugGraphicUtils::Instance())
         debug->AddLineFromPoints(launchPosition, launchPosition + direction, DebugGraphicUtils::kLayerDefault, &red, 1);
 
-    if (!g_projectileModel)
-    {
-        g_projectileModel = LoadPersistentModel(kProjectileModelFile, true);
-    }
+    g_projectileModel.Get();
 }
 
 Projectile::~Projectile()
@@ -114,9 +111,7 @@ Projectile::~Projectile()
         light.manager->RemoveLight(&light);
 }
 
-Model* Projectile::GetSharedModel() { return g_projectileModel; }
-
-void Projectile::ReleaseSharedModel() { g_projectileModel = nullptr; }
+Model* Projectile::GetSharedModel() { return g_projectileModel.Peek(); }
 
 void Projectile::SetParams(ProjectileParamsView* newParams)
 {
@@ -221,7 +216,8 @@ CollisionObject* Projectile::Update()
 void Projectile::Draw()
 {
     Scene* scene = GetScene();
-    if (!g_projectileModel || !scene)
+    Model* model = g_projectileModel.Peek();
+    if (!model || !scene)
         return;
     const Frustum& frustum = scene->frustum;
     auto distance = [this](const Vector4& plane) {
@@ -233,7 +229,7 @@ void Projectile::Draw()
         return;
     Matrix world = ProjectileFrame(direction);
     world.SetTranslation(position);
-    g_projectileModel->Render(world);
+    model->Render(world);
 }
 
 void Projectile::SetGun(Weapon* newGun)

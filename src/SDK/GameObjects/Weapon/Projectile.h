@@ -52,9 +52,9 @@ public:
     void SetIgnoreObject(GameObject* object) { ignoreObject = object; }
     bool IsLightAdded() const { return m_lightAdded; }
 
-    // The shared bullet model: loaded by the first projectile, kept for the run; tests unload it.
+    // The shared bullet model: loaded by the first projectile and kept for the run; null after ResetModels
+    // until the next projectile loads it again.
     static Model* GetSharedModel();
-    static void ReleaseSharedModel();
 
     Light light;
     Vector3 position;

@@ -747,8 +747,16 @@ Model* FindModelByPath(const char* fragment)
     return nullptr;
 }
 
+namespace
+{
+uint32_t g_modelResets = 0;
+}
+
 void ResetModels()
 {
     while (Model::ManagedCount() > 0)
         delete Model::ManagedAt(Model::ManagedCount() - 1);
+    ++g_modelResets;
 }
+
+uint32_t ModelResetCount() { return g_modelResets; }

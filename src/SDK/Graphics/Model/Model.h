@@ -173,3 +173,5 @@ void DeleteModelsByScope(uint8_t levelScoped);
 Model* FindModelByPath(const char* fragment);
 // Deletes every model (tests and shut-down).
 void ResetModels();
+// How many times ResetModels ran: a pointer to a model taken before it changed points at a deleted model.
+uint32_t ModelResetCount();

@@ -19,6 +19,27 @@ Model* FindLoadedModel(const char* fileName, bool tryOtherExtension);
 // LoadModel with linear filtering and clamped wrapping; the model stays for the whole run and gets its GPU
 // buffers now (when a device exists).
 Model* LoadPersistentModel(const char* fileName, bool loadTextures);
+// A model kept for the run under a fixed name, loaded by the first Get. ResetModels deletes
+// every model, kept ones too: after it Peek answers null and the next Get loads the model again, where a kept
+// pointer would point at the deleted one.
+class PersistentModelSlot
+{
+public:
+    explicit PersistentModelSlot(const char* fileName, bool loadTextures = true)
+        : m_fileName(fileName), m_loadTextures(loadTextures)
+    {
+    }
+    Model* Get();
+    Model* Peek() const;
+    // The next Get asks the model cache again.
+    void Forget() { m_model = nullptr; }
+
+private:
+    const char* m_fileName;
+    bool m_loadTextures;
+    Model* m_model = nullptr;
+    uint32_t m_resets = 0;
+};
 void SetModelLoadScale(float scale);
 float GetModelLoadScale();
 // Loads every model named in "data/models/models_list.lst"; returns how many were obtained.

@@ -169,6 +169,20 @@ Model* LoadPersistentModel(const char* fileName, bool loadTextures)
     return m;
 }
 
+Model* PersistentModelSlot::Get()
+{
+    if (m_resets != ModelResetCount())
+        m_model = nullptr;
+    if (!m_model)
+    {
+        m_model = LoadPersistentModel(m_fileName, m_loadTextures);
+        m_resets = ModelResetCount();
+    }
+    return m_model;
+}
+
+Model* PersistentModelSlot::Peek() const { return m_resets == ModelResetCount() ? m_model : nullptr; }
+
 int LoadAllModels()
 {
     OutputDebugText("\nCALLING LOAD ALL ON MODEL!");
