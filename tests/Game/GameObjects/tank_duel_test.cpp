@@ -215,9 +215,9 @@ TEST_F(TankDuelTest, CirclingAtCloseRangeEveryShellStrikesTheTarget)
 
 // A computer tank whose turret card was knocked off (its turret traverses 10 instead of 40 degrees a second)
 // circles a tank that stands without a driver 25 off: its hull turns faster than its turret, and circling, its
-// gun seldom bears (3 shots in the first 20 s). It stands and turns its hull to lay the gun. With its mortar,
-// whose least range (50) lies beyond the circle (20 to 40), it first drives out past that range, where the
-// mortar lobs its salvos too; with the mortar switched off it lays its gun where it stands.
+// gun seldom bears (3 shots in the first 20 s). With its mortar switched off it stands and turns its hull to lay
+// its gun. With its gun switched off it has no shot from there either: its mortar's least range (50) lies
+// beyond the circle (20 to 40), so it drives out past that range, where the mortar lobs its salvos.
 struct SlowTurretDuel
 {
     int shots = 0;    // the gun's
@@ -247,8 +247,8 @@ class SlowTurretDuelTest : public TankDuelTest
             ADD_FAILURE() << "the tanks";
             return r;
         }
-        if (!withMortar)
-            mortar->Disable();
+        // One of its two weapons is switched off.
+        (withMortar ? a->mainGun : static_cast<Weapon*>(mortar))->Disable();
         r.leastRange = mortar->minRange;
         a->params->rotSpeedTurret() = 10.0f;
         controller->SetKillTargetManeuvers(true, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
@@ -277,7 +277,7 @@ class SlowTurretDuelTest : public TankDuelTest
     }
 };
 
-TEST_F(SlowTurretDuelTest, WithItsMortarOffItStandsWhereItIsAndTurnsItsHullToLayItsGun)
+TEST_F(SlowTurretDuelTest, WithOnlyItsGunItStandsWhereItIsAndTurnsItsHullToLayIt)
 {
     const SlowTurretDuel r = Run(false);
     EXPECT_LT(r.farthest, r.leastRange) << "it stayed in its circle";
@@ -288,12 +288,13 @@ TEST_F(SlowTurretDuelTest, WithItsMortarOffItStandsWhereItIsAndTurnsItsHullToLay
     EXPECT_GE(r.struck, r.shots * 3 / 4);
 }
 
-TEST_F(SlowTurretDuelTest, WithItsMortarItFirstDrivesOutBeyondTheMortarsLeastRange)
+TEST_F(SlowTurretDuelTest, WithOnlyItsMortarItDrivesOutBeyondTheMortarsLeastRange)
 {
     const SlowTurretDuel r = Run(true);
     ASSERT_GT(r.leastRange, 0.0f);
+    EXPECT_EQ(r.shots, 0);
     EXPECT_GE(r.salvos, 2) << "its mortar fired";
     EXPECT_GE(r.gapAtFirstSalvo, r.leastRange) << "from beyond its least range";
-    EXPECT_GT(r.standing, 24 * 20) << "it stood";
-    EXPECT_GE(r.shots, 4) << "its gun bore on the target";
+    EXPECT_GT(r.standing, 24 * 15) << "it stood there";
+    EXPECT_GE(r.struck, 1) << "its shells came down on the target";
 }

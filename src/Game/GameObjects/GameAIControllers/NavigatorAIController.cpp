@@ -63,9 +63,10 @@ constexpr int kFiringPlaceBearings = 12;
 constexpr float kLineOfFireHalfWidth = 1.0f;
 // The gun's height over a unit's position when no weapon tells it, world units.
 constexpr float kDefaultGunHeight = 2.0f;
-// Laying the gun: a circling unit that has had no shot at its target for this long stands to lay its gun, and
-// goes back to circling once it has stood this long without one (a turret that traverses 10 degrees a second
-// turns half round in 18 s). A weapon's least range is cleared by this much more.
+// Laying the gun: a circling unit that has had no shot at its target for this long stands to lay its gun (and
+// after as long again without one, inside a weapon's least range, drives out beyond it), and goes back to
+// circling once it has stood the hold without one (a turret that traverses 10 degrees a second turns half round
+// in 18 s). A weapon's least range is cleared by this much more.
 constexpr float kLayGunAfter = 5.0f;       // seconds
 constexpr float kLayGunHold = 20.0f;       // seconds
 constexpr float kLeastRangeMargin = 10.0f; // world units
@@ -1269,8 +1270,17 @@ bool NavigatorAIController::HasShot() const
         return false;
     for (Weapon* weapon : object->GetWeapons())
     {
-        ProjectileGun* gun = weapon ? weapon->AsProjectileGun() : nullptr;
-        if (weapon && ((weapon->GetWeaponAI() && weapon->GetWeaponAI()->GetFire()) || (gun && gun->IsSalvoActive())))
+        WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
+        if (!ai)
+            continue;
+        // The mortar needs no aim: it has its shot while a salvo is under way and, loaded or reloading, while
+        // its target lies within its range limits.
+        if (auto* mortar = dynamic_cast<MortarGun*>(weapon))
+        {
+            if (mortar->IsSalvoActive() || (mortar->IsEnabled() && mortar->InReach(ai->GetTarget())))
+                return true;
+        }
+        else if (ai->GetFire())
             return true;
     }
     return false;
@@ -1354,6 +1364,7 @@ void NavigatorAIController::StopCircling()
     m_layingTime = 0.0f;
     m_layingPlace = Vector3();
     m_layingDistance = 0.0f;
+    m_layingMovedOut = false;
 }
 
 bool NavigatorAIController::HasLineOfFire(GameObject* target) const
@@ -1816,9 +1827,10 @@ void NavigatorAIController::UpdateCombatMovement()
 // Circling keeps the hull turning, and a gun whose turret traverses slower than the hull turns (a turret whose
 // card was knocked off) never comes to bear: such a unit circled a tank that stood without tracks for minutes,
 // within the least range of its mortar, and got a shot one step in fourteen. A unit that has had no shot for a
-// while stands and turns its hull so that its gun bears; when its target is inside a weapon's least range it
-// first drives out beyond it, to a place with a line of fire, so that weapon can fire too. While it has its
-// shot it stands; after long enough without one it circles again.
+// while stands and turns its hull so that its gun bears. Still without a shot there, with its target inside a
+// weapon's least range, it drives out beyond that range to a place with a line of fire, so that weapon can
+// fire too, and lays its gun there. While it has its shot it stands; after long enough without one it circles
+// again.
 bool NavigatorAIController::UpdateGunLaying(NavigatorAI* navigator, float arrivalRadius)
 {
     GameObject* self = GetObject();
@@ -1835,17 +1847,28 @@ bool NavigatorAIController::UpdateGunLaying(NavigatorAI* navigator, float arriva
         m_layingTime = 0.0f;
         m_noShotTime = 0.0f;
         m_layingDistance = 0.0f;
+        m_layingMovedOut = false;
+    }
+    m_layingTime = shot ? 0.0f : m_layingTime + elapsed;
+    if (!m_layingMovedOut && m_layingTime > navigator_controller::kLayGunAfter)
+    {
+        m_layingMovedOut = true;
         const float least = GetWeaponsLeastRange();
-        const float beyond = least + navigator_controller::kLeastRangeMargin;
         Vector3 place;
-        if (least > 0.0f && GetCircleDistance() < least &&
-            FindFiringPlaceOnCircle(m_circledTarget->GetPosition(), beyond, m_circledTarget, place))
+        if (least > 0.0f && m_currentDistance < least &&
+            FindFiringPlaceOnCircle(m_circledTarget->GetPosition(), least + navigator_controller::kLeastRangeMargin,
+                                    m_circledTarget, place))
         {
             m_layingPlace = place;
             m_layingDistance = least + navigator_controller::kLeastRangeMargin * 0.5f;
         }
     }
-    m_layingTime = shot ? 0.0f : m_layingTime + elapsed;
+    if (m_layingDistance > 0.0f && m_currentDistance >= m_layingDistance)
+    {
+        // Out beyond the least range: the time without a shot counts from here.
+        m_layingDistance = 0.0f;
+        m_layingTime = 0.0f;
+    }
     if (m_layingTime > navigator_controller::kLayGunHold)
     {
         // It had no shot from here either: it circles on (and may lay its gun again elsewhere).
@@ -1860,12 +1883,6 @@ bool NavigatorAIController::UpdateGunLaying(NavigatorAI* navigator, float arriva
     m_circlePoint = self->GetPosition();
     if (!navigator)
         return true;
-    if (m_layingDistance > 0.0f && m_currentDistance >= m_layingDistance)
-    {
-        // Out beyond the least range: the time without a shot counts from here.
-        m_layingDistance = 0.0f;
-        m_layingTime = 0.0f;
-    }
     if (m_layingDistance > 0.0f)
         navigator->MoveTo(m_layingPlace, arrivalRadius);
     else

@@ -327,8 +327,9 @@ public:
     bool FindFiringPlaceOnCircle(const Vector3& centre, float radius, GameObject* target, Vector3& place) const;
     // Set while the unit drives to a place found because its line of fire was blocked.
     bool IsSeekingLineOfFire() const { return m_seekingLineOfFire; }
-    // Set while the unit, having had no shot at its circled target for a while, stands (beyond the least
-    // range of a weapon that has one, when the target is inside it) and turns its hull so that its gun bears.
+    // Set while the unit, having had no shot at its circled target for a while, stands and turns its hull so
+    // that its gun bears (after a while more without one, beyond the least range of a weapon that has one
+    // when the target is inside it).
     bool IsLayingGun() const { return m_layingGun; }
     // The farthest least range of the unit's weapons that have ammunition (the mortar's 50), 0 without one.
     float GetWeaponsLeastRange() const;
@@ -399,7 +400,7 @@ private:
     // with a line of fire to the target.
     bool FindFiringPlaceOnRings(const Vector3& centre, std::initializer_list<float> rings, GameObject* target,
                                 Vector3& place) const;
-    // A weapon has its shot now: its aiming AI fires, or a salvo (the mortar's) is under way.
+    // A weapon has its shot now: its aiming AI fires, or the mortar fires or has its target within reach.
     bool HasShot() const;
     // The launch parameters of the first weapon with an aiming AI that gives them (the gun); false without.
     bool FirstAimedLaunch(WeaponLaunchParams& launch) const;
@@ -499,6 +500,7 @@ private:
     float m_layingTime = 0.0f;
     Vector3 m_layingPlace;
     float m_layingDistance = 0.0f;
+    bool m_layingMovedOut = false; // it has asked once whether to leave a least range
     // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
     // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
     // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots
