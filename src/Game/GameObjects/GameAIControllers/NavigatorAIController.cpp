@@ -338,8 +338,7 @@ void NavigatorAIController::Update()
     AIController::Update();
     // Laying its gun, the unit turns its hull after the gun's bearing as the turret moves too.
     NavigatorAI* navigator = GetNavigator();
-    if (m_layingGun && m_layingDistance <= 0.0f && m_circledTarget && navigator &&
-        navigator->GetMovementState() == NAVIGATOR_STATE_TURN)
+    if (m_layingTurn && m_circledTarget && navigator && navigator->GetMovementState() == NAVIGATOR_STATE_TURN)
         navigator->TurnTowards(GunBearingPoint(m_circledTarget));
 }
 
@@ -710,6 +709,7 @@ void NavigatorAIController::Think()
     m_backingUp = false;
     m_hadShot = m_shotSinceThink || HasShot();
     m_shotSinceThink = false;
+    m_layingTurn = false;
     // A target that died is no longer worth driving after or keeping for its leave-alone time.
     if (m_target && !m_target->IsEnabledAndAlive() && m_target != m_defendedObject)
         DropTarget();
@@ -1365,6 +1365,7 @@ void NavigatorAIController::StopCircling()
     m_layingPlace = Vector3();
     m_layingDistance = 0.0f;
     m_layingMovedOut = false;
+    m_layingTurn = false;
 }
 
 bool NavigatorAIController::HasLineOfFire(GameObject* target) const
@@ -1883,10 +1884,11 @@ bool NavigatorAIController::UpdateGunLaying(NavigatorAI* navigator, float arriva
     m_circlePoint = self->GetPosition();
     if (!navigator)
         return true;
-    if (m_layingDistance > 0.0f)
-        navigator->MoveTo(m_layingPlace, arrivalRadius);
-    else
+    m_layingTurn = m_layingDistance <= 0.0f;
+    if (m_layingTurn)
         navigator->TurnTowards(GunBearingPoint(m_circledTarget));
+    else
+        navigator->MoveTo(m_layingPlace, arrivalRadius);
     return true;
 }
 

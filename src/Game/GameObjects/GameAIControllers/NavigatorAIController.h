@@ -501,6 +501,7 @@ private:
     Vector3 m_layingPlace;
     float m_layingDistance = 0.0f;
     bool m_layingMovedOut = false; // it has asked once whether to leave a least range
+    bool m_layingTurn = false;     // this think turned the hull to lay the gun: the steps follow the gun's bearing
     // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
     // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
     // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots
