@@ -215,7 +215,7 @@ TEST_F(TankDuelTest, CirclingAtCloseRangeEveryShellStrikesTheTarget)
 
 // A computer tank whose turret card was knocked off (its turret traverses 10 instead of 40 degrees a second)
 // circles a tank that stands without a driver 25 off: its hull turns faster than its turret, and circling, its
-// gun seldom bears (3 shots in the first 20 s). With its mortar switched off it stands and turns its hull to lay
+// gun seldom bears. With its mortar switched off it stands and turns its hull to lay
 // its gun. With its gun switched off it has no shot from there either: its mortar's least range (50) lies
 // beyond the circle (20 to 40), so it drives out past that range, where the mortar lobs its salvos.
 struct SlowTurretDuel
@@ -281,7 +281,7 @@ TEST_F(SlowTurretDuelTest, WithOnlyItsGunItStandsWhereItIsAndTurnsItsHullToLayIt
 {
     const SlowTurretDuel r = Run(false);
     EXPECT_LT(r.farthest, r.leastRange) << "it stayed in its circle";
-    // Circling, it stood 14 s of the 40 and had its shot in 16 s of them.
+    // Circling all the while, such a tank stood 8 to 14 s of the 40 and had its shot for 9 to 16 s of them.
     EXPECT_GT(r.standing, 24 * 20) << "it stood";
     EXPECT_GT(r.solution, 24 * 20) << "its gun bore on the target";
     EXPECT_GE(r.shots, 6);
