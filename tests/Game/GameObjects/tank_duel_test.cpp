@@ -215,9 +215,9 @@ TEST_F(TankDuelTest, CirclingAtCloseRangeEveryShellStrikesTheTarget)
 
 // A computer tank whose turret card was knocked off (its turret traverses 10 instead of 40 degrees a second)
 // circles a tank that stands without a driver 25 off: its hull turns faster than its turret, and circling, its
-// gun seldom bears. With its mortar switched off it stands and turns its hull to lay
-// its gun. With its gun switched off it has no shot from there either: its mortar's least range (50) lies
-// beyond the circle (20 to 40), so it drives out past that range, where the mortar lobs its salvos.
+// gun seldom bears. With its mortar switched off it stands and turns its hull to lay its gun. With its gun
+// switched off it has no shot from there either: its mortar's least range (50) lies beyond the circle (20 to
+// 40), so it drives out past that range, where the mortar lobs its salvos.
 struct SlowTurretDuel
 {
     int shots = 0;    // the gun's
