@@ -93,7 +93,13 @@ bool ReportHazardImpact(GameObject* source, EnvWeapon* weapon, const char* weapo
 
 // --- mines -------------------------------------------------------------------------------------------------
 
-void MineObject::Init() { GameObject::Init(); }
+// A mine is a target of the computer units (when their classes admit it) and of the auto-aim, and takes the
+// damage of shells: a shot or a splash can clear it before anything drives over it.
+void MineObject::Init()
+{
+    GameObject::Init();
+    m_hitDamage = 1;
+}
 
 void MineObject::CreateModel()
 {
@@ -171,7 +177,12 @@ void MineObject::Render(int pass)
 
 // --- mine fields -------------------------------------------------------------------------------------------
 
-void MineFieldObject::Init() { GameObject::Init(); }
+// As a mine: a field takes the damage of the shells that burst on its volume or near its centre.
+void MineFieldObject::Init()
+{
+    GameObject::Init();
+    m_hitDamage = 1;
+}
 
 // The model a field holds is its definition's outline of the volume, which the editor draws and the match
 // never does: there is nothing to see, so nothing for the auto-aim to lock on, even when the field is made

@@ -963,12 +963,11 @@ TEST_F(CaptureModesTest, MinesWithoutTheirWeaponsHurtNobody)
     EXPECT_TRUE(mode->impacted.empty());
 }
 
-// Mines and fields start as no targets. Made targets (a mission may set any object's flag), they take hits,
-// and the auto-aim and the computer units choose them by their own rules: the auto-aim takes what has a body
-// to see (a mine's model) and never the invisible field, whose model is only its editor outline; computer
-// tanks take neither, as their target classes admit neither, until a mission names the hazards' classes. An
-// enemy's blast that reaches either clears it (life 1).
-TEST_F(CaptureModesTest, MadeTargetsTheAutoAimTakesOnlyTheMineComputerTanksNeitherAndABlastClearsBoth)
+// Mines and fields are targets: they take hits, and the auto-aim and the computer units may choose them by
+// their own rules. The auto-aim takes what has a body to see (a mine's model) and never the invisible field,
+// whose model is only its editor outline; computer tanks take neither, as their target classes admit
+// neither, until a mission names the hazards' classes. An enemy's blast that reaches either clears it.
+TEST_F(CaptureModesTest, MinesAndFieldsAreTargetsTheAutoAimTakesOnlyTheMineAndComputerTanksNeither)
 {
     MineWeaponConfigs weapons(true); // the build's data folders: the field's outline model
     auto* mode = Make<CaptureRecording<GameModeCTB>>();
@@ -1007,14 +1006,14 @@ TEST_F(CaptureModesTest, MadeTargetsTheAutoAimTakesOnlyTheMineComputerTanksNeith
     const struct
     {
         const char* name;
-        bool targetFromInit; // asked of the hazards only
+        bool attackable;
         bool autoAimed;
         bool computerTarget;
         bool clearedBySplash;
     } rows[] = {
-        {"a land mine", false, true, false, true},
-        {"a mine field", false, false, false, true},
-        {"an enemy vehicle of the same bounds, for comparison (made by hand)", false, true, true, true},
+        {"a land mine", true, true, false, true},
+        {"a mine field", true, false, false, true},
+        {"an enemy vehicle of the same bounds, for comparison", true, true, true, true},
     };
     // A blast of the land mine's weapon (radius 8) fired by the tank, 3 from the object's centre.
     ASSERT_TRUE(weapons.Ready());
@@ -1028,19 +1027,19 @@ TEST_F(CaptureModesTest, MadeTargetsTheAutoAimTakesOnlyTheMineComputerTanksNeith
         {
             object->Init();
             object->CreateModel();
-            EXPECT_EQ(object->TakesHitDamage(), rows[i].targetFromInit) << rows[i].name;
         }
         else
         {
             object->SetModel(&mineModel);
+            object->SetTakesHitDamage(true);
             object->SetLife(1.0f);
         }
-        object->SetTakesHitDamage(true);
         object->SetTeam(1);
         object->SetPosition(spot);
         mode->AddObject(object);
         mode->EnableObject(object);
         AutoAimer::GetInstance()->Reset();
+        EXPECT_EQ(object->TakesHitDamage(), rows[i].attackable) << rows[i].name;
         GameObject* aimed = AutoAimer::GetInstance()->FindTarget(shooter, camera->forward, AUTO_AIM_SEARCH_CONE,
                                                                  AUTO_AIM_SEARCH_CONE, 300.0f);
         EXPECT_EQ(aimed == object, rows[i].autoAimed) << rows[i].name;
@@ -1065,7 +1064,7 @@ TEST_F(CaptureModesTest, MadeTargetsTheAutoAimTakesOnlyTheMineComputerTanksNeith
             controller->SetAllowedTargetClasses(&defaults);
             object->SetTeam(1);
         }
-        // Life 1, the definitions' default (a field's text has no life key): a splash that reaches it clears it.
+        // Life 1 (a hazard's life is never set on a map): a splash that reaches it clears it.
         EXPECT_FLOAT_EQ(object->GetLife(), 1.0f) << rows[i].name;
         blast->SetOwner(shooter);
         blast->GetImpactRecord().Reset();

@@ -6,6 +6,7 @@
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
@@ -54,9 +55,10 @@ protected:
     }
     // A computer tank of the sample build at (x, z), facing the heading, on the team, told to free kill; halting
     // to fire at range is switched off when asked.
-    TankObject* MakeComputerTank(int team, float x, float z, bool haltToFire = true)
+    TankObject* MakeComputerTank(int team, float x, float z, bool haltToFire = true,
+                                 const char* build = "sample_medium")
     {
-        TankDef* def = NewSampleDef("sample_medium", team, x, z);
+        TankDef* def = NewSampleDef(build, team, x, z);
         if (!def)
             return nullptr;
         def->aiDifficulty = 1.0f;
@@ -209,4 +211,90 @@ TEST_F(TankDuelTest, CirclingAtCloseRangeEveryShellStrikesTheTarget)
     EXPECT_GE(shots, 3);
     EXPECT_EQ(struck, shots);
     EXPECT_EQ(elsewhere, 0);
+}
+
+// A computer tank whose turret card was knocked off (its turret traverses 10 instead of 40 degrees a second)
+// circles a tank that stands without a driver 25 off: its hull turns faster than its turret, and circling, its
+// gun seldom bears. With its mortar switched off it stands and turns its hull to lay its gun. With its gun
+// switched off it has no shot from there either: its mortar's least range (50) lies beyond the circle (20 to
+// 40), so it drives out past that range, where the mortar lobs its salvos.
+struct SlowTurretDuel
+{
+    int shots = 0;    // the gun's
+    int struck = 0;   // strikes on the standing tank, the mortar's shells' among them
+    int salvos = 0;   // the mortar's
+    int standing = 0; // steps the attacker's hull stood (under 0.5 m/s)
+    int solution = 0; // steps its gun's aiming had a firing solution
+    float farthest = 0.0f;
+    float gapAtFirstSalvo = 0.0f;
+    float leastRange = 0.0f;
+};
+
+class SlowTurretDuelTest : public TankDuelTest
+{
+  protected:
+    SlowTurretDuel Run(bool withMortar)
+    {
+        SlowTurretDuel r;
+        TankObject* a = MakeComputerTank(0, -12.0f, 0.0f, false, "sample_mortar");
+        TankObject* b = AddSampleTank(NewSampleDef("sample_medium", 1, 13.0f, 0.0f));
+        auto* mortar = a ? dynamic_cast<MortarGun*>(a->mortarGun) : nullptr;
+        auto* controller =
+            a && a->GetActor() ? dynamic_cast<NavigatorAIController*>(a->GetActor()->GetController()) : nullptr;
+        if (!a || !b || !a->params || !a->physicsTank || !a->mainGun || !a->mainGun->AsProjectileGun() || !mortar ||
+            !controller)
+        {
+            ADD_FAILURE() << "the tanks";
+            return r;
+        }
+        // One of its two weapons is switched off.
+        (withMortar ? a->mainGun : static_cast<Weapon*>(mortar))->Disable();
+        r.leastRange = mortar->minRange;
+        a->params->rotSpeedTurret() = 10.0f;
+        controller->SetKillTargetManeuvers(true, 0.87266463f, 20.0f, 40.0f, 12.0f, 6.0f, 20.0f, 0.03f);
+        bool salvoBefore = false;
+        for (int i = 0; i < 24 * 40; ++i)
+        {
+            a->SetLife(a->GetMaxLife());
+            b->SetLife(b->GetMaxLife());
+            const int before = a->mainGun->AsProjectileGun()->shotsInClip;
+            hits.struck.clear();
+            Step();
+            r.shots += a->mainGun->AsProjectileGun()->shotsInClip < before ? 1 : 0;
+            for (CollisionObject* o : hits.struck)
+                r.struck += o == static_cast<CollisionObject*>(b) ? 1 : 0;
+            r.standing += std::fabs(a->physicsTank->GetForwardSpeed()) < 0.5f ? 1 : 0;
+            r.solution += a->mainGun->GetWeaponAI() && a->mainGun->GetWeaponAI()->GetFire() ? 1 : 0;
+            const float gap =
+                std::hypot(a->GetPosition().x - b->GetPosition().x, a->GetPosition().z - b->GetPosition().z);
+            r.farthest = std::max(r.farthest, gap);
+            const bool salvo = mortar->IsSalvoActive();
+            if (salvo && !salvoBefore && r.salvos++ == 0)
+                r.gapAtFirstSalvo = gap;
+            salvoBefore = salvo;
+        }
+        return r;
+    }
+};
+
+TEST_F(SlowTurretDuelTest, WithOnlyItsGunItStandsWhereItIsAndTurnsItsHullToLayIt)
+{
+    const SlowTurretDuel r = Run(false);
+    EXPECT_LT(r.farthest, r.leastRange) << "it stayed in its circle";
+    // Circling all the while, such a tank stood 8 to 14 s of the 40 and had its shot for 9 to 16 s of them.
+    EXPECT_GT(r.standing, 24 * 20) << "it stood";
+    EXPECT_GT(r.solution, 24 * 20) << "its gun bore on the target";
+    EXPECT_GE(r.shots, 6);
+    EXPECT_GE(r.struck, r.shots * 3 / 4);
+}
+
+TEST_F(SlowTurretDuelTest, WithOnlyItsMortarItDrivesOutBeyondTheMortarsLeastRange)
+{
+    const SlowTurretDuel r = Run(true);
+    ASSERT_GT(r.leastRange, 0.0f);
+    EXPECT_EQ(r.shots, 0);
+    EXPECT_GE(r.salvos, 2) << "its mortar fired";
+    EXPECT_GE(r.gapAtFirstSalvo, r.leastRange) << "from beyond its least range";
+    EXPECT_GT(r.standing, 24 * 15) << "it stood there";
+    EXPECT_GE(r.struck, 1) << "its shells came down on the target";
 }

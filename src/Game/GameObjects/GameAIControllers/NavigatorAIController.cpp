@@ -5,6 +5,7 @@
 #include "Game/GameMap/Script/defs/GroundVehicleDef.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
 #include "Game/GameObjects/GameAI/NavigatorAI.h"
+#include "Game/GameObjects/Weapons/MortarGun.h"
 #include "SDK/GameMap/Script/defs/GroundObjectDef.h"
 #include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameGeneric/Game.h"
@@ -62,6 +63,13 @@ constexpr int kFiringPlaceBearings = 12;
 constexpr float kLineOfFireHalfWidth = 1.0f;
 // The gun's height over a unit's position when no weapon tells it, world units.
 constexpr float kDefaultGunHeight = 2.0f;
+// Laying the gun: a circling unit that has had no shot at its target for this long stands to lay its gun (and
+// after as long again without one, inside a weapon's least range, drives out beyond it), and goes back to
+// circling once it has stood the hold without one (a turret that traverses 10 degrees a second turns half round
+// in 18 s). A weapon's least range is cleared by this much more.
+constexpr float kLayGunAfter = 5.0f;       // seconds
+constexpr float kLayGunHold = 20.0f;       // seconds
+constexpr float kLeastRangeMargin = 10.0f; // world units
 // A follower's arrival radius: its path ends at the last-point radius less 5, 5 from the followed object.
 constexpr float kFollowArrivalRadius = -5.0f;
 
@@ -325,7 +333,13 @@ void NavigatorAIController::Update()
             return;
         }
     }
+    // The thinks come seconds apart; whether a weapon had its shot is asked every step in between.
+    m_shotSinceThink = m_shotSinceThink || HasShot();
     AIController::Update();
+    // Laying its gun, the unit turns its hull after the gun's bearing as the turret moves too.
+    NavigatorAI* navigator = GetNavigator();
+    if (m_layingTurn && m_circledTarget && navigator && navigator->GetMovementState() == NAVIGATOR_STATE_TURN)
+        navigator->TurnTowards(GunBearingPoint(m_circledTarget));
 }
 
 NavigatorAIController::QueuedActionInfo NavigatorAIController::Record(int32_t kind)
@@ -693,6 +707,9 @@ void NavigatorAIController::Think()
         return;
     m_timeOnTarget += GetThinkTimer();
     m_backingUp = false;
+    m_hadShot = m_shotSinceThink || HasShot();
+    m_shotSinceThink = false;
+    m_layingTurn = false;
     // A target that died is no longer worth driving after or keeping for its leave-alone time.
     if (m_target && !m_target->IsEnabledAndAlive() && m_target != m_defendedObject)
         DropTarget();
@@ -1246,6 +1263,29 @@ bool NavigatorAIController::IsFiring() const
     return false;
 }
 
+bool NavigatorAIController::HasShot() const
+{
+    GameObject* object = GetObject();
+    if (!object)
+        return false;
+    for (Weapon* weapon : object->GetWeapons())
+    {
+        WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
+        if (!ai)
+            continue;
+        // The mortar needs no aim: it has its shot while a salvo is under way and, loaded or reloading, while
+        // its target lies within its range limits.
+        if (auto* mortar = dynamic_cast<MortarGun*>(weapon))
+        {
+            if (mortar->IsSalvoActive() || (mortar->IsEnabled() && mortar->InReach(ai->GetTarget())))
+                return true;
+        }
+        else if (ai->GetFire())
+            return true;
+    }
+    return false;
+}
+
 bool NavigatorAIController::AreListedTargetsDead() const
 {
     for (ObjectDef* def : m_targetDefs)
@@ -1319,6 +1359,13 @@ void NavigatorAIController::StopCircling()
     m_circleDirection = GlobalRandom().Unit() < 0.5f ? -1.0f : 1.0f;
     m_circlePoint = Vector3();
     m_seekingLineOfFire = false;
+    m_noShotTime = 0.0f;
+    m_layingGun = false;
+    m_layingTime = 0.0f;
+    m_layingPlace = Vector3();
+    m_layingDistance = 0.0f;
+    m_layingMovedOut = false;
+    m_layingTurn = false;
 }
 
 bool NavigatorAIController::HasLineOfFire(GameObject* target) const
@@ -1336,16 +1383,9 @@ bool NavigatorAIController::HasLineOfFireFrom(const Vector3& point, GameObject* 
         return true;
     // The gun's height over the unit: its first aimed weapon's muzzle.
     float height = navigator_controller::kDefaultGunHeight;
-    for (Weapon* weapon : self->GetWeapons())
-    {
-        WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
-        WeaponLaunchParams launch;
-        if (ai && ai->GetLaunchParams(launch))
-        {
-            height = std::max(1.0f, launch.muzzle.y - self->GetPosition().y);
-            break;
-        }
-    }
+    WeaponLaunchParams launch;
+    if (FirstAimedLaunch(launch))
+        height = std::max(1.0f, launch.muzzle.y - self->GetPosition().y);
     const Vector3 from = point + Vector3(0.0f, height, 0.0f);
     const Vector3 to = target->GetPosition() + Vector3(0.0f, height, 0.0f);
     // The muzzle stands off the unit's centre and the shell has a width: a line that only grazes the corner of
@@ -1366,18 +1406,83 @@ bool NavigatorAIController::HasLineOfFireFrom(const Vector3& point, GameObject* 
     return true;
 }
 
+bool NavigatorAIController::FirstAimedLaunch(WeaponLaunchParams& launch) const
+{
+    GameObject* self = GetObject();
+    if (!self)
+        return false;
+    for (Weapon* weapon : self->GetWeapons())
+    {
+        WeaponAI* ai = weapon ? weapon->GetWeaponAI() : nullptr;
+        if (ai && ai->GetLaunchParams(launch))
+            return true;
+    }
+    return false;
+}
+
+float NavigatorAIController::GetWeaponsLeastRange() const
+{
+    GameObject* self = GetObject();
+    float least = 0.0f;
+    if (!self)
+        return least;
+    for (Weapon* weapon : self->GetWeapons())
+    {
+        // The mortar lobs its shells no nearer than its least range; a switched-off or empty one fires nowhere.
+        auto* mortar = dynamic_cast<MortarGun*>(weapon);
+        if (mortar && mortar->IsEnabled() && mortar->GetWeaponAI() && mortar->GetAmmoLeft() != 0 &&
+            mortar->maxRange > mortar->minRange + navigator_controller::kLeastRangeMargin)
+            least = std::max(least, mortar->minRange);
+    }
+    return least;
+}
+
+Vector3 NavigatorAIController::GunBearingPoint(GameObject* target) const
+{
+    GameObject* self = GetObject();
+    if (!self || !target)
+        return target ? target->GetPosition() : Vector3();
+    const Vector3 own = self->GetPosition();
+    Vector3 v = target->GetPosition() - own;
+    v.y = 0.0f;
+    WeaponLaunchParams launch;
+    const Vector3 forward = navigator_controller::ForwardOf(self);
+    if (!FirstAimedLaunch(launch) || (v.x == 0.0f && v.z == 0.0f) ||
+        (launch.direction.x == 0.0f && launch.direction.z == 0.0f) || (forward.x == 0.0f && forward.z == 0.0f))
+        return target->GetPosition();
+    // How far round from the hull's nose the gun points; the hull turns so that the target lies that far round.
+    const float offset =
+        AngleDifference(navigator_controller::Heading(launch.direction), navigator_controller::Heading(forward));
+    const float heading = navigator_controller::Heading(v) - offset;
+    return own + Vector3(std::sin(heading), 0.0f, std::cos(heading)) * v.Length();
+}
+
 bool NavigatorAIController::FindFiringPlaceAround(const Vector3& centre, float radius, GameObject* target,
                                                   Vector3& place) const
+{
+    return FindFiringPlaceOnRings(centre, {radius, radius * 0.5f}, target, place);
+}
+
+bool NavigatorAIController::FindFiringPlaceOnCircle(const Vector3& centre, float radius, GameObject* target,
+                                                    Vector3& place) const
+{
+    return FindFiringPlaceOnRings(centre, {radius}, target, place);
+}
+
+bool NavigatorAIController::FindFiringPlaceOnRings(const Vector3& centre, std::initializer_list<float> rings,
+                                                   GameObject* target, Vector3& place) const
 {
     GameObject* self = GetObject();
     GameMode* mode = GetCurrentGameMode();
     GameNavigation* navigation = mode ? mode->GetNavigation() : nullptr;
-    if (!self || !target || !navigation || !navigation->IsLoaded() || !(radius > 0.0f))
+    if (!self || !target || !navigation || !navigation->IsLoaded())
         return false;
     const Vector3 own = self->GetPosition();
     float best = 1e30f;
-    for (float ring : {radius, radius * 0.5f})
+    for (float ring : rings)
     {
+        if (!(ring > 0.0f))
+            continue;
         for (int k = 0; k < navigator_controller::kFiringPlaceBearings; ++k)
         {
             const float a = 2.0f * MathPi * static_cast<float>(k) / navigator_controller::kFiringPlaceBearings;
@@ -1639,6 +1744,8 @@ void NavigatorAIController::UpdateCombatMovement()
         }
         if (m_seekingLineOfFire)
         {
+            m_layingGun = false;
+            m_noShotTime = 0.0f;
             m_sleepCountdown = 0.0f;
             m_desiredBearing = m_currentBearing;
             m_desiredDistance = m_currentDistance;
@@ -1660,6 +1767,9 @@ void NavigatorAIController::UpdateCombatMovement()
             navigator->Stop();
         return;
     }
+
+    if (UpdateGunLaying(navigator, circleRadius))
+        return;
 
     if (m_sleepCountdown > 0.0f)
     {
@@ -1713,6 +1823,73 @@ void NavigatorAIController::UpdateCombatMovement()
         navigator->Stop(); // holds the point it reached while it sleeps there firing
     else
         navigator->MoveTo(m_circlePoint, circleRadius);
+}
+
+// Circling keeps the hull turning, and a gun whose turret traverses slower than the hull turns (a turret whose
+// card was knocked off) never comes to bear: such a unit circled a tank that stood without tracks for minutes,
+// within the least range of its mortar, and got a shot one step in fourteen. A unit that has had no shot for a
+// while stands and turns its hull so that its gun bears. Still without a shot there, with its target inside a
+// weapon's least range, it drives out beyond that range to a place with a line of fire, so that weapon can
+// fire too, and lays its gun there. While it has its shot it stands; after long enough without one it circles
+// again.
+bool NavigatorAIController::UpdateGunLaying(NavigatorAI* navigator, float arrivalRadius)
+{
+    GameObject* self = GetObject();
+    if (!self || !m_circledTarget)
+        return false;
+    const bool shot = m_hadShot;
+    const float elapsed = GetThinkTimer();
+    if (!m_layingGun)
+    {
+        m_noShotTime = shot ? 0.0f : m_noShotTime + elapsed;
+        if (m_noShotTime < navigator_controller::kLayGunAfter)
+            return false;
+        m_layingGun = true;
+        m_layingTime = 0.0f;
+        m_noShotTime = 0.0f;
+        m_layingDistance = 0.0f;
+        m_layingMovedOut = false;
+    }
+    m_layingTime = shot ? 0.0f : m_layingTime + elapsed;
+    if (!m_layingMovedOut && m_layingTime > navigator_controller::kLayGunAfter)
+    {
+        m_layingMovedOut = true;
+        const float least = GetWeaponsLeastRange();
+        Vector3 place;
+        if (least > 0.0f && m_currentDistance < least &&
+            FindFiringPlaceOnCircle(m_circledTarget->GetPosition(), least + navigator_controller::kLeastRangeMargin,
+                                    m_circledTarget, place))
+        {
+            m_layingPlace = place;
+            m_layingDistance = least + navigator_controller::kLeastRangeMargin * 0.5f;
+        }
+    }
+    if (m_layingDistance > 0.0f && m_currentDistance >= m_layingDistance)
+    {
+        // Out beyond the least range: the time without a shot counts from here.
+        m_layingDistance = 0.0f;
+        m_layingTime = 0.0f;
+    }
+    if (m_layingTime > navigator_controller::kLayGunHold)
+    {
+        // It had no shot from here either: it circles on (and may lay its gun again elsewhere).
+        m_layingGun = false;
+        m_noShotTime = 0.0f;
+        return false;
+    }
+    // The circling steps start afresh from wherever it stands when it is done.
+    m_sleepCountdown = 0.0f;
+    m_desiredBearing = m_currentBearing;
+    m_desiredDistance = m_currentDistance;
+    m_circlePoint = self->GetPosition();
+    if (!navigator)
+        return true;
+    m_layingTurn = m_layingDistance <= 0.0f;
+    if (m_layingTurn)
+        navigator->TurnTowards(GunBearingPoint(m_circledTarget));
+    else
+        navigator->MoveTo(m_layingPlace, arrivalRadius);
+    return true;
 }
 
 bool NavigatorAIController::CircleArrived() const

@@ -23,12 +23,14 @@
 #include "SDK/math/Vector3.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class BaseDef;
 class DataBuffer;
 class GameObject;
 class NavigatorAI;
 class ObjectDef;
+struct WeaponLaunchParams;
 
 enum AIActionType : int32_t
 {
@@ -321,8 +323,19 @@ public:
     // A place on the navigation mesh within the radius of the centre (on the circle and half-way in, twelve
     // bearings each) with a line of fire to the target, the nearest to the unit. False when none.
     bool FindFiringPlaceAround(const Vector3& centre, float radius, GameObject* target, Vector3& place) const;
+    // As above, on the one circle of the radius round the centre only.
+    bool FindFiringPlaceOnCircle(const Vector3& centre, float radius, GameObject* target, Vector3& place) const;
     // Set while the unit drives to a place found because its line of fire was blocked.
     bool IsSeekingLineOfFire() const { return m_seekingLineOfFire; }
+    // Set while the unit, having had no shot at its circled target for a while, stands and turns its hull so
+    // that its gun bears (after a while more without one, beyond the least range of a weapon that has one
+    // when the target is inside it).
+    bool IsLayingGun() const { return m_layingGun; }
+    // The farthest least range of the unit's weapons that have ammunition (the mortar's 50), 0 without one.
+    float GetWeaponsLeastRange() const;
+    // A point for the hull to turn towards so that the gun, kept where it points on the hull, bears on the
+    // target; the target's position without an aimed weapon.
+    Vector3 GunBearingPoint(GameObject* target) const;
     GameObject* GetCircledTarget() const { return m_circledTarget; }
     const Vector3& GetCirclePoint() const { return m_circlePoint; }
     float GetCircleDirection() const { return m_circleDirection; }
@@ -381,6 +394,16 @@ private:
     void UpdateMovePathsAggr();
     void UpdateMovePathsEvasive();
     void FollowOrSend(GameObject* target);
+    // The circling unit's gun laying; true when it took the navigator for this think.
+    bool UpdateGunLaying(NavigatorAI* navigator, float arrivalRadius);
+    // The nearest place to the unit, of twelve bearings on each ring round the centre, on the navigation mesh
+    // with a line of fire to the target.
+    bool FindFiringPlaceOnRings(const Vector3& centre, std::initializer_list<float> rings, GameObject* target,
+                                Vector3& place) const;
+    // A weapon has its shot now: its aiming AI fires, or the mortar fires or has its target within reach.
+    bool HasShot() const;
+    // The launch parameters of the first weapon with an aiming AI that gives them (the gun); false without.
+    bool FirstAimedLaunch(WeaponLaunchParams& launch) const;
     // Starts a path command's first point: sent there, or the action finishes when there is none.
     void StartPath(const Array<BoundingSphere>& points);
     void SendForward();
@@ -467,6 +490,18 @@ private:
     // The circle point is a firing place taken because cover stood between the unit and its target; not
     // saved (the next think tests the line again).
     bool m_seekingLineOfFire = false;
+    // Laying the gun (UpdateGunLaying); not saved, a loaded unit starts circling afresh. The seconds circled
+    // without a shot, whether the unit lays its gun, the seconds it has stood laying it without a shot, and
+    // the place it goes to first (beyond a least range) with the distance from the target it must stand at.
+    float m_noShotTime = 0.0f;
+    bool m_shotSinceThink = false; // a weapon had its shot at a step since the last think
+    bool m_hadShot = false;        // ... as the think that runs now found it
+    bool m_layingGun = false;
+    float m_layingTime = 0.0f;
+    Vector3 m_layingPlace;
+    float m_layingDistance = 0.0f;
+    bool m_layingMovedOut = false; // it has asked once whether to leave a least range
+    bool m_layingTurn = false;     // this think turned the hull to lay the gun: the steps follow the gun's bearing
     // Off unless a script asks: a unit halts to fire at anything beyond 60 for as long as it has a firing
     // solution, with no upper bound, so units stood where they first saw an enemy: a hunter on the AI course
     // for the whole fight, a team's front, a tank 450 to 500 from a convoy tank that it hit once in five shots

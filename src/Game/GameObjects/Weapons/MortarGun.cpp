@@ -186,6 +186,16 @@ Vector3 MortarGun::PredictImpactPoint(GameObject* object) const
     return object ? object->GetPosition() + object->GetVelocity() * m_config->bulletTTL_s : targetPoint;
 }
 
+bool MortarGun::InReach(GameObject* object) const
+{
+    if (!object)
+        return false;
+    Vector3 flat = PredictImpactPoint(object) - m_worldMatrix.GetTranslation();
+    flat.y = 0.0f;
+    const float distance = flat.Length();
+    return distance >= minRange && distance <= maxRange;
+}
+
 void MortarGun::EngageTarget(GameObject* object)
 {
     if (object && (object == owner || !object->IsEnabledAndAlive()))
@@ -201,14 +211,9 @@ void MortarGun::EngageTarget(GameObject* object)
         return; // the salvo under way keeps its mode
     if (mortarMode)
         SetMortarMode(false);
-    if (!object || !IsReady())
+    if (!object || !IsReady() || !InReach(object))
         return;
     const Vector3 point = PredictImpactPoint(object);
-    Vector3 flat = point - m_worldMatrix.GetTranslation();
-    flat.y = 0.0f;
-    const float distance = flat.Length();
-    if (distance < minRange || distance > maxRange)
-        return;
     SetMortarMode(true);
     SetTrigger(true);
     if (!firing)

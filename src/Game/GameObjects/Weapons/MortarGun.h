@@ -85,6 +85,8 @@ public:
     void EngageTarget(GameObject* object);
     // Where a shell fired now at the object comes down (before the scatter).
     Vector3 PredictImpactPoint(GameObject* object) const;
+    // That point lies within the range limits (over the ground, from the gun).
+    bool InReach(GameObject* object) const;
 
     // Marker colours, program-wide; every ResetAim rewrites them.
     static Color readyColour;
