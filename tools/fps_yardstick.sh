@@ -8,7 +8,10 @@
 #   BZFlag    bzfs on 127.0.0.1 and the client with -solo 9 (nine robot tanks); "i" spawns the player's tank
 # Each run waits --warmup seconds, then counts the swaps of --seconds and the processor time the processes
 # used meanwhile. The runs alternate; the medians and their ratio are printed last.
-#   tools/fps_yardstick.sh [--build DIR] [--cores 6,7] [--runs 3] [--seconds 20] [--warmup 8] [--ours-only | --bzflag-only]
+# --ours names the game binaries in the build's bin folder (comma-separated, default korvane): a change is
+# weighed by copying the game from before it beside the new one and timing both in the same alternation.
+#   tools/fps_yardstick.sh [--build DIR] [--cores 6,7] [--runs 3] [--seconds 20] [--warmup 8] [--ours korvane,...]
+#                          [--ours-only | --bzflag-only]
 # Needs the build's bin/korvane, bin/swap_probe.so (cmake --build DIR --target korvane swap_probe gamedata),
 # Xvfb, xdotool and, for the yardstick, apt-get install bzflag-client bzflag-server.
 set -euo pipefail
@@ -23,6 +26,7 @@ ap.add_argument("--cores", default="6,7")
 ap.add_argument("--runs", type=int, default=3)
 ap.add_argument("--seconds", type=float, default=20.0)
 ap.add_argument("--warmup", type=float, default=8.0)
+ap.add_argument("--ours", default="korvane")
 ap.add_argument("--ours-only", action="store_true")
 ap.add_argument("--bzflag-only", action="store_true")
 args = ap.parse_args(sys.argv[2:])
@@ -99,7 +103,7 @@ def base_env(display):
     return env
 
 
-def ours(display, run):
+def ours(display, run, binary="korvane"):
     user = "4242902"
     folder = os.path.join(build, "save", user)
     subprocess.run(["rm", "-rf", folder], check=True)
@@ -109,9 +113,9 @@ def ours(display, run):
     env = base_env(display)
     env.update(KORVANE_USER_ID=user, KORVANE_HEADLESS="1", KORVANE_START_MAP="sample_skirmish",
                KORVANE_START_MODE="9")
-    log = os.path.join(work, f"ours.{run}.log")
+    log = os.path.join(work, f"{binary}.{run}.log")
     with open(log, "w") as out:
-        proc = subprocess.Popen(["taskset", "-c", cores, os.path.join(build, "bin", "korvane")], env=env,
+        proc = subprocess.Popen(["taskset", "-c", cores, os.path.join(build, "bin", binary)], env=env,
                                 cwd=os.path.join(build, "bin"), stdout=out, stderr=subprocess.STDOUT)
     procs.append(proc)
     try:
@@ -184,10 +188,13 @@ try:
     with open("/proc/loadavg") as f:
         load = f.read().split()[:3]
     say(f"Xvfb {display}, cores {cores}, load {' '.join(load)}, logs in {work}")
-    results = {"ours": [], "bzflag": []}
+    binaries = [b for b in args.ours.split(",") if b]
+    names = ["ours" if b == "korvane" else b for b in binaries]
+    results = {name: [] for name in names + ["bzflag"]}
+    runners = [(name, lambda display, run, b=b: ours(display, run, b)) for name, b in zip(names, binaries)]
     for run in range(args.runs):
-        for name, fn in (("ours", ours), ("bzflag", bzflag)):
-            if (name == "bzflag" and args.ours_only) or (name == "ours" and args.bzflag_only):
+        for name, fn in runners + [("bzflag", bzflag)]:
+            if (name == "bzflag" and args.ours_only) or (name != "bzflag" and args.bzflag_only):
                 continue
             r = fn(display, run)
             if r:
@@ -203,11 +210,12 @@ try:
             continue
         med[name] = median([r[0] for r in rows])
         per[name] = median([r[0] / r[1] for r in rows if r[1] > 0])
-        print(f"{name:7s} fps {' '.join(f'{r[0]:.2f}' for r in rows)}  median {med[name]:.2f}  cores used "
+        print(f"{name:14s} fps {' '.join(f'{r[0]:.2f}' for r in rows)}  median {med[name]:.2f}  cores used "
               f"{median([r[1] for r in rows]):.2f}  frames per core-second {per[name]:.2f}")
-    if "ours" in med and "bzflag" in med and med["bzflag"] > 0:
-        print(f"ours over bzflag: {med['ours'] / med['bzflag']:.2f}x the frame rate, "
-              f"{per['ours'] / per['bzflag']:.2f}x the frames per core-second (goal >= 1.0x)")
+    for name in names:
+        if name in med and "bzflag" in med and med["bzflag"] > 0 and (per.get("bzflag") or 0) > 0 and per.get(name):
+            print(f"{name} over bzflag: {med[name] / med['bzflag']:.2f}x the frame rate, "
+                  f"{per[name] / per['bzflag']:.2f}x the frames per core-second (goal >= 1.0x)")
 finally:
     for proc in procs:
         if proc.poll() is None:

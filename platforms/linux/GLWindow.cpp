@@ -5,6 +5,7 @@
 #include "SDK/Graphics/GLFunctions.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/utils/Debug.h"
@@ -12,8 +13,14 @@
 #include "platforms/linux/LinuxPlatform.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -21,6 +28,83 @@ bool g_glewInitialised = false;
 std::deque<WindowMessage> g_windowMessages;
 WindowParams* g_mainWindow = nullptr;
 FramePacer g_framePacer;
+
+// KORVANE_PASS_TIMES=1 makes a measuring run: each step the scene reports (update and render), the HUD and
+// the buffer swap wait for the GPU (glFinish), and the time up to the next step is added to the step's name,
+// with the samples that passed the depth test meanwhile (a query of its own), which say how many screens of
+// pixels the step shaded. Every five seconds the log gets each step's milliseconds per frame, its share of
+// the frame and its screens. The waits keep llvmpipe's threads from overlapping one pass with the next, so
+// the frame is slower than a free-running one: the shares and screens are the figures, not the rate.
+struct PassClock
+{
+    bool on = false;
+    const char* current = nullptr;
+    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::time_point windowStart;
+    std::map<std::string, double> ms;
+    std::map<std::string, double> samples;
+    GLuint query = 0;
+    int frames = 0;
+};
+PassClock g_passClock;
+
+void MarkPass(const char* step)
+{
+    PassClock& c = g_passClock;
+    if (c.query && c.current)
+    {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint passed = 0;
+        glGetQueryObjectuiv(c.query, GL_QUERY_RESULT, &passed);
+        c.samples[c.current] += passed;
+    }
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (c.current)
+        c.ms[c.current] += std::chrono::duration<double, std::milli>(now - c.since).count();
+    c.current = step;
+    c.since = now;
+    if (c.query)
+        glBeginQuery(GL_SAMPLES_PASSED, c.query);
+}
+
+void ReportPassTimes(int width, int height)
+{
+    PassClock& c = g_passClock;
+    ++c.frames;
+    const auto now = std::chrono::steady_clock::now();
+    const double span = std::chrono::duration<double>(now - c.windowStart).count();
+    if (span < 5.0)
+        return;
+    double total = 0.0;
+    for (const auto& [name, ms] : c.ms)
+        total += ms;
+    const double screen = std::max(1.0, double(width) * double(height));
+    DebugLog("\npass-times %d frames in %.1f s (%.2f fps while measured), %.2f ms a frame, %d x %d:", c.frames,
+             span, c.frames / span, total / c.frames, width, height);
+    for (const auto& [name, ms] : c.ms)
+        DebugLog("\npass-times %-44s %8.3f ms %5.1f %% %6.3f screens", name.c_str(), ms / c.frames,
+                 total > 0.0 ? 100.0 * ms / total : 0.0, c.samples[name] / c.frames / screen);
+    c.ms.clear();
+    c.samples.clear();
+    c.frames = 0;
+    c.windowStart = now;
+}
+
+void StartPassClockOnce()
+{
+    static bool asked = false;
+    if (asked)
+        return;
+    asked = true;
+    const char* value = getenv("KORVANE_PASS_TIMES");
+    if (!value || strcmp(value, "1") != 0)
+        return;
+    g_passClock.on = true;
+    g_passClock.windowStart = std::chrono::steady_clock::now();
+    glGenQueries(1, &g_passClock.query);
+    Scene::s_stepHook = &MarkPass;
+}
 
 void ShowWarningBox(const char* caption, const char* text, SDL_Window* owner)
 {
@@ -272,7 +356,18 @@ void SwapGLWindow(WindowParams* params)
 {
     if (!params || !params->window)
         return;
+    StartPassClockOnce();
+    if (g_passClock.on)
+    {
+        MarkPass("SDL_GL_SwapWindow");
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(params->window, &width, &height);
+        ReportPassTimes(width, height);
+    }
     SDL_GL_SwapWindow(params->window);
+    if (g_passClock.on)
+        MarkPass("(after the swap: pacing, input, simulation)");
     g_framePacer.AfterSwap();
 }
 

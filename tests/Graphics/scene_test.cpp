@@ -310,10 +310,11 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     if (deferred)
         expected.push_back("RenderShadowMaps");
     expected.push_back("GeometryTarget");
-    if (!deferred)
-        expected.push_back("Sky::Render");
     expected.push_back("GameMode::RenderTunnelStencil");
     expected.push_back("GeoTerrain::Render");
+    // The forward sky fills what the terrain (and forest and grass) left open, before the game objects.
+    if (!deferred)
+        expected.push_back("Sky::Render");
     for (const char* s : {"GameMode::RenderObjects 1", "GameMode::RenderObjects 3", "GameMode::RenderObjects 2",
                           "RenderBooleanDamages", "RenderObjectGibs", "RenderEffects 1"})
         expected.push_back(s);

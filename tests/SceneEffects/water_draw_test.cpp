@@ -133,6 +133,37 @@ protected:
         return n;
     }
 
+    // The query answers two frames late, one frame in three: a sea that no sample of reaches (the depth
+    // cleared to the near plane) counts as occluded once its query is read, not before.
+    void ExpectOccludedOnceHidden(Water& water)
+    {
+        ASSERT_NE(water.occlusionQuery, nullptr);
+        const struct
+        {
+            bool hidden, occluded;
+        } frames[] = {{false, false}, {false, false}, {false, false}, {false, false}, {true, false},
+                      {true, false},  {true, false},  {true, false},  {true, false},  {true, true}};
+        int n = 0;
+        for (const auto& f : frames)
+        {
+            water.Update(camera.position, 1.0f / 60.0f);
+            const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+            mainBuffer->SetClearColor(grey, 0);
+            mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+            mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+            mainBuffer->SetClearDepth(f.hidden ? 0.0f : 1.0f);
+            device->renderer->UpdateSceneUniforms(camera.position);
+            device->renderer->SetFrameUniforms(&camera.position, nullptr, nullptr, 1.0f);
+            device->SetViewMatrix(camera.view);
+            device->SetProjectionMatrix(scene->projection);
+            device->BeginRenderPass(mainBuffer);
+            water.Render();
+            EXPECT_EQ(water.IsOccluded(), f.occluded) << "frame " << n;
+            ++n;
+        }
+        mainBuffer->SetClearDepth(1.0f);
+    }
+
     std::unique_ptr<AtmosphereState> atmosphere;
     std::unique_ptr<Scene> scene;
     Camera camera;
@@ -223,6 +254,14 @@ TEST_P(WaterDrawTest, UnderWaterTheViewTurnsBlue)
     EXPECT_GT(Differing(dry, wet), width * height / 2);
 }
 
+// The plainer tiers' disc sea has the query too, so that the scene skips its reflection (a second picture
+// of the hills and the sky) while the ground hides the sea.
+TEST_P(WaterDrawTest, AHiddenDiscSeaIsOccluded)
+{
+    WaterTechnique water;
+    ExpectOccludedOnceHidden(water);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tiers, WaterDrawTest, ::testing::Values(1, 0));
 
 // The mirror at the forward and the richest tier, each with the technique its detail picks.
@@ -296,36 +335,11 @@ class WaterGridQueryTest : public WaterDrawTest
 {
 };
 
-// The grid's query answers two frames late, one frame in three: a sea that no sample of reaches (the depth
-// cleared to the near plane) counts as occluded once its query is read, and the grid drops to its coarse form.
+// A hidden grid sea counts as occluded once its query is read, and the grid drops to its coarse form.
 TEST_P(WaterGridQueryTest, AHiddenSeaIsOccluded)
 {
     WaterTechnique2 water;
-    ASSERT_NE(water.occlusionQuery, nullptr);
-    const struct
-    {
-        bool hidden, occluded;
-    } frames[] = {{false, false}, {false, false}, {false, false}, {false, false}, {true, false},
-                  {true, false},  {true, false},  {true, false},  {true, false},  {true, true}};
-    int n = 0;
-    for (const auto& f : frames)
-    {
-        water.Update(camera.position, 1.0f / 60.0f);
-        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-        mainBuffer->SetClearColor(grey, 0);
-        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        mainBuffer->SetClearDepth(f.hidden ? 0.0f : 1.0f);
-        device->renderer->UpdateSceneUniforms(camera.position);
-        device->renderer->SetFrameUniforms(&camera.position, nullptr, nullptr, 1.0f);
-        device->SetViewMatrix(camera.view);
-        device->SetProjectionMatrix(scene->projection);
-        device->BeginRenderPass(mainBuffer);
-        water.Render();
-        EXPECT_EQ(water.IsOccluded(), f.occluded) << "frame " << n;
-        ++n;
-    }
-    mainBuffer->SetClearDepth(1.0f);
+    ExpectOccludedOnceHidden(water);
     water.Update(camera.position, 1.0f / 60.0f);
     EXPECT_EQ(water.meshIndex, 3) << "the coarse grid while hidden";
 }

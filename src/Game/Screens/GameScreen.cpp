@@ -345,6 +345,8 @@ void GameScreen::Render()
 {
     if (Scene* scene = ::GetScene())
         scene->Render();
+    if (Scene::s_stepHook)
+        Scene::s_stepHook("GameScreen: HUD and frames");
     CLib2D* lib = CLib2D::GetInstance();
     if (!lib)
         return;

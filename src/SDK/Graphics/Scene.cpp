@@ -481,9 +481,12 @@ void Scene::Render()
         d->stencilState = StencilState::Disabled;
     };
     opaqueStates();
-    if (!deferred)
-    {
-        // The forward sky first, over the whole target (its triangle lies on the far plane).
+    // The forward sky's triangle lies on the far plane and passes the depth test only where nothing was
+    // drawn. Drawn after the terrain, the forest and the grass (opaque, depth written), it shades only the
+    // pixels they leave open, about half a match frame, where drawn first it shaded every pixel and the
+    // ground shaded half of them again. The game objects come after it, as some of them blend over what
+    // lies behind. The cloud layer is laid over the sky before the terrain, so with clouds the sky stays first.
+    auto forwardSky = [&] {
         Step("Sky::Render");
         DrawSkyDome();
         if (clouds)
@@ -492,7 +495,10 @@ void Scene::Render()
             CompositeClouds();
         }
         opaqueStates();
-    }
+    };
+    const bool skyFirst = !deferred && clouds;
+    if (skyFirst)
+        forwardSky();
     if (world.terrain && g_SceneLayers.terrain)
     {
         // Tunnel insides first, their mouths marked 1 in the stencil: the terrain leaves those pixels open.
@@ -531,6 +537,8 @@ void Scene::Render()
         world.forest->Draw(2, view);
         opaqueStates();
     }
+    if (!deferred && !skyFirst)
+        forwardSky();
     for (int layer : {1, 3})
     {
         Step(layer == 1 ? "GameMode::RenderObjects 1" : "GameMode::RenderObjects 3");

@@ -23,6 +23,11 @@ Water::Water()
 {
     s_current = this;
     SetupRenderBuffers(true);
+    // Lets the scene skip the reflection while nothing of the sea passes the depth test (null without
+    // queries), on every tier: the reflection is a second picture of the hills and the sky, and on maps whose
+    // ground hides the sea it was drawn every frame for nothing (a fifth of a software-rendered frame).
+    if (!occlusionQuery && Graphics::GetInstance())
+        occlusionQuery = OcclusionQueryOGL::Create();
     if (Graphics::GetInstance())
         bubbleTexture = HoldTexture(LoadTexture("data/water/water_bubble.tga", FilterState::LinearMipNearestAniso2,
                                                 WrapState::Clamp, false));

@@ -171,7 +171,6 @@ void Water::RenderReflection()
     d->SetProjectionMatrix(projection);
     d->SetViewMatrix(mirrored);
     d->BeginRenderPass(reflectionTarget);
-    DrawSkyDome();
 
     // Only the mirror's own terrain: choosing the scene terrain's patches for the mirrored view would leave
     // that choice in place for the main view.
@@ -195,6 +194,9 @@ void Water::RenderReflection()
         terrain->UpdateVisibility(frustum, camera ? camera->position : Vector3::Zero, orientation, scene->fov);
         terrain->Render();
     }
+    // The sky after the mirrored hills: its triangle lies on the far plane, so it shades only the pixels the
+    // hills leave open instead of the whole target.
+    DrawSkyDome();
     // The props mirrored too, from the richer tiers on and only while the camera is low enough to see them
     // in the sea; culled against a 1000-unit view of the stretched mirror.
     GameMode* gm = GetCurrentGameMode();
@@ -334,9 +336,6 @@ void WaterTechnique::Render()
 
 WaterTechnique2::WaterTechnique2()
 {
-    // Lets the scene skip the sea's passes while nothing of it passes the depth test (null without queries).
-    if (!occlusionQuery && Graphics::GetInstance())
-        occlusionQuery = OcclusionQueryOGL::Create();
     if (Graphics::GetInstance())
     {
         FilterState* filter = g_GraphicsInfo.maxAnisotropy > 1.5f ? FilterState::Trilinear : FilterState::LinearMipNearest;
