@@ -482,3 +482,65 @@ TEST_F(TextureLoadTest, CubeFolderWithAMissingFaceIsRefused)
     EXPECT_EQ(Texture2D::ManagedCount(), before) << "the half-made cube is destroyed";
     EXPECT_EQ(LoadCubeTexture(nullptr), nullptr);
 }
+
+// A single-level picture with a mipmapped filter gets its whole chain. The levels are built from its pixels
+// for 8-bit R, RGB and RGBA pictures with power-of-two sides, by the driver for the others; either way each
+// level must hold what the driver's own generation gives from the same first level (Mesa's software
+// rasterizer, which the tests run on), or scenes drawn at a distance would change.
+TEST_F(TextureLoadTest, SingleLevelPicturesGetTheDriversMipChain)
+{
+    struct Case
+    {
+        TextureFormat format;
+        uint32_t channels, w, h;
+        GLenum internal, pixel;
+    };
+    const Case cases[] = {{TextureFormat::RGBA8, 4, 64, 32, GL_RGBA8, GL_RGBA}, {TextureFormat::RGB8, 3, 16, 16, GL_RGB8, GL_RGB},
+                          {TextureFormat::R8, 1, 8, 32, GL_R8, GL_RED},         {TextureFormat::RGBA8, 4, 1, 16, GL_RGBA8, GL_RGBA},
+                          {TextureFormat::RGBA8, 4, 32, 1, GL_RGBA8, GL_RGBA},  {TextureFormat::RGBA8, 4, 37, 23, GL_RGBA8, GL_RGBA},
+                          {TextureFormat::RGB8, 3, 12, 8, GL_RGB8, GL_RGB}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " channels " << c.channels);
+        std::vector<uint8_t> pixels(size_t(c.w) * c.h * c.channels);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>((i * 7919u) ^ (i >> 3) ^ (i * i)); // odd sums in every block
+        TextureImage image;
+        image.width = c.w;
+        image.height = c.h;
+        image.format = c.format;
+        image.levels = 1;
+        image.data = pixels.data();
+        image.dataSize = pixels.size();
+        Texture2DOGL* texture = new Texture2DOGL();
+        Keep(texture);
+        ASSERT_TRUE(texture->UploadImage(image, FilterState::Trilinear, WrapState::Clamp, 0));
+
+        uint32_t levels = 1;
+        for (uint32_t side = std::max(c.w, c.h); side > 1; side >>= 1)
+            ++levels;
+        std::vector<std::vector<Rgba>> ours;
+        for (uint32_t level = 0; level < levels; ++level)
+            ours.push_back(ReadLevel(texture, int(level)));
+
+        // The driver's chain from the same first level; the device's binding is put back after.
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels), c.internal, GLsizei(c.w), GLsizei(c.h));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(c.w), GLsizei(c.h), c.pixel, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (uint32_t level = 0; level < levels; ++level)
+        {
+            const uint32_t w = std::max(c.w >> level, 1u), h = std::max(c.h >> level, 1u);
+            std::vector<Rgba> expected(size_t(w) * h);
+            glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, expected.data());
+            EXPECT_TRUE(ours[level] == expected) << "level " << level;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture->GetHandle());
+        glDeleteTextures(1, &reference);
+    }
+}

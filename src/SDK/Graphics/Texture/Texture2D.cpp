@@ -25,6 +25,81 @@ int s_texScratchSeenCount = 0;
 int s_texScratchAge = 0;
 
 uint32_t TexHalf(uint32_t v) { return v > 1 ? v / 2 : 1; }
+
+bool TexIsPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+
+// Bytes a pixel of the formats whose mip chain is built here (8-bit channels, averaged as stored); 0 for
+// the others, which the driver's mipmap generation fills.
+uint32_t TexBoxFilterPixelBytes(TextureFormat format)
+{
+    switch (format)
+    {
+    case TextureFormat::R8: return 1;
+    case TextureFormat::RGB8: return 3;
+    case TextureFormat::RGBA8: return 4;
+    default: return 0;
+    }
+}
+
+// One level down of a power-of-two picture: each texel the mean of its 2 x 2 block, each pair rounded up
+// along the row, then the two rows' results the same way, which is what Mesa's software rasterizer's
+// linear blit gives for glGenerateMipmap (so the pictures drawn are the same, bit for bit). A side of 1
+// stays 1 (the block's two texels are then the same one).
+void TexHalveLevel(const uint8_t* src, uint32_t w, uint32_t h, uint32_t pixelBytes, uint8_t* dst)
+{
+    const uint32_t nw = TexHalf(w), nh = TexHalf(h);
+    const size_t rowBytes = size_t(w) * pixelBytes;
+    const uint32_t dx = w > 1 ? pixelBytes : 0;
+    for (uint32_t y = 0; y < nh; ++y)
+    {
+        const uint8_t* top = src + size_t(h > 1 ? 2 * y : 0) * rowBytes;
+        const uint8_t* bottom = h > 1 ? top + rowBytes : top;
+        uint8_t* out = dst + size_t(y) * nw * pixelBytes;
+        for (uint32_t x = 0; x < nw; ++x)
+        {
+            const size_t at = size_t(w > 1 ? 2 * x : 0) * pixelBytes;
+            for (uint32_t c = 0; c < pixelBytes; ++c)
+            {
+                const uint32_t upper = (top[at + c] + top[at + dx + c] + 1u) >> 1;
+                const uint32_t lower = (bottom[at + c] + bottom[at + dx + c] + 1u) >> 1;
+                out[size_t(x) * pixelBytes + c] = static_cast<uint8_t>((upper + lower + 1u) >> 1);
+            }
+        }
+    }
+}
+}
+
+bool Texture2D::UploadBoxFilteredLevels(const uint8_t* level0, uint32_t levels, int32_t face)
+{
+    const uint32_t pixelBytes = TexBoxFilterPixelBytes(format);
+    const uint32_t w0 = static_cast<uint32_t>(width), h0 = static_cast<uint32_t>(height);
+    if (!pixelBytes || !level0 || !TexIsPowerOfTwo(w0) || !TexIsPowerOfTwo(h0) || levels < 2)
+        return false;
+    // Every level below the first, one after the other in one buffer (a third of the first level at most).
+    size_t total = 0;
+    for (uint32_t level = 1, w = w0, h = h0; level < levels; ++level)
+    {
+        w = TexHalf(w);
+        h = TexHalf(h);
+        total += size_t(w) * h * pixelBytes;
+    }
+    uint8_t* chain = static_cast<uint8_t*>(malloc(total));
+    if (!chain)
+        return false;
+    const uint8_t* src = level0;
+    uint8_t* dst = chain;
+    for (uint32_t level = 1, w = w0, h = h0; level < levels; ++level)
+    {
+        TexHalveLevel(src, w, h, pixelBytes, dst);
+        w = TexHalf(w);
+        h = TexHalf(h);
+        const uint32_t bytes = w * h * pixelBytes;
+        UploadLevel(face, static_cast<int32_t>(level), w, h, bytes, dst);
+        src = dst;
+        dst += bytes;
+    }
+    free(chain);
+    return true;
 }
 
 Texture2D::Texture2D() : tag(s_texCurrentTag) {}
@@ -136,7 +211,11 @@ bool Texture2D::UploadImage(const TextureImage& image, FilterState* filter, Wrap
         w = TexHalf(w);
         h = TexHalf(h);
     }
-    if (n <= 1 && mipmapped && uploaded > 0)
+    // A single-level picture gets its smaller levels here when they can be made from its pixels (the
+    // driver's generation compiles a blit on Mesa's software rasterizer the first time, a tenth of a second
+    // of the start); the others, and cube faces, by the driver.
+    if (n <= 1 && mipmapped && uploaded > 0 &&
+        (faces == 6 || !UploadBoxFilteredLevels(image.data, storageLevels, face)))
         GenerateMipmaps();
     if ((TextureVideoMemory() & 0xFFF00000u) <= 0x25800000u)
         FreeScratchBuffer();

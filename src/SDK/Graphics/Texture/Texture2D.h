@@ -70,6 +70,10 @@ public:
     // Turns a decoded image into GPU storage (levels dropped by the texture-quality setting, storage,
     // pixels, mip generation for single-level images). False when nothing could be uploaded.
     bool UploadImage(const TextureImage& image, FilterState* filter, WrapState* wrap, int32_t face);
+    // Builds and uploads levels 1 .. levels - 1 from the first level's pixels (width x height, tightly
+    // packed) by a 2 x 2 box filter: 8-bit R, RGB and RGBA pictures whose sides are powers of two. False,
+    // with nothing uploaded, for the others.
+    bool UploadBoxFilteredLevels(const uint8_t* level0, uint32_t levels, int32_t face);
     // Drops the GPU side, keeping the object, its name and size for EnsureLoaded.
     void Release();
     // Brings back a dropped texture (the device calls it before binding); see TextureLoader.cpp.

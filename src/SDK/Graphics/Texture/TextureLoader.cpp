@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -243,6 +244,33 @@ TextureImage TexDecodeAtc(const char* name, const uint8_t* bytes, size_t size, b
     return image;
 }
 
+// Each channel times its alpha, c * (a / 255) truncated, through a table of every product so that the
+// pictures' loading does not pay three float multiplications a pixel: the table holds the very values the
+// float expression gives. Opaque pixels, most of a sheet, are left as they are (times 1 is the same).
+void TexPremultiply(uint8_t* data, size_t bytes)
+{
+    static const std::vector<uint8_t> products = [] {
+        std::vector<uint8_t> table(256 * 256);
+        for (int alpha = 0; alpha < 256; ++alpha)
+        {
+            const float a = alpha / 255.0f;
+            for (int c = 0; c < 256; ++c)
+                table[size_t(alpha) * 256 + c] = static_cast<uint8_t>(c * a);
+        }
+        return table;
+    }();
+    for (size_t i = 0; i + 3 < bytes; i += 4)
+    {
+        const uint8_t alpha = data[i + 3];
+        if (alpha == 255)
+            continue;
+        const uint8_t* row = products.data() + size_t(alpha) * 256;
+        data[i] = row[data[i]];
+        data[i + 1] = row[data[i + 1]];
+        data[i + 2] = row[data[i + 2]];
+    }
+}
+
 // PNG and TGA through the generic loader; RGBA images are premultiplied here once.
 TextureImage TexFromImageFile(ImageFileData file)
 {
@@ -264,13 +292,7 @@ TextureImage TexFromImageFile(ImageFileData file)
     image.premultiply = file.premultiply;
     image.dataSize = size_t(image.width) * image.height * bytesPerPixel;
     if (image.format == TextureFormat::RGBA8 && image.premultiply)
-        for (size_t i = 0; i + 3 < image.dataSize; i += 4)
-        {
-            const float a = image.data[i + 3] / 255.0f;
-            image.data[i] = static_cast<uint8_t>(image.data[i] * a);
-            image.data[i + 1] = static_cast<uint8_t>(image.data[i + 1] * a);
-            image.data[i + 2] = static_cast<uint8_t>(image.data[i + 2] * a);
-        }
+        TexPremultiply(image.data, image.dataSize);
     return image;
 }
 
