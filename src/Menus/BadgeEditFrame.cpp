@@ -1,5 +1,6 @@
 #include "Menus/BadgeEditFrame.h"
 
+#include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/Graphics/Graphics.h"
 #include "SDK/Graphics/RenderBufferOGL.h"
