@@ -10,8 +10,12 @@ target_link_libraries(korvane_test_support PUBLIC korvane_lib korvane_roomserver
 
 set(KV_SERIAL_TEST_AREAS input console_run menu_run click_run net_run drive_run debug_run debug_draw_run platform tank_run kill_run campaign_run start_run hud_run
   signin_run signed_run)
+# The address build's tests take its ASAN_OPTIONS as a modification (cmake/Sanitize.cmake), the rest as set here.
+if(NOT DEFINED KV_SANITIZER_TEST_ENV)
+  set(KV_SANITIZER_TEST_ENV ${KV_SANITIZER_ENV})
+endif()
 set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
-  ${KV_SANITIZER_ENV})
+  ${KV_SANITIZER_TEST_ENV})
 
 # What makes a test build cheap on few cores (a fresh clone compiles some 420 test sources):
 # - GoogleTest's headers and the standard ones the tests use most are about half of each test source's parsing:
@@ -174,6 +178,9 @@ foreach(dir ${KV_TEST_DIRS})
   set_tests_properties(${area} PROPERTIES
     ENVIRONMENT "${KV_TEST_ENV}"
     TIMEOUT 600)
+  if(KV_SANITIZER_TEST_ENV_MODIFICATION)
+    set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION "${KV_SANITIZER_TEST_ENV_MODIFICATION}")
+  endif()
   # Areas that drive the X server's real pointer and keyboard must not share the display with other tests'
   # windows: on a display without a window manager SDL maps every shown window raised and gives it the input
   # focus, so another binary's test window at (0, 0) takes the game's clicks where it covers them and every

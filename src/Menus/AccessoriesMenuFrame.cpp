@@ -1413,9 +1413,11 @@ void AccessoriesMenuFrame::SetPanelExtraShown(bool shown)
     SelectionMenuFrame* panel = selectionPanel;
     if (!panel || !panel->extraButton)
         return;
-    if (shown && panel->extraButton->parent != panel)
+    // Taking a child off leaves its parent pointer as it was: only the child list tells whether it is shown.
+    const bool onPanel = panel->children.Contains(panel->extraButton);
+    if (shown && !onPanel)
         panel->AddItem(panel->extraButton);
-    if (!shown && panel->extraButton->parent == panel)
+    if (!shown && onPanel)
         panel->RemoveChild(panel->extraButton);
     panel->Relayout();
 }

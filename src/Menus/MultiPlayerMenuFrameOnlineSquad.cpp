@@ -186,14 +186,22 @@ void MultiPlayerMenuFrameOnlineSquad::ReleaseInstance()
     MultiPlayerMenuFrameOnlineSquad* frame = MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::GetIfAny();
     if (frame && Handler().GetLobbyFrame() == frame)
         Handler().SetLobbyFrame(nullptr);
-    if (frame)
-    {
-        // The own button is not a child while the lobby is empty of it; the player list deletes the others.
-        if (frame->ownButton && !IsChildOf(frame->playerList, frame->ownButton))
-            delete frame->ownButton;
-        frame->ownButton = nullptr;
-    }
     MenuFrameSingleton<MultiPlayerMenuFrameOnlineSquad>::Release();
+}
+
+MultiPlayerMenuFrameOnlineSquad::~MultiPlayerMenuFrameOnlineSquad()
+{
+    // A panel deletes only its children. The own button is off the player list while the lobby is empty of it,
+    // and the bottom bar holds one of its two button groups at a time: those taken off are still the lobby's.
+    if (ownButton && !IsChildOf(playerList, ownButton))
+        delete ownButton;
+    ownButton = nullptr;
+    for (MenuPanel** group : {&leftGroup, &rightGroup})
+    {
+        if (*group && !IsChildOf(bottomBar, *group))
+            delete *group;
+        *group = nullptr;
+    }
 }
 
 MultiPlayerMenuFrameOnlineSquad::MultiPlayerMenuFrameOnlineSquad()

@@ -98,6 +98,7 @@ public:
 
     static MultiPlayerMenuFrameOnlineSquad* GetInstance();
     void ReleaseInstance() override;
+    ~MultiPlayerMenuFrameOnlineSquad() override;
 
     void Draw() override;
     void Update() override;

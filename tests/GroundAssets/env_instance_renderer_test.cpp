@@ -304,6 +304,31 @@ TEST_F(EnvViews, RemovingAModelLeavesNoViewNamingIt)
     EXPECT_EQ(other.GetNearBatches()[0].model, kept);
 }
 
+// A prop destroyed between the frame's update and its draw deletes its cell when it was the cell's last: the main
+// view's culled lists named the cell, and the draw of models without parts walked them (a use after free in the
+// running game's wall destruction).
+TEST_F(EnvViews, RemovingTheLastPropOfACellLeavesNoViewNamingTheCell)
+{
+    EnvModelGeneric* box = Model(1.0f);
+    Place(box, Vector3(-5, 0, 0));
+    EnvObject* alone = Place(box, Vector3(5, 0, 0)); // the next terrain patch: a cell of its own
+    BuildAndView();
+    env->UpdateView(View());
+    EnvInstanceRenderer other(env.get());
+    other.Update(View(), EnvFilterMainView);
+    const EnvObjectCell* cell = alone->GetCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->objects.Length(), 1);
+    ASSERT_TRUE(env->instanceRenderer->NamesCell(cell));
+    env->RemoveObject(alone);
+    ASSERT_EQ(env->cells.Length(), 1) << "the cell went with its last prop";
+    EXPECT_FALSE(env->instanceRenderer->NamesCell(cell)) << "compared by address only: the cell is deleted";
+    // Another view writes again at its next update, even from the same place.
+    EXPECT_TRUE(other.Update(View(), EnvFilterMainView));
+    EXPECT_FALSE(other.NamesCell(cell));
+    EXPECT_EQ(other.GetWrittenCount(), 1);
+}
+
 namespace
 {
 constexpr int kWidth = 320, kHeight = 240;

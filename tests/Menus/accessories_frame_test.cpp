@@ -674,10 +674,36 @@ TEST_F(AccessoriesTest, AFilledSlotWithOnlyItsCardOffersRemovalNotOk)
     ASSERT_NE(panel->okButton, nullptr);
     EXPECT_FALSE(panel->okButton->visible);
     ASSERT_NE(panel->extraButton, nullptr);
-    EXPECT_EQ(panel->extraButton->parent, panel) << "the remove button is shown";
+    EXPECT_TRUE(panel->children.Contains(panel->extraButton)) << "the remove button is shown";
     Steps(0.1f);
     EXPECT_FALSE(panel->okButton->visible) << "no price caption brings OK back";
     EXPECT_EQ(frame->ComputeCost(), 0.0f);
+}
+
+// The remove button goes while another card is picked and comes back with the fitted one, as often as the player
+// switches (taken off, it keeps its parent pointer, so only the child list tells whether it is on the panel).
+TEST_F(AccessoriesTest, TheRemoveButtonComesBackWithTheFittedCard)
+{
+    Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
+    Own("Acc_Visor", 3, 31, 4);
+    Frame* frame = Enter({{0, 12, 1}});
+    frame->OnSlotClicked(HolderOfKind(frame, 12));
+    SelectionMenuFrame* panel = frame->GetSelectionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetTileCount(), 2);
+    ASSERT_NE(panel->extraButton, nullptr);
+    const CardCfg* fitted = HolderOfKind(frame, 12)->GetCardButton()->GetCard();
+    ASSERT_NE(fitted, nullptr);
+    const int fittedTile = panel->GetTile(0)->GetCard()->itemId == fitted->itemId ? 0 : 1;
+    for (int round = 0; round < 2; ++round)
+    {
+        panel->OnCardClicked(panel->GetTile(1 - fittedTile));
+        EXPECT_FALSE(panel->children.Contains(panel->extraButton)) << "round " << round;
+        EXPECT_TRUE(panel->okButton->visible) << "round " << round;
+        panel->OnCardClicked(panel->GetTile(fittedTile));
+        EXPECT_TRUE(panel->children.Contains(panel->extraButton)) << "round " << round;
+        EXPECT_FALSE(panel->okButton->visible) << "round " << round;
+    }
 }
 
 TEST_F(AccessoriesTest, CostsOfFittingAndReplacing)

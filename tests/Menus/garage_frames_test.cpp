@@ -627,6 +627,9 @@ TEST_F(GarageTest, TheUpdaterStartsOnTheFirstEntryAndAgainOnlyAfterFifteenSecond
     AddStacks({1});
     GarageMenuFrame* garage = Enter();
     EXPECT_EQ(GetCardsUpdater()->GetStartCount(), 1);
+    // The run is real and on its own thread: a run still under way is not started again (the updater's own
+    // tests cover that), whatever the time. Here only the menu's fifteen seconds are asked about.
+    GetCardsUpdater()->WaitForRun();
     AdvanceTestClock(10.0);
     garage->OnEnter();
     EXPECT_EQ(GetCardsUpdater()->GetStartCount(), 1);

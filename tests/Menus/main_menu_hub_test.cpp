@@ -358,6 +358,9 @@ TEST_F(HubTest, TheUpdaterStartsOnTheFirstEntryAndNotAgainWithinFifteenSeconds)
     AddStacks(1);
     MainMenuFrame* menu = Enter();
     EXPECT_EQ(GetCardsUpdater()->GetStartCount(), 1);
+    // The run is real and on its own thread: a run still under way is not started again (the updater's own
+    // tests cover that), whatever the time. Here only the menu's fifteen seconds are asked about.
+    GetCardsUpdater()->WaitForRun();
     AdvanceTestClock(10.0);
     menu->OnEnter();
     EXPECT_EQ(GetCardsUpdater()->GetStartCount(), 1);

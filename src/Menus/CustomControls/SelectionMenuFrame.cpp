@@ -170,9 +170,10 @@ SelectionMenuFrame::~SelectionMenuFrame()
             list->RemoveChild(tile);
         delete tile;
     }
-    // OK and Cancel taken off the panel (RemoveButtons, or an OK made detached) are still the panel's; those on it
-    // go with its children. Taking a child off leaves its parent pointer as it was, so the child list tells.
-    for (ResizableButton** b : {&okButton, &cancelButton})
+    // OK and Cancel taken off the panel (RemoveButtons, or an OK made detached) and the extra button the accessories
+    // frame hides by taking it off are still the panel's; those on it go with its children. Taking a child off
+    // leaves its parent pointer as it was, so the child list tells.
+    for (ResizableButton** b : {&okButton, &cancelButton, &extraButton})
         if (ResizableButton* button = *b;
             button && !children.Contains(button) && (!button->parent || button->parent == this))
         {

@@ -367,6 +367,12 @@ void EnvObjects::RemoveObject(EnvObject* object)
             const int c = cells.IndexOf(cell);
             if (c >= 0)
                 cells.RemoveAt(c);
+            // The main view's lists of the last update name it until the next one, and a draw may come first
+            // (a prop destroyed between the frame's update and its draw); the other views update before they
+            // draw, and the new revision makes every view rebuild.
+            ++revision;
+            if (instanceRenderer)
+                instanceRenderer->ForgetCell(cell);
             delete cell;
         }
         object->SetCell(nullptr);

@@ -513,7 +513,9 @@ TEST_F(BoatTest, AContactStraightBelowPushesNothingAndADeepOneAsidePushesAcross)
     BoatObject& b = *s.boat;
     b.SetTransform(MakeRotationTranslationMatrix(Quaternion::Identity, Vector3(3.0f, 0.0f, 4.0f)));
     GameObject rock;
-    PhysicsBody body(0.0f, Matrix(), PhysicsShape::CreateBox(1.0f, 1.0f, 1.0f), kCollisionProps, 0x7FFF, false);
+    // A body does not own its shape.
+    std::unique_ptr<PhysicsShape> shape(PhysicsShape::CreateBox(1.0f, 1.0f, 1.0f));
+    PhysicsBody body(0.0f, Matrix(), shape.get(), kCollisionProps, 0x7FFF, false);
     body.SetCollisionObject(&rock);
     struct Case
     {

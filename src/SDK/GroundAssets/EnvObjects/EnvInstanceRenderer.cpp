@@ -122,6 +122,24 @@ void EnvInstanceRenderer::Reset()
     cachedFrustum.Update(Matrix::Identity, Matrix::Identity);
 }
 
+void EnvInstanceRenderer::ForgetCell(const EnvObjectCell* cell)
+{
+    for (int i = 0; i < 2; ++i)
+        for (Array<EnvObjectCell*>* list : {&nearCells[i], &farCells[i]})
+            for (int k = list->Length() - 1; k >= 0; --k)
+                if ((*list)[k] == cell)
+                    list->RemoveAt(k);
+}
+
+bool EnvInstanceRenderer::NamesCell(const EnvObjectCell* cell) const
+{
+    for (const Array<EnvObjectCell*>* list : {&nearCells[listIndex], &farCells[listIndex]})
+        for (const EnvObjectCell* named : *list)
+            if (named == cell)
+                return true;
+    return false;
+}
+
 bool EnvInstanceRenderer::Update(const Frustum& frustum, EnvCellFilter filter)
 {
     EnvObjects* m = manager;

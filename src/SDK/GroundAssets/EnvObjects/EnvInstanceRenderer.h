@@ -57,6 +57,11 @@ public:
 
     // Forgets the cached result: the next update rebuilds.
     void Reset();
+    // Takes a cell the manager is about to delete off the culled lists, so the draws before the next update do
+    // not read it (the batches name models, not cells).
+    void ForgetCell(const EnvObjectCell* cell);
+    // Whether the culled lists the draws read (the last update's) name the cell.
+    bool NamesCell(const EnvObjectCell* cell) const;
     // Rebuilds the batches for the view unless the cached result still holds: same manager (and the same
     // build of it), same object count, nothing removed or falling since, and a frustum near the cached one
     // (planes within 0.99 in direction and a tolerance that grows with the scene's field of view). Returns
