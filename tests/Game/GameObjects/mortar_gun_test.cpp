@@ -3,6 +3,7 @@
 #include "tests/GameObjects/ShotsFixture.h"
 #include "ClipCountListener.h"
 
+#include "Game/Configs/ProjectileParams.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
 #include "Game/GameObjects/Weapons/MortarProjectile.h"
@@ -14,6 +15,7 @@
 #include "SDK/Network/IGameListener.h"
 #include "SDK/math/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -271,6 +273,68 @@ TEST_F(MortarGunTest, LeavingMortarModeWhileReloadingEmptiesTheClipAndEnteringLo
     EXPECT_EQ(loaded->GetClipRounds(), 4);
     loaded->SetMortarMode(false);
     EXPECT_EQ(loaded->GetClipRounds(), 4);
+}
+
+TEST_F(MortarGunTest, ItsShellsComeFromTheClipAloneAndSpendNoRoundsOfItsEntry)
+{
+    // The mortar's supply is its clip, refilled by every reload: its entry's count is neither lowered nor
+    // asked, so an unlimited entry stays unlimited and a limited one, even spent, keeps its count and fires.
+    struct Case
+    {
+        const char* name;
+        float amount;
+        int count;
+        int ammoLeft;
+    };
+    const Case cases[] = {
+        {"unlimited", 0.0f, 0, -1},
+        {"limited, three left", 3.0f, 3, 3},
+        {"limited, spent", 3.0f, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeleteAllProjectiles();
+        ProjectileParams entry;
+        entry.amount = c.amount;
+        entry.count = c.count;
+        auto gun = MakeGun();
+        gun->AddAmmoType(&entry);
+        gun->SelectAmmoByIndex(0, false);
+        gun->SetMortarMode(true);
+        for (int salvo = 0; salvo < 3; ++salvo)
+        {
+            SCOPED_TRACE(salvo);
+            stand->shots.clear();
+            ASSERT_TRUE(gun->IsReady());
+            gun->SetTrigger(true);
+            int leastClip = gun->GetClipRounds();
+            // Presses while the salvo runs and while reloading add nothing; the reload takes 6 s.
+            for (int i = 0; i < 24 * 7 && !gun->IsReady(); ++i)
+            {
+                gun->SetTrigger(true);
+                Step(*gun);
+                leastClip = std::min(leastClip, gun->GetClipRounds());
+            }
+            EXPECT_EQ(stand->shots.size(), 4u) << "one clip a salvo";
+            EXPECT_EQ(leastClip, 0);
+            EXPECT_EQ(gun->GetClipRounds(), 4) << "reloaded";
+            EXPECT_EQ(entry.count, c.count);
+            EXPECT_EQ(gun->GetAmmoLeft(), c.ammoLeft);
+            EXPECT_EQ(gun->selectedAmmo, &entry);
+        }
+    }
+
+    // A loaded gun whose clip a peer's update left empty launches nothing on a press.
+    auto gun = MakeGun();
+    gun->SetMortarMode(true);
+    gun->shotsInClip = 0;
+    stand->shots.clear();
+    gun->SetTrigger(true);
+    Step(*gun, 24 * 3);
+    EXPECT_TRUE(stand->shots.empty());
+    EXPECT_FALSE(gun->IsSalvoActive());
+    EXPECT_GE(gun->GetClipRounds(), 0);
 }
 
 TEST_F(MortarGunTest, OnlyEnemyTanksAreWarnedOfTheImpactPoint)
