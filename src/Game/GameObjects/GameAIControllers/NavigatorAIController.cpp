@@ -1428,9 +1428,10 @@ float NavigatorAIController::GetWeaponsLeastRange() const
         return least;
     for (Weapon* weapon : self->GetWeapons())
     {
-        // The mortar lobs its shells no nearer than its least range; a switched-off or empty one fires nowhere.
+        // The mortar lobs its shells no nearer than its least range; a switched-off one fires nowhere. Its salvos
+        // come from its clip alone (no ammunition entry is spent), so it always has shells to come.
         auto* mortar = dynamic_cast<MortarGun*>(weapon);
-        if (mortar && mortar->IsEnabled() && mortar->GetWeaponAI() && mortar->GetAmmoLeft() != 0 &&
+        if (mortar && mortar->IsEnabled() && mortar->GetWeaponAI() &&
             mortar->maxRange > mortar->minRange + navigator_controller::kLeastRangeMargin)
             least = std::max(least, mortar->minRange);
     }

@@ -331,7 +331,7 @@ public:
     // that its gun bears (after a while more without one, beyond the least range of a weapon that has one
     // when the target is inside it).
     bool IsLayingGun() const { return m_layingGun; }
-    // The farthest least range of the unit's weapons that have ammunition (the mortar's 50), 0 without one.
+    // The farthest least range of the unit's switched-on weapons (the mortar's 50), 0 without one.
     float GetWeaponsLeastRange() const;
     // A point for the hull to turn towards so that the gun, kept where it points on the hull, bears on the
     // target; the target's position without an aimed weapon.
