@@ -156,13 +156,6 @@ void ChatClosed(void* frame, const char16_t* value)
 }
 MultiPlayerMenuFrameOnlineSquad* Squad(void* frame) { return static_cast<MultiPlayerMenuFrameOnlineSquad*>(frame); }
 
-bool IsChildOf(const MenuContainer* container, const MenuItem* item)
-{
-    for (const MenuItem* child : container->children)
-        if (child == item)
-            return true;
-    return false;
-}
 } // namespace
 
 int64_t GetPlayerBrigadeId()
@@ -193,12 +186,12 @@ MultiPlayerMenuFrameOnlineSquad::~MultiPlayerMenuFrameOnlineSquad()
 {
     // A panel deletes only its children. The own button is off the player list while the lobby is empty of it,
     // and the bottom bar holds one of its two button groups at a time: those taken off are still the lobby's.
-    if (ownButton && !IsChildOf(playerList, ownButton))
+    if (ownButton && !playerList->children.Contains(ownButton))
         delete ownButton;
     ownButton = nullptr;
     for (MenuPanel** group : {&leftGroup, &rightGroup})
     {
-        if (*group && !IsChildOf(bottomBar, *group))
+        if (*group && !bottomBar->children.Contains(*group))
             delete *group;
         *group = nullptr;
     }
@@ -413,13 +406,13 @@ void MultiPlayerMenuFrameOnlineSquad::RemoveAllMembers()
 {
     for (SquadMemberButton* button : memberButtons)
     {
-        if (IsChildOf(playerList, button))
+        if (playerList->children.Contains(button))
             playerList->RemoveChild(button);
         if (button != ownButton)
             delete button;
     }
     memberButtons.Clear();
-    if (ownButton && IsChildOf(playerList, ownButton))
+    if (ownButton && playerList->children.Contains(ownButton))
         playerList->RemoveChild(ownButton);
     selectedMember = nullptr;
 }
@@ -762,7 +755,7 @@ void MultiPlayerMenuFrameOnlineSquad::RemoveMember(int64_t userId)
         SquadMemberButton* button = memberButtons[i];
         if (button->userId != userId)
             continue;
-        if (IsChildOf(playerList, button))
+        if (playerList->children.Contains(button))
             playerList->RemoveChild(button);
         if (button == selectedMember)
             SelectMember(nullptr);
@@ -849,7 +842,7 @@ void MultiPlayerMenuFrameOnlineSquad::RebuildPlatoons()
 {
     SortPlatoonOrder(memberButtons, ownButton->leaderId);
     for (SquadMemberButton* button : memberButtons)
-        if (IsChildOf(playerList, button))
+        if (playerList->children.Contains(button))
             playerList->RemoveChild(button);
     for (SquadMemberButton* button : memberButtons)
     {
