@@ -8,6 +8,8 @@
 #include "Game/GameObjects/SimpleTankObject.h"
 #include "Game/GameObjects/TankObject.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Game/GameObjects/Weapons/LiveProjectiles.h"
+#include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -22,6 +24,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +75,23 @@ struct DriveRun
     bool captureDrive = false, driveCaptured = false;
     bool captureEnd = false, endCaptured = false;
     std::vector<uint8_t> driveRgba, endRgba;
+    // Where the shells went: their nearest approach to the aimed target's turret and their height there
+    // against the turret centre's, and the muzzle's height and pitch when Space went down.
+    float nearestShell = 1e9f;
+    float shellHeightAtNearest = 0.0f;
+    float turretCentreHeight = 0.0f;
+    float muzzleHeight = 0.0f;
+    float muzzlePitch = 0.0f;
+    float offLineAtFire = -1.0f;
+    int passesToFire = 0;
+    // Bringing the line back after the tank coasted past it: the key of the tap under way, its passes, the
+    // taps so far, and where the tank stood some passes ago (to see it has stopped).
+    const char* nudge = "";
+    int nudgePasses = 0;
+    int nudgeLength = 0;
+    int nudges = 0;
+    Vector3 lastPosition;
+    int stillPasses = 0;
 };
 DriveRun g_drive;
 
@@ -155,6 +175,7 @@ void DriveProbe()
         Vector3 muzzle, gun;
         const bool gunKnown = aim && DriveMuzzle(tank, &muzzle, &gun);
         float side = 0.0f, offLine = 1e9f;
+        bool nudgeForward = true;
         if (gunKnown)
         {
             // A point on the target's line of fire short of it: the hull heads there.
@@ -169,6 +190,13 @@ void DriveProbe()
             toTarget.y = 0.0f;
             const float along = Vector3::Dot(toTarget, gun);
             offLine = along > 0.0f ? (toTarget - gun * along).Length() : 1e9f;
+            // Which way along the hull brings the line onto the target: driving forward moves the muzzle by
+            // the hull's forward axis, so the target's offset across the line shrinks when that axis leans
+            // the same way across the line as the target does.
+            const Vector3 across(gun.z, 0.0f, -gun.x);
+            Vector3 hullForward = tank->GetTransform().GetColumn3(2) * -1.0f;
+            hullForward.y = 0.0f;
+            nudgeForward = Vector3::Dot(toTarget, across) * Vector3::Dot(hullForward, across) > 0.0f;
         }
         if (!s.settling)
         {
@@ -195,13 +223,42 @@ void DriveProbe()
             if (tank)
                 s.travelledAtRelease = (tank->GetPosition() - s.start).Length();
         }
-        s.onLine = s.settling && offLine < 0.4f ? s.onLine + 1 : 0;
-        if (s.onLine >= 6 || s.stepPasses == 320)
+        // A tank from full speed coasts some metres on, past the line or short of it: once it stands, short
+        // taps of W or S (whichever way along the hull closes the gap) bring the line back onto the target.
+        if (tank && s.settling)
         {
+            s.stillPasses = (tank->GetPosition() - s.lastPosition).Length() < 0.01f ? s.stillPasses + 1 : 0;
+            s.lastPosition = tank->GetPosition();
+            if (*s.nudge && (++s.nudgePasses >= s.nudgeLength || offLine < 0.2f))
+            {
+                DriveXdo(std::string("keyup ") + s.nudge);
+                s.nudge = "";
+            }
+            else if (!*s.nudge && s.stillPasses >= 10 && offLine >= 0.4f && s.nudges < 24)
+            {
+                s.nudgeLength = std::clamp(int(offLine * 4.0f), 3, 12);
+                s.nudge = nudgeForward ? "w" : "s";
+                s.nudgePasses = 0;
+                ++s.nudges;
+                DriveXdo(std::string("keydown ") + s.nudge);
+            }
+        }
+        s.onLine = s.settling && !*s.nudge && offLine < 0.4f ? s.onLine + 1 : 0;
+        if (s.onLine >= 6 || s.stepPasses == 900)
+        {
+            s.offLineAtFire = offLine;
+            s.passesToFire = s.stepPasses;
             if (tank)
             {
                 s.travelled = (tank->GetPosition() - s.start).Length();
                 s.clipBefore = ClipRounds(tank);
+                if (Weapon* gunWeapon = tank->FindWeaponInSlot(0))
+                {
+                    Vector3 at, dir;
+                    tank->GetWeaponMuzzle(gunWeapon, at, dir, 0);
+                    s.muzzleHeight = at.y;
+                    s.muzzlePitch = std::asin(std::clamp(dir.Normalized().y, -1.0f, 1.0f));
+                }
             }
             DriveXdo("keydown space");
             DriveNext();
@@ -209,6 +266,20 @@ void DriveProbe()
         break;
     }
     case DRIVE_FIRE:
+        if (TankObject* aim = hangar && hangar->GetTestTank() ? DriveAimTarget(hangar) : nullptr)
+            if (aim->model && aim->model->GetTurret())
+            {
+                TankAsmPart* turret = aim->model->GetTurret();
+                const Vector3 centre = Matrix::Multiply(aim->GetTransform(), *turret->GetSecondMatrix())
+                                           .TransformPoint(turret->GetLocalBounds().centre);
+                s.turretCentreHeight = centre.y;
+                for (Projectile* shell : GetLiveProjectiles())
+                    if ((shell->position - centre).Length() < s.nearestShell)
+                    {
+                        s.nearestShell = (shell->position - centre).Length();
+                        s.shellHeightAtNearest = shell->position.y;
+                    }
+            }
         if (s.stepPasses == 6)
             DriveXdo("keyup space");
         if (s.stepPasses == 60)
@@ -273,12 +344,6 @@ void SaveDriveShot(const std::filesystem::path& path, const std::vector<uint8_t>
 
 TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
 {
-    // Known fault, open: in the whole suite's run the test-drive tank does not move on W (it travels under
-    // 0.6 m from the pad and its shell meets the crate in front of it), twice in two runs; alone, and after the
-    // other runs that drive the display, it passes. Skipped, not deleted, until the cause is found; the run
-    // below is unchanged and KORVANE_RUN_KNOWN_FAULTS=1 runs it.
-    if (!std::getenv("KORVANE_RUN_KNOWN_FAULTS"))
-        GTEST_SKIP() << "in the whole suite the test-drive tank does not move on W (known fault, open)";
     std::string why;
     if (!GameRunPossible(&why))
         GTEST_SKIP() << why;
@@ -297,7 +362,13 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
     EXPECT_GE(g_drive.clipBefore, 1);
     EXPECT_LT(g_drive.clipAfter, g_drive.clipBefore) << "Space fires the gun";
     // Any loss of life from the shot counts: a shell that does not pierce may still hurt by what it starts.
-    EXPECT_LT(g_drive.targetsLifeAfter, g_drive.targetsLifeBefore) << "the shells damage the target ahead";
+    EXPECT_LT(g_drive.targetsLifeAfter, g_drive.targetsLifeBefore)
+        << "the shells damage the target ahead; the nearest shell passed " << g_drive.nearestShell
+        << " m from the aimed turret's centre at height " << g_drive.shellHeightAtNearest << " (the centre's "
+        << g_drive.turretCentreHeight << "); the muzzle stood at height " << g_drive.muzzleHeight << ", pitch "
+        << g_drive.muzzlePitch << " rad; Space went down after " << g_drive.passesToFire
+        << " passes with the target " << g_drive.offLineAtFire << " m off the gun's line, after "
+        << g_drive.nudges << " taps to bring it back";
     EXPECT_TRUE(g_drive.endedToShownTank) << "Escape ends the drive and the shown tank is back";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     if (g_drive.driveCaptured)

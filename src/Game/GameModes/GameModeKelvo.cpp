@@ -12,6 +12,7 @@
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/Input/KelvoInputManagerDispatcher.h"
 #include "Game/Network/NetworkGameHandler.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/Screens/GameLoadingScreen.h"
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameHUD/HudButton.h"
@@ -194,6 +195,8 @@ void GameModeKelvo::CreateHud()
     if (owner)
         hud->SetOwner(owner);
 }
+
+uint32_t GameModeKelvo::GetPlayerOptionBits() { return static_cast<uint32_t>(GetSettings().options.controlFlags); }
 
 bool GameModeKelvo::ApplyControlSettings(uint32_t controlFlags)
 {

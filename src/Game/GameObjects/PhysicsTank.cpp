@@ -593,6 +593,12 @@ void PhysicsTank::SetWheelForceFactor(int wheel, float factor)
 
 // --- aim ---------------------------------------------------------------------------------------------------
 
+void PhysicsTank::SetDrawnHullTransform(const Matrix& model)
+{
+    if (m_chassis)
+        m_chassis->SetMotionStateTransform(ChassisTransformOf(model));
+}
+
 const Matrix& PhysicsTank::MotionStateTransform(Matrix& out) const
 {
     if (m_chassis)
@@ -609,6 +615,28 @@ Vector2 PhysicsTank::GetHullAimReference() const
     Matrix world;
     GetBodyTransform(world);
     return {PitchReference(world, m_yaw), TankHeadingOf(world)};
+}
+
+Vector2 PhysicsTank::GetWorldAimAngles() const
+{
+    if (m_stabilised)
+        return {m_pitch, m_yaw};
+    const Vector2 reference = GetHullAimReference();
+    return {m_pitch + reference.x, m_yaw + reference.y};
+}
+
+void PhysicsTank::SetWorldAimAngles(float pitch, float yaw)
+{
+    if (m_stabilised)
+    {
+        SetAimAngles(pitch, yaw);
+        return;
+    }
+    // The inverse of GetWorldAimAngles: the relative yaw first, then the pitch reference it gives.
+    Matrix world;
+    GetBodyTransform(world);
+    const float relativeYaw = yaw - TankHeadingOf(world);
+    SetAimAngles(pitch - PitchReference(world, relativeYaw), relativeYaw);
 }
 
 float PhysicsTank::GetHullHeading() const

@@ -74,6 +74,12 @@ public:
     void SetStabilised(bool on);
     bool IsStabilised() const { return m_stabilised; }
     Vector2 GetAimAngles() const { return {m_pitch, m_yaw}; }
+    // The aim as world angles (gun pitch over the horizon, turret yaw as a heading) whichever frame the tank
+    // holds it in, converted as switching stabilisation on would; the setter takes such angles into the
+    // tank's own frame. Peers exchange these, so a copy of a tank that one peer holds stabilised and another
+    // does not still points its gun the same way on both.
+    Vector2 GetWorldAimAngles() const;
+    void SetWorldAimAngles(float pitch, float yaw);
     // (reference pitch, hull heading) from the rigid body's world transform.
     Vector2 GetHullAimReference() const;
     Matrix& GetGunTransform(Matrix& out, const Matrix* hull = nullptr) const;
@@ -110,6 +116,10 @@ public:
     // --- chassis ---
     void ApplyBodyState(const PhysicsBodyState& state);
     void SyncChassisRenderTransform();
+    // The hull as drawn this frame (a model-space transform), for aiming between steps: the chassis's motion
+    // state takes it in physics space, which the turret and gun matrices read; the simulated body keeps its
+    // own transform and velocities (the next step's motion-state sync writes over it).
+    void SetDrawnHullTransform(const Matrix& model);
     void GlideForward();
     Vector3 GetAngularVelocity() const;
     // The chassis body's orientation (its render transform's); identity without a chassis.

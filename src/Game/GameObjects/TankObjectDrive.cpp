@@ -377,7 +377,10 @@ void TankObject::Interpolate(float t)
 
     if (stabilised && physicsTank)
     {
-        physicsTank->PhysicsVehicle::SetTransform(m_transform);
+        // The turret controller aims from the hull as drawn. Only the chassis's motion state takes the drawn
+        // transform: teleporting the body itself zeroed its velocities and raised it by the body drop every
+        // frame, so a tank holding its turret in world space could not drive.
+        physicsTank->SetDrawnHullTransform(m_transform);
         UpdateTurretController();
         const Vector2 world = physicsTank->GetAimAngles();
         turretAnglesCur = Vector2(WrapAngle(world.x), WrapAngle(world.y));

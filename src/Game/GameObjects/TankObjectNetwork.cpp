@@ -233,7 +233,7 @@ void TankObject::WriteFullState(DataBuffer& buffer, bool& full)
         GetNetworkBodyState(state);
         WriteTankBodyState(buffer, state);
     }
-    const Vector2 turret = physicsTank ? physicsTank->GetAimAngles() : Vector2();
+    const Vector2 turret = physicsTank ? physicsTank->GetWorldAimAngles() : Vector2();
     buffer.WriteFloat(turret.x);
     buffer.WriteFloat(turret.y);
     buffer.WriteFloat(aimPitch);
@@ -369,7 +369,7 @@ bool TankObject::ReadMovementUpdate(DataBuffer& buffer)
     if (!isPlayer)
     {
         if (physicsTank)
-            physicsTank->SetAimAngles(WrapAngle(values[0]), WrapAngle(values[1]));
+            physicsTank->SetWorldAimAngles(WrapAngle(values[0]), WrapAngle(values[1]));
         // Both kinds clamp what a peer asks of the tank.
         pitchInput = ClampUnit(values[2]);
         yawInput = ClampUnit(values[3]);

@@ -103,6 +103,7 @@ void PrepareGuestJoin()
     const char16_t* name = GetSettings().options.GetPlayerDisplayName();
     join.message.displayName = name ? name : u"";
     join.message.accountNumber = LocalAccountNumber();
+    join.message.controlOptions = static_cast<uint32_t>(GetSettings().options.controlFlags);
 }
 
 bool StartJoinedNetworkMatch()

@@ -141,6 +141,40 @@ TEST_F(TankAimTest, LimitedTraverseTurnsTheHull)
     EXPECT_TRUE(object->IsAimStabilised());
 }
 
+// Holding the turret in world space is an aiming mode only: the tank drives as far and stands as high as
+// one aiming with its hull, drawn frames between the steps included.
+TEST_F(TankAimTest, AStabilisedTankDrivesLikeAnyOther)
+{
+    MakePlayerTank();
+    float travelled[2] = {}, height[2] = {};
+    for (int stabilised = 0; stabilised < 2; ++stabilised)
+    {
+        PlaceObject(0.0f, 0.0f, 0.0f);
+        object->SetStabilised(stabilised != 0);
+        ASSERT_EQ(object->stabilised, stabilised != 0);
+        for (int i = 0; i < 24; ++i)
+            MatchStep();
+        const Vector3 start = object->GetPosition();
+        const float standing = object->GetPosition().y;
+        object->throttleInput = 1.0f;
+        object->steerInput = 0.3f;
+        for (int i = 0; i < 48; ++i)
+        {
+            MatchStep();
+            // A drawn frame half-way to the next step.
+            FrameTime = kTankStep * 0.5f;
+            object->UpdateMovement(true);
+            FrameTime = kTankStep;
+        }
+        object->throttleInput = object->steerInput = 0.0f;
+        travelled[stabilised] = DistanceTo(start);
+        height[stabilised] = object->GetPosition().y - standing;
+    }
+    EXPECT_GT(travelled[0], 5.0f);
+    EXPECT_NEAR(travelled[1], travelled[0], 0.05f * travelled[0]);
+    EXPECT_NEAR(height[1], height[0], 0.1f);
+}
+
 TEST_F(TankAimTest, AimPointIsWhereTheViewMeetsTheGround)
 {
     PlaceObject(0.0f, 0.0f, 0.0f);

@@ -5,6 +5,7 @@
 
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameMap/Script/defs/TankDef.h"
+#include "Game/GameObjects/PhysicsTank.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/ObjectLinker.h"
 #include "SDK/utils/DataBuffer.h"
@@ -156,6 +157,39 @@ TEST_F(TankNetworkTest, TheLocalPlayersTankTakesOnlyTheBodyStateOfAFullUpdate)
     EXPECT_EQ(object->throttleInput, 0.0f);
     EXPECT_FALSE(object->posBlend);
     EXPECT_NEAR(object->renderPosition.x, state.position.x, 1e-3f);
+}
+
+// The turret angles travel as world angles: a peer holding the tank's aim stabilised (in the world) and one
+// holding it on the hull point its gun the same way after an update, whichever wrote it, on a turned hull.
+TEST_F(TankNetworkTest, TurretAnglesTravelAsWorldAnglesWhateverFrameEachPeerHolds)
+{
+    PlaceObject(0.0f, 0.0f, 1.0f);
+    ASSERT_NE(object->physicsTank, nullptr);
+    PhysicsTank* physics = object->physicsTank;
+    auto barrel = [&] {
+        Matrix gun;
+        physics->GetGunTransform(gun);
+        return (gun.GetColumn3(2) * -1.0f).Normalized();
+    };
+    for (int writerStabilised = 0; writerStabilised < 2; ++writerStabilised)
+    {
+        object->SetStabilised(writerStabilised != 0);
+        // Aim 0.5 rad left of the hull and 0.1 rad up, in the writer's own frame.
+        physics->SetAimAngles(0.1f, writerStabilised ? 1.5f : 0.5f);
+        const Vector3 sent = barrel();
+        std::vector<uint8_t> bytes(512);
+        DataBuffer writer(bytes.data(), static_cast<int>(bytes.size()));
+        bool full = false;
+        object->WriteFullState(writer, full);
+        ASSERT_FALSE(writer.Failed());
+        bytes.resize(static_cast<size_t>(writer.GetPos()));
+        // The reader holds the other frame and points elsewhere until the update comes.
+        object->SetStabilised(writerStabilised == 0);
+        physics->SetAimAngles(0.0f, 0.0f);
+        ASSERT_LT(Vector3::Dot(barrel(), sent), 0.95f);
+        ASSERT_TRUE(Read(bytes)) << writerStabilised;
+        EXPECT_GT(Vector3::Dot(barrel(), sent), 0.9999f) << "written " << (writerStabilised ? "stabilised" : "on the hull");
+    }
 }
 
 TEST_F(TankNetworkTest, PeerInputsAreClampedAndBadUpdatesChangeNothing)
