@@ -1,9 +1,11 @@
 // Contact bookkeeping: the begin/continue/end sequences per body, both views of one contact, a manifold that
-// loses and regains its point, and removal ending contacts at once.
+// loses and regains its point, one contact for a body pair of several manifolds, and removal ending contacts
+// at once.
 #include "PhysicsWrapperFixture.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -82,6 +84,60 @@ TEST_F(PhysicsContactsTest, AManifoldThatLosesItsPointEndsTheContactAndBeginsAne
     Steps(1);
     EXPECT_EQ(upperCalls.calls, "BCEB");
     EXPECT_EQ(lowerCalls.calls, "BCEB");
+}
+
+// A compound holds a manifold per part that the other body's bounds reach; the contact is the pair's, so a
+// part that hangs just clear (its manifold empty) neither ends nor re-begins what the resting part began.
+TEST_F(PhysicsWorldTest, ACompoundRestingOnOnePartKeepsOneContactWhileItsOtherPartHangsClear)
+{
+    // The ground a block turned 45 degrees about the vertical: its bounds' corners lie well off its faces.
+    PhysicsBody* ground = Box(Vector3(2, 0.5f, 2), Vector3(0, 0.5f, 0), 0.0f);
+    Matrix turned = Matrix::MakeRotationY(0.78539816f);
+    turned.m[13] = 0.5f;
+    ground->SetWorldTransform(turned);
+    PhysicsShape* shape = Keep(PhysicsShape::CreateCompound());
+    Matrix beside;
+    // Beside the resting part, inside a corner of the ground's bounds and level with its top, about 1 off
+    // its nearest face.
+    beside.InitTranslation(2.4f, -0.5f, 2.4f);
+    shape->AddChild(PhysicsShape::CreateBox(Vector3(0.5f, 0.5f, 0.5f)), Matrix());
+    shape->AddChild(PhysicsShape::CreateBox(Vector3(0.3f, 0.3f, 0.3f)), beside);
+    PhysicsBody* tank = Body(shape, Vector3(0, 1.5f, 0), 1.0f);
+    tank->SetGravity(Vector3());
+    tank->DisableDeactivation(); // as a driven tank's body: a sleeping one would not touch down again
+    RecordingListener groundCalls, tankCalls;
+    ground->SetCollisionListener(&groundCalls);
+    tank->SetCollisionListener(&tankCalls);
+    Steps(120);
+    btDispatcher* dispatcher = world->GetDynamicsWorld()->getDispatcher();
+    int empty = 0, touching = 0;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        ++(dispatcher->getManifoldByIndexInternal(i)->getNumContacts() > 0 ? touching : empty);
+    ASSERT_GE(touching, 1) << "the resting part touches";
+    ASSERT_GE(empty, 1) << "the hanging part's manifold is there, empty";
+    for (RecordingListener* calls : {&groundCalls, &tankCalls})
+    {
+        ASSERT_FALSE(calls->calls.empty());
+        EXPECT_EQ(calls->calls.find_first_not_of('C', 1), std::string::npos) << calls->calls;
+        EXPECT_EQ(calls->calls[0], 'B');
+    }
+    // Lifted clear, the contact ends once; set down again, it begins once.
+    Matrix lifted, down;
+    lifted.InitTranslation(0, 20.0f, 0);
+    down.InitTranslation(0, 1.5f, 0);
+    tank->SetWorldTransform(lifted);
+    tank->SetLinearVelocity(Vector3());
+    Steps(2);
+    EXPECT_EQ(tankCalls.calls.back(), 'E');
+    EXPECT_EQ(std::count(tankCalls.calls.begin(), tankCalls.calls.end(), 'E'), 1);
+    EXPECT_TRUE(tank->GetTouching().IsEmpty());
+    EXPECT_TRUE(ground->GetTouching().IsEmpty());
+    tank->SetWorldTransform(down);
+    Steps(30);
+    EXPECT_EQ(std::count(tankCalls.calls.begin(), tankCalls.calls.end(), 'B'), 2) << tankCalls.calls;
+    EXPECT_EQ(std::count(groundCalls.calls.begin(), groundCalls.calls.end(), 'E'), 1) << groundCalls.calls;
+    ground->SetCollisionListener(nullptr);
+    tank->SetCollisionListener(nullptr);
 }
 
 TEST_F(PhysicsContactsTest, RemovalEndsEveryContactOfTheBodyAtOnce)

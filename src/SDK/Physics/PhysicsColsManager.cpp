@@ -30,17 +30,11 @@ void ReportView(CollisionBody* self, CollisionBody* other, PhysicsCollisionInfo&
         self->OnContactBegin(info);
 }
 
-// Both bodies' views of the manifold. The two views name the same point and parts, so they share one part
-// search, which runs only for a side a listener asks about (the dearest part of a contact, and rarely read);
-// it ends with the report, and a listener's copy of a view holds the answers.
+// Both bodies' views of a manifold that holds a point. The two views name the same point and parts, so they
+// share one part search, which runs only for a side a listener asks about (the dearest part of a contact,
+// and rarely read); it ends with the report, and a listener's copy of a view holds the answers.
 void ReportManifold(CollisionBody* bodyA, CollisionBody* bodyB, btPersistentManifold* manifold)
 {
-    if (manifold->getNumContacts() == 0)
-    {
-        EndContact(bodyA, bodyB);
-        EndContact(bodyB, bodyA);
-        return;
-    }
     if (!bodyA && !bodyB)
         return;
     const btManifoldPoint& point = manifold->getContactPoint(0);
@@ -69,36 +63,55 @@ template <typename Visit> void ForEachManifoldBetween(btDispatcher* dispatcher, 
 }
 }
 
+PhysicsColsManager::TBodyPair PhysicsColsManager::PairOf(const CollisionBody* x, const CollisionBody* y)
+{
+    const std::less<const CollisionBody*> before;
+    return before(y, x) ? TBodyPair{y, x} : TBodyPair{x, y};
+}
+
+bool PhysicsColsManager::PairHasPoint(const CollisionBody* x, const CollisionBody* y) const
+{
+    return std::binary_search(m_pairsWithPoint.begin(), m_pairsWithPoint.end(), PairOf(x, y), PairBefore);
+}
+
 void PhysicsColsManager::Update()
 {
     btDispatcher* dispatcher = m_world->GetDynamicsWorld()->getDispatcher();
     const int count = dispatcher->getNumManifolds();
     m_current.Clear();
     m_currentSorted.clear();
+    m_pairsWithPoint.clear();
     for (int i = 0; i < count; ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         m_current.Add(manifold);
         m_currentSorted.push_back(manifold);
+        if (manifold->getNumContacts() > 0)
+            m_pairsWithPoint.push_back(PairOf(PhysicsBodyOf(manifold->getBody0()), PhysicsBodyOf(manifold->getBody1())));
     }
     const std::less<const btPersistentManifold*> byAddress;
     std::sort(m_currentSorted.begin(), m_currentSorted.end(), byAddress);
+    std::sort(m_pairsWithPoint.begin(), m_pairsWithPoint.end(), PairBefore);
 
-    // Manifolds that are gone end their contacts. The pool reuses manifold memory, so an address that is
-    // still listed but now joins other bodies counts as gone too.
+    // A contact belongs to the body pair, not to one manifold: a compound holds a manifold per touching part,
+    // and while any of them has a point the pair is in touch. Manifolds that are gone end their pair's
+    // contact unless another manifold of the pair holds a point now. The pool reuses manifold memory, so an
+    // address that is still listed but now joins other bodies counts as gone too.
     for (const TManifoldEntry& entry : m_entries)
     {
         btPersistentManifold* manifold = entry.manifold;
         const bool alive =
             std::binary_search(m_currentSorted.begin(), m_currentSorted.end(), manifold, byAddress) &&
             PhysicsBodyOf(manifold->getBody0()) == entry.bodyA && PhysicsBodyOf(manifold->getBody1()) == entry.bodyB;
-        if (alive)
+        if (alive || PairHasPoint(entry.bodyA, entry.bodyB))
             continue;
         EndContact(entry.bodyA, entry.bodyB);
         EndContact(entry.bodyB, entry.bodyA);
     }
     m_entries.Clear();
 
+    // Every manifold with a point begins the pair's contact or continues it; an empty one ends it only when
+    // no manifold of the pair holds a point.
     for (btPersistentManifold* manifold : m_current)
     {
         TManifoldEntry entry;
@@ -106,7 +119,13 @@ void PhysicsColsManager::Update()
         entry.bodyA = PhysicsBodyOf(manifold->getBody0());
         entry.bodyB = PhysicsBodyOf(manifold->getBody1());
         m_entries.Add(entry);
-        ReportManifold(entry.bodyA, entry.bodyB, manifold);
+        if (manifold->getNumContacts() > 0)
+            ReportManifold(entry.bodyA, entry.bodyB, manifold);
+        else if (!PairHasPoint(entry.bodyA, entry.bodyB))
+        {
+            EndContact(entry.bodyA, entry.bodyB);
+            EndContact(entry.bodyB, entry.bodyA);
+        }
     }
 }
 

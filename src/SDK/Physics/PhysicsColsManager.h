@@ -1,11 +1,13 @@
 #pragma once
 // PhysicsColsManager: turns the library's contact manifolds into the bodies' contact calls, after every
-// internal step. Only a manifold's first point is reported. A contact begins on the first step after which
-// its manifold has a point, continues on every step while it has one, and ends on the first step after
-// which the manifold is empty or gone, or at once when either body leaves the world. Bodies without
-// listener receive nothing (CollisionBody decides by its touching list).
+// internal step. Only a manifold's first point is reported. A contact is one per body pair, however many
+// manifolds the pair holds (a compound has one per touching part): it begins on the first step after which
+// one of the pair's manifolds has a point, continues once per such manifold on every step while any has
+// one, and ends on the first step after which all are empty or gone, or at once when either body leaves the
+// world. Bodies without listener receive nothing (CollisionBody decides by its touching list).
 #include "SDK/DataStructures/Array.h"
 
+#include <functional>
 #include <vector>
 
 class btCollisionObject;
@@ -44,6 +46,20 @@ public:
     const Array<TManifoldEntry>& GetEntries() const { return m_entries; }
 
 private:
+    // An unordered body pair, the lower address first.
+    struct TBodyPair
+    {
+        const CollisionBody* first = nullptr;
+        const CollisionBody* second = nullptr;
+    };
+    static TBodyPair PairOf(const CollisionBody* x, const CollisionBody* y);
+    static bool PairBefore(const TBodyPair& x, const TBodyPair& y)
+    {
+        const std::less<const CollisionBody*> before;
+        return before(x.first, y.first) || (x.first == y.first && before(x.second, y.second));
+    }
+    bool PairHasPoint(const CollisionBody* x, const CollisionBody* y) const;
+
     PhysicsWorld* m_world;
     Array<TManifoldEntry> m_entries;
     Array<btPersistentManifold*> m_current;
@@ -51,4 +67,6 @@ private:
     // n log n in the manifolds however many tanks touch, and keeps its storage from step to step (no
     // allocation per manifold). Only searched, never walked, so the report order stays the library's.
     std::vector<const btPersistentManifold*> m_currentSorted;
+    // The body pairs with a manifold holding a point this update, sorted; only searched.
+    std::vector<TBodyPair> m_pairsWithPoint;
 };
