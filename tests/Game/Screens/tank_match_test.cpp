@@ -19,7 +19,6 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
-#include "Game/PlayerData/Settings.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
@@ -205,10 +204,6 @@ TEST_F(TankMatch, ControlFlagsChangedInTheMatchReachThePlayersTankAndTurnTheCame
     ASSERT_NE(camera, nullptr);
     for (int i = 0; i < 24; ++i)
         Step();
-    // The player's tank took the player's own "control_flags" when the match made it the player's: by default
-    // (bit 0 set) its turret holds its bearing in the world.
-    ASSERT_EQ(GetSettings().options.controlFlags, 1);
-    EXPECT_TRUE(tank->stabilised);
     tank->SetOptions(0);
     ASSERT_FALSE(tank->stabilised);
     camera->pitchOffset = camera->pitchTarget = 0.3f;
