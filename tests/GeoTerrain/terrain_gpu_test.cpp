@@ -156,11 +156,19 @@ TEST_P(TerrainGpuTest, CoarsenedByProjectedErrorLeavesNoCracks)
     std::set<int> drawnLevels;
     for (int frame = 0; frame < 5; ++frame)
     {
-        const std::vector<uint8_t> image = Frame(128.0f - 16.0f * frame, 240.0f - 24.0f * frame);
+        // One patch row a frame, so that every frame chooses anew (within a patch the choice waits for the
+        // third frame, and patches coming into view wait with it), and sideways across the patch columns.
+        const std::vector<uint8_t> image = Frame(128.0f - 9.0f * frame, 240.0f - 32.0f * frame);
         int clear = 0;
         for (size_t i = 0; i < image.size(); i += 4)
             clear += image[i] == 255 && image[i + 1] == 0 && image[i + 2] == 255 ? 1 : 0;
         EXPECT_EQ(clear, 0) << "frame " << frame << ": pixels of the clear colour show through the ground";
+        const std::string folder = dataRoot + "test-output";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        EXPECT_TRUE(SaveImagePng(image, width, height,
+                                 folder + "/terrain_error_lod" + std::to_string(GetParam()) + "_frame" +
+                                     std::to_string(frame) + ".png"));
         for (int i = 0; i < terrain->GetPatchCount(); ++i)
         {
             const GeoTerrainPatch* patch = terrain->GetPatch(i);

@@ -341,8 +341,11 @@ TEST(TerrainLevelErrors, EachLevelMeasuresTheSamplesItLeavesOut)
     } cases[] = {
         {"plane", [](int x, int z) { return 0.5f * x - 0.25f * z + 3.0f; }, {0, 0, 0, 0, 0}},
         {"bump at an odd sample", [](int x, int z) { return x == 5 && z == 9 ? 2.0f : 0.0f; }, {0, 2, 2, 2, 2}},
-        {"bump at a multiple of 8", [](int x, int z) { return x == 8 && z == 24 ? -3.0f : 0.0f; }, {0, 0, 0, 0, 3}},
-        {"bump at a multiple of 4", [](int x, int z) { return x == 4 && z == 4 ? 1.0f : 0.0f; }, {0, 0, 0, 1, 1}},
+        // A level whose grid keeps the bump's sample still spreads it over wider triangles: its samples one
+        // step of the finest level away show (s - 1) / s of the bump.
+        {"bump at a multiple of 8", [](int x, int z) { return x == 8 && z == 24 ? -3.0f : 0.0f; },
+         {0, 1.5f, 2.25f, 2.625f, 3}},
+        {"bump at a multiple of 4", [](int x, int z) { return x == 4 && z == 4 ? 1.0f : 0.0f; }, {0, 0.5f, 0.75f, 1, 1}},
     };
     for (const auto& c : cases)
     {
@@ -376,8 +379,8 @@ TEST(TerrainLevelErrors, TheCoarsestLevelWithinTheProjectedError)
     {
         float distance;
         int level;
-    } cases[] = {{0.0f, 0}, {9.9f, 0}, {10.0f, 1}, {39.9f, 1}, {40.0f, 2}, {159.0f, 2}, {160.0f, 3}, {640.0f, 4},
-                 {1e6f, 4}};
+    } cases[] = {{0.0f, 0}, {9.9f, 0}, {10.5f, 1}, {39.5f, 1}, {40.5f, 2}, {159.0f, 2}, {161.0f, 3}, {639.0f, 3},
+                 {641.0f, 4}, {1e6f, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(GeoTerrain::LevelWithinError(patch, c.distance, 0.01f), c.level) << c.distance;
     EXPECT_EQ(GeoTerrain::LevelWithinError(patch, 1e6f, 0.0f), 0) << "no limit keeps every level's detail";
@@ -426,6 +429,8 @@ TEST(TerrainLevelErrors, FarGroundCoarsensWithNeighboursOneLevelApart)
             {
                 const GeoTerrainPatch* patch = terrain->GetPatch(z * p + x);
                 const int level = patch->currentLod;
+                if (level < 0)
+                    continue; // lies below -10: not drawn from above
                 levels.insert(level);
                 EXPECT_GE(level, tableOnly[z * p + x]) << "never finer than the table: " << x << "," << z;
                 // Within the error unless a finer neighbour or the table held it back.
@@ -433,19 +438,27 @@ TEST(TerrainLevelErrors, FarGroundCoarsensWithNeighboursOneLevelApart)
                 if (level > tableOnly[z * p + x])
                     EXPECT_LE(patch->levelError[level], allowed) << x << "," << z;
                 for (const GeoTerrainPatch* n : {patch->left, patch->right, patch->up, patch->down})
-                    EXPECT_LE(std::abs(n->currentLod - level), 1) << "mode " << mode << " at " << x << "," << z;
+                    if (n->currentLod >= 0)
+                        EXPECT_LE(std::abs(n->currentLod - level), 1) << "mode " << mode << " at " << x << "," << z;
             }
         EXPECT_EQ(terrain->GetPatch(0)->currentLod, tableOnly[0]) << "the camera's own patch";
         EXPECT_GE(levels.size(), 3u) << "mode " << mode;
         EXPECT_EQ(*levels.rbegin(), 4) << "the far corner drops to the coarsest level";
 
-        // Every block still tiles its ground, its patches stitched across the level boundaries.
+        // Every block whose patches are all drawn still tiles its ground, stitched across the level
+        // boundaries.
+        int tiled = 0;
         for (int i = 0; i < terrain->GetBlockCount(); ++i)
         {
             const GeoTerrainBlock* block = terrain->GetBlock(i);
+            if (std::any_of(std::begin(block->patches), std::end(block->patches),
+                            [](const GeoTerrainPatch* patch) { return patch->currentLod < 0; }))
+                continue;
+            ++tiled;
             const int count = (block->indexEnd - block->indexBegin) / 2;
             const uint16_t* indices = GeoTerrain::GetIndexScratch() + block->indexBegin / 2;
             ExpectTiling(StripTriangles(indices, count), 128, ("block " + std::to_string(i)).c_str());
         }
+        EXPECT_GE(tiled, 4) << "mode " << mode;
     }
 }
