@@ -146,3 +146,40 @@ TEST_P(TerrainGpuTest, FlyingOverLeavesNoCracks)
 
 INSTANTIATE_TEST_SUITE_P(LodModes, TerrainGpuTest, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+
+TEST_P(TerrainGpuTest, CoarsenedByProjectedErrorLeavesNoCracks)
+{
+    // Patches coarsened by their error within a few pixels: drawn neighbours of different levels meet in
+    // view, and no pixel of the clear colour shows along their seams.
+    terrain->SetLevelErrorLimit(4.0f);
+    int seams = 0;
+    std::set<int> drawnLevels;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        // One patch row a frame, so that every frame chooses anew (within a patch the choice waits for the
+        // third frame, and patches coming into view wait with it), and sideways across the patch columns.
+        const std::vector<uint8_t> image = Frame(128.0f - 9.0f * frame, 240.0f - 32.0f * frame);
+        int clear = 0;
+        for (size_t i = 0; i < image.size(); i += 4)
+            clear += image[i] == 255 && image[i + 1] == 0 && image[i + 2] == 255 ? 1 : 0;
+        EXPECT_EQ(clear, 0) << "frame " << frame << ": pixels of the clear colour show through the ground";
+        const std::string folder = dataRoot + "test-output";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        EXPECT_TRUE(SaveImagePng(image, width, height,
+                                 folder + "/terrain_error_lod" + std::to_string(GetParam()) + "_frame" +
+                                     std::to_string(frame) + ".png"));
+        for (int i = 0; i < terrain->GetPatchCount(); ++i)
+        {
+            const GeoTerrainPatch* patch = terrain->GetPatch(i);
+            if (patch->currentLod < 0)
+                continue;
+            drawnLevels.insert(patch->currentLod);
+            for (const GeoTerrainPatch* n : {patch->right, patch->down})
+                if (n != patch && n->currentLod >= 0 && n->currentLod != patch->currentLod)
+                    ++seams;
+        }
+    }
+    EXPECT_GT(seams, 0) << "no two drawn neighbours differ in level: the test shows no seam";
+    EXPECT_GE(drawnLevels.size(), 2u);
+}

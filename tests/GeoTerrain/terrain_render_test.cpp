@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -324,4 +327,138 @@ TEST(TerrainStrips, BelowOneBlockNothingIsDrawn)
     std::vector<uint8_t> none(16, 0xAB);
     small->FillVertices(none.data());
     EXPECT_EQ(none[0], 0xAB) << "no block, no vertex";
+}
+
+TEST(TerrainLevelErrors, EachLevelMeasuresTheSamplesItLeavesOut)
+{
+    // Heights that every level's triangles carry exactly (a plane), and bumps that only finer levels keep:
+    // a bump at an odd sample is lost from level 1 on, one at a multiple of 8 (not 16) only at level 4.
+    const struct
+    {
+        const char* what;
+        std::function<float(int, int)> height;
+        float errors[5];
+    } cases[] = {
+        {"plane", [](int x, int z) { return 0.5f * x - 0.25f * z + 3.0f; }, {0, 0, 0, 0, 0}},
+        {"bump at an odd sample", [](int x, int z) { return x == 5 && z == 9 ? 2.0f : 0.0f; }, {0, 2, 2, 2, 2}},
+        // A level whose grid keeps the bump's sample still spreads it over wider triangles: its samples one
+        // step of the finest level away show (s - 1) / s of the bump.
+        {"bump at a multiple of 8", [](int x, int z) { return x == 8 && z == 24 ? -3.0f : 0.0f; },
+         {0, 1.5f, 2.25f, 2.625f, 3}},
+        {"bump at a multiple of 4", [](int x, int z) { return x == 4 && z == 4 ? 1.0f : 0.0f; }, {0, 0.5f, 0.75f, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        auto terrain = MakeTerrain(7, 1.0f, Vector3(), c.height);
+        terrain->ComputePatchBounds();
+        const GeoTerrainPatch* patch = terrain->GetPatch(0);
+        for (int level = 0; level <= 4; ++level)
+            EXPECT_NEAR(patch->levelError[level], c.errors[level], 1e-4f) << c.what << ", level " << level;
+        EXPECT_EQ(terrain->GetPatch(5)->levelError[4], 0.0f) << c.what << ": a patch away from the bump";
+    }
+
+    // Writing heights brings the errors of the patches under the disc up to date.
+    auto terrain = MakeTerrain(7, 1.0f, Vector3(), [](int, int) { return 0.0f; });
+    terrain->ComputePatchBounds();
+    Array<Vector3> samples;
+    terrain->CollectSamplesInRadius(33.0f, 1.0f, 0.5f, &samples, false);
+    ASSERT_EQ(samples.count, 1);
+    samples[0].y = 4.0f;
+    terrain->WriteSamplesInRadius(33.0f, 1.0f, 0.5f, &samples, false);
+    EXPECT_NEAR(terrain->GetPatch(1)->levelError[1], 4.0f, 1e-4f) << "the patch holding the sample (33, 1)";
+    EXPECT_EQ(terrain->GetPatch(0)->levelError[4], 0.0f);
+}
+
+TEST(TerrainLevelErrors, TheCoarsestLevelWithinTheProjectedError)
+{
+    GeoTerrainPatch patch;
+    const float errors[5] = {0.0f, 0.1f, 0.4f, 1.6f, 6.4f};
+    std::copy(errors, errors + 5, patch.levelError);
+    // errorPerDistance 0.01: one limit's worth of pixels spans 0.01 units at distance 1.
+    const struct
+    {
+        float distance;
+        int level;
+    } cases[] = {{0.0f, 0}, {9.9f, 0}, {10.5f, 1}, {39.5f, 1}, {40.5f, 2}, {159.0f, 2}, {161.0f, 3}, {639.0f, 3},
+                 {641.0f, 4}, {1e6f, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GeoTerrain::LevelWithinError(patch, c.distance, 0.01f), c.level) << c.distance;
+    EXPECT_EQ(GeoTerrain::LevelWithinError(patch, 1e6f, 0.0f), 0) << "no limit keeps every level's detail";
+
+    // One pixel of a 720-line view of 90 degrees is 2 / 720 units at distance 1; no limit, no view: 0.
+    EXPECT_NEAR(GeoTerrain::ErrorPerDistance(1.0f, 1.5707964f, 720.0f), 2.0f / 720.0f, 1e-6f);
+    EXPECT_NEAR(GeoTerrain::ErrorPerDistance(2.0f, 1.5707964f, 360.0f), 4.0f / 360.0f, 1e-6f);
+    EXPECT_EQ(GeoTerrain::ErrorPerDistance(0.0f, 1.0f, 720.0f), 0.0f);
+    EXPECT_EQ(GeoTerrain::ErrorPerDistance(1.0f, 0.0f, 720.0f), 0.0f);
+    EXPECT_EQ(GeoTerrain::ErrorPerDistance(1.0f, 1.0f, 0.0f), 0.0f);
+
+    // The distance is to the patch's box: zero inside it, along the nearest face or corner outside.
+    patch.bounds.Set(Vector3(10.0f, 0.0f, 10.0f), Vector3(5.0f, 2.0f, 5.0f));
+    EXPECT_EQ(GeoTerrain::DistanceToPatch(patch, Vector3(12.0f, 1.0f, 8.0f)), 0.0f);
+    EXPECT_FLOAT_EQ(GeoTerrain::DistanceToPatch(patch, Vector3(10.0f, 12.0f, 10.0f)), 10.0f);
+    EXPECT_FLOAT_EQ(GeoTerrain::DistanceToPatch(patch, Vector3(18.0f, 2.0f, 19.0f)), 5.0f);
+}
+
+TEST(TerrainLevelErrors, FarGroundCoarsensWithNeighboursOneLevelApart)
+{
+    // Rolling hills over 512 cells of 4 units, seen from a low camera near one corner.
+    auto hills = [](int x, int z) {
+        return 20.0f * std::sin(x * 0.03f) * std::cos(z * 0.02f) + 0.3f * std::sin(x * 0.9f + z);
+    };
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        auto terrain = MakeTerrain(9, 4.0f, Vector3(), hills, 1.0f, mode);
+        terrain->ComputePatchBounds();
+        const int p = terrain->GetPatchesPerSide();
+        const Vector3 camera(40.0f, 30.0f, 40.0f);
+        terrain->UpdateVisibility(WholeWorld(), camera, kLookDown, 1.0f);
+        const std::vector<int> tableOnly = [&] {
+            std::vector<int> levels;
+            for (int i = 0; i < p * p; ++i)
+                levels.push_back(terrain->GetPatch(i)->currentLod);
+            return levels;
+        }();
+
+        terrain->SetLevelErrorLimit(1.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            terrain->UpdateVisibility(WholeWorld(), camera, kLookDown, 1.0f);
+        const float perDistance = GeoTerrain::ErrorPerDistance(1.0f, 1.0f, 720.0f);
+        std::set<int> levels;
+        for (int z = 0; z < p; ++z)
+            for (int x = 0; x < p; ++x)
+            {
+                const GeoTerrainPatch* patch = terrain->GetPatch(z * p + x);
+                const int level = patch->currentLod;
+                if (level < 0)
+                    continue; // lies below -10: not drawn from above
+                levels.insert(level);
+                EXPECT_GE(level, tableOnly[z * p + x]) << "never finer than the table: " << x << "," << z;
+                // Within the error unless a finer neighbour or the table held it back.
+                const float allowed = GeoTerrain::DistanceToPatch(*patch, camera) * perDistance;
+                if (level > tableOnly[z * p + x])
+                    EXPECT_LE(patch->levelError[level], allowed) << x << "," << z;
+                for (const GeoTerrainPatch* n : {patch->left, patch->right, patch->up, patch->down})
+                    if (n->currentLod >= 0)
+                        EXPECT_LE(std::abs(n->currentLod - level), 1) << "mode " << mode << " at " << x << "," << z;
+            }
+        EXPECT_EQ(terrain->GetPatch(0)->currentLod, tableOnly[0]) << "the camera's own patch";
+        EXPECT_GE(levels.size(), 3u) << "mode " << mode;
+        EXPECT_EQ(*levels.rbegin(), 4) << "the far corner drops to the coarsest level";
+
+        // Every block whose patches are all drawn still tiles its ground, stitched across the level
+        // boundaries.
+        int tiled = 0;
+        for (int i = 0; i < terrain->GetBlockCount(); ++i)
+        {
+            const GeoTerrainBlock* block = terrain->GetBlock(i);
+            if (std::any_of(std::begin(block->patches), std::end(block->patches),
+                            [](const GeoTerrainPatch* patch) { return patch->currentLod < 0; }))
+                continue;
+            ++tiled;
+            const int count = (block->indexEnd - block->indexBegin) / 2;
+            const uint16_t* indices = GeoTerrain::GetIndexScratch() + block->indexBegin / 2;
+            ExpectTiling(StripTriangles(indices, count), 128, ("block " + std::to_string(i)).c_str());
+        }
+        EXPECT_GE(tiled, 4) << "mode " << mode;
+    }
 }

@@ -143,7 +143,10 @@ GeoTerrain::GeoTerrain(const GeoTerrain& source) : CollisionObject()
         m_patches[i].bounds = source.m_patches[i].bounds;
         m_patches[i].visibleFromAbove = source.m_patches[i].visibleFromAbove;
         m_patches[i].firstVertex = source.m_patches[i].firstVertex;
+        std::copy(source.m_patches[i].levelError, source.m_patches[i].levelError + kGeoTerrainMaxLevel + 1,
+                  m_patches[i].levelError);
     }
+    m_levelErrorLimit = source.m_levelErrorLimit;
     SetUpPatches();
     m_lodTable = new int32_t[m_patchCount > 0 ? m_patchCount : 1];
     BuildLodTable();
@@ -372,6 +375,7 @@ void GeoTerrain::ComputePatchBounds()
     }
     m_bounds.centre.y = (lo + hi) * 0.5f;
     m_bounds.half.y = hi - m_bounds.centre.y;
+    ComputeLevelErrors(0, 0, p - 1, p - 1);
 }
 
 // ---- Queries ----------------------------------------------------------------------------------------
@@ -619,7 +623,12 @@ void GeoTerrain::WriteSamplesInRadius(float x, float z, float radius, Array<Vect
     }
     samples->Clear();
     if (any)
+    {
+        // The levels' errors follow the new heights, so that raised ground gets its detail back.
+        const int32_t cells = kGeoTerrainPatchCells;
+        ComputeLevelErrors((x0 - 1) / cells, (z0 - 1) / cells, (x1 + 1) / cells, (z1 + 1) / cells);
         BuildVertexBuffer();
+    }
 }
 
 GeoTerrainPatch* GeoTerrain::GetPatchAt(float x, float z) const

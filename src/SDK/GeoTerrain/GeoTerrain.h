@@ -56,6 +56,9 @@ struct GeoTerrainPatch
     int32_t currentLod = -1;  // -1: not drawn
     int32_t wantedLod = -1;
     uint8_t visibleFromAbove = 0;
+    // levelError[L]: the largest height gap, world units, between the full grid and the patch drawn at
+    // level L (never less than at a finer level; level 0 is exact).
+    float levelError[kGeoTerrainMaxLevel + 1] = {};
 };
 
 struct GeoTerrainBlock
@@ -135,6 +138,25 @@ public:
     // LOD table entry a * p + b; 0 (reported) for indices outside 0..p-1.
     int32_t GetLodTableEntry(int32_t a, int32_t b) const;
     int32_t LodForPatchOffset(int32_t a, int32_t b) const;
+
+    // ---- Detail by projected error ----
+    // With a limit above 0 (pixels), a patch is drawn at the coarsest level whose height error, seen from
+    // the camera, spans no more than that many pixels of the view's height: far and flat ground drops its
+    // sub-pixel triangles. The LOD table's level stays the finest a patch is drawn at, and neighbours
+    // never differ by more than one level, so the stitched edges stay closed. 0 (the default): the table
+    // alone chooses.
+    void SetLevelErrorLimit(float pixels) { m_levelErrorLimit = pixels > 0.0f ? pixels : 0.0f; }
+    float GetLevelErrorLimit() const { return m_levelErrorLimit; }
+    // The patches' level errors over the patch columns px0..px1 and rows pz0..pz1 (clamped); run by
+    // ComputePatchBounds and after heights are written.
+    void ComputeLevelErrors(int32_t px0, int32_t pz0, int32_t px1, int32_t pz1);
+    // The coarsest level whose error is within errorPerDistance * distance (errorPerDistance: the world
+    // height one limit's worth of pixels spans at distance 1).
+    static int32_t LevelWithinError(const GeoTerrainPatch& patch, float distance, float errorPerDistance);
+    // The distance from the point to the patch's bounds box (0 inside).
+    static float DistanceToPatch(const GeoTerrainPatch& patch, const Vector3& point);
+    // errorPerDistance for a limit in pixels, a vertical field of view (radians) and a view height.
+    static float ErrorPerDistance(float pixels, float fov, float viewHeight);
 
     // ---- Textures ----
     Texture2D* GetLightMap() const { return m_textures[1]; }
@@ -257,6 +279,8 @@ private:
     void SetHeightsFromSamples(const uint8_t* bytes, int32_t bytesPerSample, bool littleEndian);
     // Render states, buffers and the first or second program's draw of every block with indices.
     bool BindForDraw();
+    // Each patch's wantedLod from the LOD table, made coarser where the projected error allows.
+    void ChooseWantedLevels(int32_t row, int32_t column, const Vector3& camera, float fov);
     void DrawBlocks(bool secondProgram);
 
     // Render blocks.
@@ -267,6 +291,7 @@ private:
     int32_t* m_lodTable = nullptr;
     float* m_distanceTable = nullptr;
     int32_t m_lodMode = 0;
+    float m_levelErrorLimit = 0.0f; // pixels; 0: the LOD table alone
     float m_cellSize = 1.0f;
     float m_heightScale = 1.0f;
     float m_invCellSize = 1.0f;

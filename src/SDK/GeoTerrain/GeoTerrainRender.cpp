@@ -264,6 +264,133 @@ bool GeoTerrain::AppendPatchStrip(GeoTerrainBlock& block, uint16_t* indices, int
     return within;
 }
 
+void GeoTerrain::ComputeLevelErrors(int32_t px0, int32_t pz0, int32_t px1, int32_t pz1)
+{
+    const int32_t p = m_patchesPerSide;
+    if (p <= 0 || !m_heights)
+        return;
+    px0 = std::clamp(px0, 0, p - 1);
+    px1 = std::clamp(px1, 0, p - 1);
+    pz0 = std::clamp(pz0, 0, p - 1);
+    pz1 = std::clamp(pz1, 0, p - 1);
+    for (int32_t pz = pz0; pz <= pz1; ++pz)
+    {
+        for (int32_t px = px0; px <= px1; ++px)
+        {
+            GeoTerrainPatch& patch = m_patches[pz * p + px];
+            patch.levelError[0] = 0.0f;
+            for (int32_t level = 1; level <= kGeoTerrainMaxLevel; ++level)
+            {
+                // Each quad of the level is split as the strips split it (the diagonal from (x + s, z) to
+                // (x, z + s), as GetHeight splits a cell); every grid sample inside is measured against it.
+                const int32_t s = 1 << level;
+                const float invS = 1.0f / static_cast<float>(s);
+                float error = patch.levelError[level - 1];
+                for (int32_t qx = 0; qx < kGeoTerrainPatchCells; qx += s)
+                {
+                    for (int32_t qz = 0; qz < kGeoTerrainPatchCells; qz += s)
+                    {
+                        const int32_t x0 = px * kGeoTerrainPatchCells + qx;
+                        const int32_t z0 = pz * kGeoTerrainPatchCells + qz;
+                        const float h00 = GetGridHeight(x0, z0);
+                        const float h10 = GetGridHeight(x0 + s, z0);
+                        const float h01 = GetGridHeight(x0, z0 + s);
+                        const float h11 = GetGridHeight(x0 + s, z0 + s);
+                        for (int32_t i = 0; i <= s; ++i)
+                        {
+                            const float u = static_cast<float>(i) * invS;
+                            for (int32_t j = 0; j <= s; ++j)
+                            {
+                                const float v = static_cast<float>(j) * invS;
+                                const float flat = i + j <= s ? h00 + (h10 - h00) * u + (h01 - h00) * v
+                                                              : h11 + (h10 - h11) * (1.0f - v) + (h01 - h11) * (1.0f - u);
+                                error = std::max(error, std::fabs(GetGridHeight(x0 + i, z0 + j) - flat));
+                            }
+                        }
+                    }
+                }
+                patch.levelError[level] = error;
+            }
+        }
+    }
+}
+
+int32_t GeoTerrain::LevelWithinError(const GeoTerrainPatch& patch, float distance, float errorPerDistance)
+{
+    const float allowed = distance * errorPerDistance;
+    int32_t level = 0;
+    while (level < kGeoTerrainMaxLevel && patch.levelError[level + 1] <= allowed)
+        ++level;
+    return level;
+}
+
+float GeoTerrain::DistanceToPatch(const GeoTerrainPatch& patch, const Vector3& point)
+{
+    const CenteredBox& b = patch.bounds;
+    const float dx = std::max(std::fabs(point.x - b.centre.x) - b.half.x, 0.0f);
+    const float dy = std::max(std::fabs(point.y - b.centre.y) - b.half.y, 0.0f);
+    const float dz = std::max(std::fabs(point.z - b.centre.z) - b.half.z, 0.0f);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float GeoTerrain::ErrorPerDistance(float pixels, float fov, float viewHeight)
+{
+    if (!(pixels > 0.0f) || !(fov > 0.0f) || !(viewHeight >= 1.0f))
+        return 0.0f;
+    return pixels * 2.0f * std::tan(std::min(fov, 3.0f) * 0.5f) / viewHeight;
+}
+
+void GeoTerrain::ChooseWantedLevels(int32_t row, int32_t column, const Vector3& camera, float fov)
+{
+    const int32_t p = m_patchesPerSide;
+    // The view's height in pixels: the device's viewport, or the window height the game is measured at.
+    float viewHeight = 720.0f;
+    if (Graphics* device = Graphics::GetInstance(); device && device->GetViewport().height > 0)
+        viewHeight = static_cast<float>(device->GetViewport().height);
+    const float errorPerDistance = ErrorPerDistance(m_levelErrorLimit, fov, viewHeight);
+    for (int32_t i = 0; i < m_patchCount; ++i)
+    {
+        GeoTerrainPatch& patch = m_patches[i];
+        patch.wantedLod =
+            errorPerDistance > 0.0f ? LevelWithinError(patch, DistanceToPatch(patch, camera), errorPerDistance) : 0;
+    }
+    if (errorPerDistance > 0.0f)
+    {
+        // No patch more than one level coarser than a neighbour: the strips stitch a difference of one.
+        // Levels only go finer here, at most kGeoTerrainMaxLevel sweeps settle it.
+        bool lowered = true;
+        for (int32_t sweep = 0; lowered && sweep <= kGeoTerrainMaxLevel + 1; ++sweep)
+        {
+            lowered = false;
+            for (int32_t i = 0; i < m_patchCount; ++i)
+            {
+                GeoTerrainPatch& patch = m_patches[i];
+                int32_t limit = patch.wantedLod;
+                for (const GeoTerrainPatch* n : {patch.left, patch.right, patch.up, patch.down})
+                    if (n)
+                        limit = std::min(limit, n->wantedLod + 1);
+                if (limit < patch.wantedLod)
+                {
+                    patch.wantedLod = limit;
+                    lowered = true;
+                }
+            }
+        }
+    }
+    // The table's level is the finest a patch gets; it changes by at most one between neighbours too, so
+    // the larger of the two keeps that.
+    for (int32_t z = 0; z < p; ++z)
+    {
+        for (int32_t x = 0; x < p; ++x)
+        {
+            const int32_t a = std::clamp(std::abs(x - column), 0, p - 1);
+            const int32_t b = std::clamp(std::abs(z - row), 0, p - 1);
+            GeoTerrainPatch& patch = m_patches[z * p + x];
+            patch.wantedLod = std::clamp(std::max(m_lodTable[a + b * p], patch.wantedLod), 0, kGeoTerrainMaxLevel);
+        }
+    }
+}
+
 bool GeoTerrain::BuildPatchStrips(GeoTerrainBlock& block, uint16_t* indices, int32_t capacity) const
 {
     for (GeoTerrainPatch* patch : block.patches)
@@ -297,6 +424,7 @@ void GeoTerrain::UpdateVisibility(const Frustum& frustum, const Vector3& camera,
     bool changed = false;
     const int32_t p = m_patchesPerSide;
     const bool below = camera.y < 0.0f;
+    ChooseWantedLevels(row, column, camera, fov);
     for (int32_t z = 0; z < p; ++z)
     {
         for (int32_t x = 0; x < p; ++x)
@@ -311,9 +439,6 @@ void GeoTerrain::UpdateVisibility(const Frustum& frustum, const Vector3& camera,
                 const float dz = patch.bounds.centre.z - camera.z;
                 patch.distance = FastSqrt(dx * dx + dz * dz);
             }
-            const int32_t a = std::clamp(std::abs(x - column), 0, p - 1);
-            const int32_t b = std::clamp(std::abs(z - row), 0, p - 1);
-            patch.wantedLod = std::clamp(m_lodTable[a + b * p], 0, kGeoTerrainMaxLevel);
             int32_t level = -1;
             if ((patch.visibleFromAbove || below) && frustum.IntersectsBox(patch.bounds))
             {

@@ -44,6 +44,9 @@ GeoTerrain* BuildTerrainFromHeightMap(const TerrainBuildParams& params)
     }
     GeoTerrain* terrain = new GeoTerrain(map.k, params.terrainSize / map.cellsPerSide, params.heightScale, origin,
                                          params.detailScales, TerrainLodModeForTier(params.qualityTier));
+    // A map's ground drops the detail that would draw sub-pixel triangles: a software rasterizer pays for
+    // every triangle set up and every pixel block it touches, however small the triangle.
+    terrain->SetLevelErrorLimit(kTerrainLevelErrorPixels);
     terrain->LoadHeights(map);
     terrain->Roughen(params.roughness);
     terrain->ComputePatchBounds();

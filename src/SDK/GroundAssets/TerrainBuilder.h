@@ -23,6 +23,10 @@ struct TerrainBuildParams
 // LOD mode for the renderer's quality tier: 3 for tier 0 or better, 2 for tier 1, 1 for tier 2 or worse.
 int32_t TerrainLodModeForTier(int32_t qualityTier);
 
+// The projected height error (pixels of the view's height) up to which a built terrain coarsens a patch
+// beyond its LOD table's level (GeoTerrain::SetLevelErrorLimit).
+constexpr float kTerrainLevelErrorPixels = 1.0f;
+
 // Builds the terrain, or returns null after logging "\nCannot Find HeightMap Texture %s" (no such file,
 // or not a height-map size) or "\nCannot detect heightmap parameters %s". The caller owns the result.
 GeoTerrain* BuildTerrainFromHeightMap(const TerrainBuildParams& params);
