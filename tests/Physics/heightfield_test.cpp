@@ -9,6 +9,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "support/ScopedDataFolders.h"
 
+#include <LinearMath/btAabbUtil2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,7 +126,8 @@ TEST(HeightfieldShape, ThreeByThreeGivesEightTrianglesInQuadOrder)
 
 TEST(HeightfieldShape, BoxesOutOfReachOfTheirRegionGetNoTriangles)
 {
-    // Heights 0..16 rising along x: a box over grid x 1.2..1.8 takes quads 0..2, grid points 0..3, heights 0..3.
+    // Heights 0..16 rising along x: a box over grid x 1.2..1.8 takes quads 0..2, grid points 0..3, heights 0..3;
+    // the triangles that meet the box in x are quad 1's, heights 1..2.
     Field f(17, 1.0f, [](int x, int) { return float(x); });
     const float mid = f.Middle();
     struct Case
@@ -136,7 +138,8 @@ TEST(HeightfieldShape, BoxesOutOfReachOfTheirRegionGetNoTriangles)
     };
     const Case cases[] = {
         {"above the region's highest sample", 3.5f, 6.0f, false},
-        {"touching the region", 2.5f, 6.0f, true},
+        {"touching the region, above the triangles under the box", 2.5f, 6.0f, false},
+        {"touching the triangles under the box", 1.5f, 6.0f, true},
         {"below the region's lowest sample", -3.0f, -0.5f, false},
     };
     for (const Case& c : cases)
@@ -146,6 +149,57 @@ TEST(HeightfieldShape, BoxesOutOfReachOfTheirRegionGetNoTriangles)
                                      btVector3(f.Local(1.8f), c.yMax - mid, f.Local(7.0f)));
         EXPECT_EQ(!rec.triangles.empty(), c.triangles) << c.name;
     }
+}
+
+TEST(HeightfieldShape, BoxQueriesLeaveOutOnlyTrianglesMissingTheBox)
+{
+    // The contact query drops a triangle whose box misses the query box (the library's triangle-box test):
+    // processAllTriangles leaves such triangles out itself, and no other, in the widened region's order (the
+    // short ray query still hands the whole region, so it is the reference).
+    Field f(33, 2.0f, [](int x, int z) { return 3.0f * std::sin(x * 0.41f) + 2.0f * std::cos(z * 0.33f) + (x % 3); });
+    std::mt19937 random(140);
+    std::uniform_real_distribution<float> grid(0.5f, 31.5f), size(0.05f, 2.5f), height(-7.0f, 7.0f);
+    int fewer = 0, kept = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float gx = grid(random), gz = grid(random), y = height(random);
+        const btVector3 lo(f.Local(gx), y, f.Local(gz));
+        const btVector3 hi = lo + btVector3(size(random) * f.cell, size(random), size(random) * f.cell);
+        TriangleRecorder all, region;
+        f.shape->processAllTriangles(&all, lo, hi);
+        f.shape->ProcessRaycast(&region, lo, hi, lo, hi);
+        std::vector<RecordedTriangle> expected, reported;
+        for (const RecordedTriangle& t : region.triangles)
+            if (TestTriangleAgainstAabb2(t.v, lo, hi))
+                expected.push_back(t);
+        for (const RecordedTriangle& t : all.triangles)
+            if (TestTriangleAgainstAabb2(t.v, lo, hi))
+                reported.push_back(t);
+        ASSERT_EQ(reported.size(), expected.size()) << "box " << i;
+        for (size_t k = 0; k < expected.size(); ++k)
+        {
+            EXPECT_EQ(reported[k].part, expected[k].part) << "box " << i;
+            EXPECT_EQ(reported[k].index, expected[k].index) << "box " << i;
+            for (int v = 0; v < 3; ++v)
+                EXPECT_EQ(reported[k].v[v], expected[k].v[v]) << "box " << i;
+        }
+        // What is handed is a part of the region's triangles, in its order.
+        size_t at = 0;
+        for (const RecordedTriangle& t : all.triangles)
+        {
+            while (at < region.triangles.size() &&
+                   !(region.triangles[at].v[0] == t.v[0] && region.triangles[at].v[1] == t.v[1] &&
+                     region.triangles[at].v[2] == t.v[2]))
+                ++at;
+            ASSERT_LT(at, region.triangles.size()) << "box " << i << " gets a triangle the region does not hold";
+        }
+        kept += int(expected.size());
+        if (all.triangles.size() < region.triangles.size())
+            ++fewer;
+    }
+    // The boxes meet the ground often, and many (those near it) lose triangles of the widened region.
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(fewer, 100);
 }
 
 TEST(HeightfieldShape, LongRaysWalkTheLineOthersTakeTheBox)

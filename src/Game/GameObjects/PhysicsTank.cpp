@@ -333,9 +333,11 @@ void PhysicsTank::Step(const Vector2& drive, const Vector2& aim)
         return;
     ApplyDriveInput(drive);
     UpdateWheelContacts();
+    // The compound's box is recomputed once, by UpdateTurretAndGun below, after the turret and gun have moved
+    // too: each recomputation walks every child.
     for (int i = 0; i < m_extraShapes.Length(); ++i)
         if (TankAsmPart* part = PartOfShape(m_extraShapes[i]))
-            m_innerCompound->UpdateChildTransform(m_firstExtra + i, *part->GetMatrixPtr(2), true);
+            m_innerCompound->UpdateChildTransform(m_firstExtra + i, *part->GetMatrixPtr(2), false);
 
     Matrix motion;
     MotionStateTransform(motion);
@@ -721,9 +723,10 @@ void PhysicsTank::UpdateTurretAndGun(const Matrix* hull)
     if (m_innerCompound && m_innerCompound->IsCompound())
     {
         if (m_turretShape)
-            m_innerCompound->UpdateChildTransform(m_turretShape->GetChildIndex(), m_turretMatrix, true);
+            m_innerCompound->UpdateChildTransform(m_turretShape->GetChildIndex(), m_turretMatrix, false);
         if (m_gunShape)
-            m_innerCompound->UpdateChildTransform(m_gunShape->GetChildIndex(), m_gunMatrix, true);
+            m_innerCompound->UpdateChildTransform(m_gunShape->GetChildIndex(), m_gunMatrix, false);
+        m_innerCompound->RecalculateLocalAabb();
     }
 }
 

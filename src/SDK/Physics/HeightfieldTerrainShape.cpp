@@ -68,6 +68,7 @@ void HeightfieldTerrainShape::setLocalScaling(const btVector3& scaling)
     if (!AcceptGridScaling("height field", scaling, &m_invScaling))
         return;
     btHeightfieldTerrainShape::setLocalScaling(scaling);
+    m_boxKept = false;
     m_cornerOffsetX = -m_width * 0.5f * scaling.x();
     m_cornerOffsetZ = -m_length * 0.5f * scaling.z();
 }
@@ -77,11 +78,30 @@ void HeightfieldTerrainShape::calculateLocalInertia(btScalar, btVector3& inertia
     inertia.setValue(0, 0, 0);
 }
 
+void HeightfieldTerrainShape::setMargin(btScalar margin)
+{
+    btHeightfieldTerrainShape::setMargin(margin);
+    m_boxKept = false;
+}
+
 void HeightfieldTerrainShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const
 {
+    const btMatrix3x3& basis = t.getBasis();
+    const btMatrix3x3& kept = m_boxTransform.getBasis();
+    if (m_boxKept && t.getOrigin() == m_boxTransform.getOrigin() && basis[0] == kept[0] && basis[1] == kept[1] &&
+        basis[2] == kept[2])
+    {
+        aabbMin = m_boxMin;
+        aabbMax = m_boxMax;
+        return;
+    }
     const btVector3 extent = GridShapeExtent(t, m_localAabbMin, m_localAabbMax, m_localScaling, getMargin());
     aabbMin = t.getOrigin() - extent;
     aabbMax = t.getOrigin() + extent;
+    m_boxTransform = t;
+    m_boxMin = aabbMin;
+    m_boxMax = aabbMax;
+    m_boxKept = true;
 }
 
 void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int z) const
@@ -99,7 +119,7 @@ void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int 
 void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                                   const btVector3& aabbMax) const
 {
-    ProcessRegion(callback, aabbMin, aabbMax, nullptr);
+    ProcessRegion(callback, aabbMin, aabbMax, nullptr, true);
 }
 
 HeightfieldTerrainShape::GridRay HeightfieldTerrainShape::ToGridRay(const btVector3& start, const btVector3& end) const
@@ -163,7 +183,7 @@ bool HeightfieldTerrainShape::RayMayStrikeQuad(const GridRay& ray, int x, int z)
 }
 
 void HeightfieldTerrainShape::ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin,
-                                            const btVector3& aabbMax, const GridRay* ray) const
+                                            const btVector3& aabbMax, const GridRay* ray, bool cullToBox) const
 {
     const btVector3 gMin = m_localOrigin + m_invScaling * aabbMin;
     const btVector3 gMax = m_localOrigin + m_invScaling * aabbMax;
@@ -212,10 +232,56 @@ void HeightfieldTerrainShape::ProcessRegion(btTriangleCallback* callback, const 
         while (zLast >= zFirst && float(zLast) > gMax.z() + kMargin)
             --zLast;
     }
+    if (cullToBox)
+    {
+        EmitQuadsMeetingBox(callback, aabbMin, aabbMax, xFirst, xLast, zFirst, zLast);
+        return;
+    }
     for (int z = zFirst; z <= zLast; ++z)
         for (int x = xFirst; x <= xLast; ++x)
             if (!ray || RayMayStrikeQuad(*ray, x, z))
                 EmitQuad(callback, x, z);
+}
+
+void HeightfieldTerrainShape::EmitQuadsMeetingBox(btTriangleCallback* callback, const btVector3& aabbMin,
+                                                  const btVector3& aabbMax, int xFirst, int xLast, int zFirst,
+                                                  int zLast) const
+{
+    // The contact query tests each triangle's box against the query box and drops those that miss it, after
+    // the call: leaving them out here spares the call and the vertices. The box is widened a little, so that a
+    // query whose own test has a tolerance (a convex sweep's) still gets every triangle it could use.
+    const btScalar slack = btScalar(1e-3) * (btScalar(1) + (aabbMax - aabbMin).length());
+    const btVector3 lo = aabbMin - btVector3(slack, slack, slack);
+    const btVector3 hi = aabbMax + btVector3(slack, slack, slack);
+    for (int z = zFirst; z <= zLast; ++z)
+    {
+        const float z0 = float(z) * m_localScaling.z() + m_cornerOffsetZ;
+        const float z1 = float(z + 1) * m_localScaling.z() + m_cornerOffsetZ;
+        if (z0 > hi.z() || z1 < lo.z())
+            continue;
+        for (int x = xFirst; x <= xLast; ++x)
+        {
+            const float x0 = float(x) * m_localScaling.x() + m_cornerOffsetX;
+            const float x1 = float(x + 1) * m_localScaling.x() + m_cornerOffsetX;
+            if (x0 > hi.x() || x1 < lo.x())
+                continue;
+            const btVector3 v00 = GetGridVertex(x, z);
+            const btVector3 v01 = GetGridVertex(x, z + 1);
+            const btVector3 v10 = GetGridVertex(x + 1, z);
+            const btVector3 v11 = GetGridVertex(x + 1, z + 1);
+            // Each triangle only when its heights reach the box (the rest of its box is the quad's).
+            if (!(btMin(btMin(v00.y(), v01.y()), v10.y()) > hi.y() || btMax(btMax(v00.y(), v01.y()), v10.y()) < lo.y()))
+            {
+                btVector3 first[3] = {v00, v01, v10};
+                callback->processTriangle(first, x, z);
+            }
+            if (!(btMin(btMin(v10.y(), v01.y()), v11.y()) > hi.y() || btMax(btMax(v10.y(), v01.y()), v11.y()) < lo.y()))
+            {
+                btVector3 second[3] = {v10, v01, v11};
+                callback->processTriangle(second, x, z);
+            }
+        }
+    }
 }
 
 void HeightfieldTerrainShape::ProcessRaycast(btTriangleCallback* callback, const btVector3& rayStart,
@@ -245,7 +311,7 @@ void HeightfieldTerrainShape::ProcessRay(btTriangleCallback* callback, const btV
     if (!(dx > 4 && dz > 4 && dx * dz > 48))
     {
         const GridRay ray = ToGridRay(rayStart, rayEnd);
-        ProcessRegion(callback, boxMin, boxMax, onlyStrikable ? &ray : nullptr);
+        ProcessRegion(callback, boxMin, boxMax, onlyStrikable ? &ray : nullptr, false);
         return;
     }
 

@@ -26,14 +26,18 @@ public:
                                            float minHeight, float maxHeight);
     ~HeightfieldTerrainShape() override = default;
 
+    // The answer for the last transform asked is kept: the ground never moves, and every contact query of a
+    // compound body asks for the ground's box once per part, twice a step.
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     // Refuses (keeps the old scaling, logs) a component that is not a positive finite number.
     void setLocalScaling(const btVector3& scaling) override;
+    void setMargin(btScalar margin) override;
     void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
 
     // Two triangles per quad of the local box widened by one quad, quads z outer, x inner: (x, z), (x, z + 1),
     // (x + 1, z) then (x + 1, z), (x, z + 1), (x + 1, z + 1). Nothing when the samples of that region all lie
-    // above or all below the box.
+    // above or all below the box; of the rest, only the triangles whose own box meets the query box widened by
+    // a thousandth of (1 + its diagonal) (EmitQuadsMeetingBox).
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
 
@@ -74,10 +78,15 @@ private:
     // widened by 0.05 quad, or passes wholly above or below its corners' heights there (with slack for the
     // library's edge tolerance and rounding).
     bool RayMayStrikeQuad(const GridRay& ray, int x, int z) const;
-    // processAllTriangles; with a ray, after the same height test, only the quads of the widened region within
-    // 0.05 quad of the box in x and z that the ray may strike, in the same order.
+    // The widened region's triangles after its height test: with a ray, only the quads within 0.05 quad of the
+    // box in x and z that the ray may strike; with cullToBox (processAllTriangles), only the triangles meeting
+    // the box; otherwise all of them; always in the same order.
     void ProcessRegion(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
-                       const GridRay* ray) const;
+                       const GridRay* ray, bool cullToBox) const;
+    // The triangles of quads x in [xFirst, xLast], z in [zFirst, zLast] in processAllTriangles' order, less those
+    // whose box lies wholly outside the query box (widened by a small slack).
+    void EmitQuadsMeetingBox(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax,
+                             int xFirst, int xLast, int zFirst, int zLast) const;
     void ProcessRay(btTriangleCallback* callback, const btVector3& rayStart, const btVector3& rayEnd,
                     const btVector3& boxMin, const btVector3& boxMax, bool onlyStrikable) const;
 
@@ -85,4 +94,9 @@ private:
     float m_cornerOffsetX = 0.0f;
     float m_cornerOffsetZ = 0.0f;
     mutable GridLineCells m_lineCells;
+    // getAabb's last answer and the transform it was for; dropped when the scaling or the margin changes.
+    mutable btTransform m_boxTransform;
+    mutable btVector3 m_boxMin;
+    mutable btVector3 m_boxMax;
+    mutable bool m_boxKept = false;
 };
