@@ -68,7 +68,6 @@ void HeightfieldTerrainShape::setLocalScaling(const btVector3& scaling)
     if (!AcceptGridScaling("height field", scaling, &m_invScaling))
         return;
     btHeightfieldTerrainShape::setLocalScaling(scaling);
-    m_boxKept = false;
     m_cornerOffsetX = -m_width * 0.5f * scaling.x();
     m_cornerOffsetZ = -m_length * 0.5f * scaling.z();
 }
@@ -78,30 +77,11 @@ void HeightfieldTerrainShape::calculateLocalInertia(btScalar, btVector3& inertia
     inertia.setValue(0, 0, 0);
 }
 
-void HeightfieldTerrainShape::setMargin(btScalar margin)
-{
-    btHeightfieldTerrainShape::setMargin(margin);
-    m_boxKept = false;
-}
-
 void HeightfieldTerrainShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const
 {
-    const btMatrix3x3& basis = t.getBasis();
-    const btMatrix3x3& kept = m_boxTransform.getBasis();
-    if (m_boxKept && t.getOrigin() == m_boxTransform.getOrigin() && basis[0] == kept[0] && basis[1] == kept[1] &&
-        basis[2] == kept[2])
-    {
-        aabbMin = m_boxMin;
-        aabbMax = m_boxMax;
-        return;
-    }
     const btVector3 extent = GridShapeExtent(t, m_localAabbMin, m_localAabbMax, m_localScaling, getMargin());
     aabbMin = t.getOrigin() - extent;
     aabbMax = t.getOrigin() + extent;
-    m_boxTransform = t;
-    m_boxMin = aabbMin;
-    m_boxMax = aabbMax;
-    m_boxKept = true;
 }
 
 void HeightfieldTerrainShape::EmitQuad(btTriangleCallback* callback, int x, int z) const

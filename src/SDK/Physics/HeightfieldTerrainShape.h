@@ -2,8 +2,9 @@
 // HeightfieldTerrainShape: the ground's collision shape. It is Bullet's height field (type
 // TERRAIN_SHAPE_PROXYTYPE, name "HEIGHTFIELD", float samples, up axis Y, no flipped edges) reading the
 // terrain's own array in x-major order (sample (x, z) at x * length + z), with three changes: its triangle
-// query skips a region whose heights cannot reach the query box, vertices come from cached corner offsets and
-// scaling, and its ray query (ProcessRaycast) visits only the quads near a long ray's line.
+// query skips a region whose heights cannot reach the query box (and hands only the triangles that meet the
+// box), vertices come from cached corner offsets and scaling, and its ray query (ProcessRaycast) visits only the
+// quads near a long ray's line.
 //
 // Frame: grid point (x, z) has the local vertex ((x - (width - 1) / 2) * scale x, (sample - middle height) *
 // scale y, (z - (length - 1) / 2) * scale z): the grid is centred on its body in x and z and its heights are
@@ -26,12 +27,9 @@ public:
                                            float minHeight, float maxHeight);
     ~HeightfieldTerrainShape() override = default;
 
-    // The answer for the last transform asked is kept: the ground never moves, and every contact query of a
-    // compound body asks for the ground's box once per part, twice a step.
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     // Refuses (keeps the old scaling, logs) a component that is not a positive finite number.
     void setLocalScaling(const btVector3& scaling) override;
-    void setMargin(btScalar margin) override;
     void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
 
     // Two triangles per quad of the local box widened by one quad, quads z outer, x inner: (x, z), (x, z + 1),
@@ -94,9 +92,4 @@ private:
     float m_cornerOffsetX = 0.0f;
     float m_cornerOffsetZ = 0.0f;
     mutable GridLineCells m_lineCells;
-    // getAabb's last answer and the transform it was for; dropped when the scaling or the margin changes.
-    mutable btTransform m_boxTransform;
-    mutable btVector3 m_boxMin;
-    mutable btVector3 m_boxMax;
-    mutable bool m_boxKept = false;
 };
