@@ -56,8 +56,11 @@ protected:
     void TearDown() override
     {
         GetServerCommand()->WaitForWorker();
-        profile->SetReactions(nullptr);
-        profile->ResetForTests();
+        if (profile) // null when the server did not start
+        {
+            profile->SetReactions(nullptr);
+            profile->ResetForTests();
+        }
         ServerClientTest::TearDown();
     }
 

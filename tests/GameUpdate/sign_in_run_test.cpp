@@ -87,9 +87,12 @@ protected:
     void TearDown() override
     {
         GetServerCommand()->WaitForWorker();
-        profile->RemoveInvListener(&recorder);
-        profile->SetReactions(nullptr);
-        profile->ResetForTests();
+        if (profile) // null when the server did not start
+        {
+            profile->RemoveInvListener(&recorder);
+            profile->SetReactions(nullptr);
+            profile->ResetForTests();
+        }
         ServerClientTest::TearDown();
     }
 
