@@ -1,6 +1,7 @@
 // The build that uses every part kind, drawn as one batch per pass: it covers what its parts drawn one by one
 // cover at every detail level and damaged; the outline rim shows its colour only outside the tank; the burnt
-// look is darker; two paints give two camouflages. The images go to build/test-output/ for a look.
+// look is darker; two paints give two camouflages; skirted tracks draw their skirt on the tank, seen from a
+// chase camera's place. The images go to build/test-output/ for a look.
 #include "GpuTestDevice.h"
 #include "support/FrameScene.h"
 
@@ -10,6 +11,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmMesh.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmTexBuilder.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
+#include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPartTracks.h"
 #include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -264,4 +266,60 @@ TEST_F(TankModelDrawTest, NodesTheirPartsHideLeaveTheBatchAndReleasedSourcesStil
     ASSERT_NE(single.GetTexBuilder()->GetCamouflage(), nullptr);
     EXPECT_NE(single.GetTexBuilder()->GetCamouflage()->GetHandle(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TankModelDrawTest, SkirtedTracksDrawTheirSkirtOnTheTankSeenFromAChaseCamera)
+{
+    // The build with every part kind, on skirted tracks: the tracks part's own "skirt" node joins the batch
+    // beside its belts and wheels, outside the part's node list.
+    PartCfg* tracks = nullptr;
+    for (int i = 0; i < record.m_root.parts.Length(); ++i)
+        if (PartCfg* part = record.m_root.parts.items[i]; part->config && std::string(part->config) == "asm_tracks")
+            tracks = part;
+    ASSERT_NE(tracks, nullptr);
+    tracks->SetConfig("asm_tracks_skirt");
+    ASSERT_NE(tracks->component, nullptr);
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    ASSERT_TRUE(model.HasSkirtTracks());
+    TankAsmPartTracks* gear = model.GetTracks() ? model.GetTracks()->AsTracks() : nullptr;
+    ASSERT_NE(gear, nullptr);
+    AsmMesh* skirt = gear->GetSkirt();
+    ASSERT_NE(skirt, nullptr);
+    ASSERT_NE(skirt->GetCurrentMesh(), nullptr);
+    ASSERT_GE(skirt->indexerEntry, 0) << "the skirt is drawn by the batch";
+
+    // The tank somewhere off the world's origin, the camera behind and above it as a match's chase camera,
+    // with a match's far plane.
+    const Vector3 place(40.0f, 2.0f, 25.0f);
+    model.GetRoot()->SetMatrix(1, MakeTranslationMatrix(place));
+    model.Update();
+    device->SetViewMatrix(Matrix::MakeLookAt(place + Vector3(0.0f, 4.0f, -11.0f), place, Vector3(0.0f, 1.0f, 0.0f)));
+    device->SetProjectionMatrix(Matrix::MakePerspective(1.0f, 1.0f, 0.5f, 4500.0f));
+    device->CommitCameraMatrices();
+
+    // Every entry the batch draws sits where its node is: the skirt's bone is the tracks' world times its
+    // node matrix, as every other node's is.
+    const Matrix expected = Matrix::Multiply(*gear->GetWorldMatrix(), skirt->nodeMatrix);
+    const Matrix3x4& bone = model.GetMeshIndexer()->GetBone(skirt->indexerEntry);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(bone.m[r * 4 + c], expected.m[c * 4 + r], 1e-4f) << "row " << r << ", column " << c;
+
+    // What the batch shades is what the nodes and the skirt drawn one by one at their places shade: the
+    // tank, not the view. (Left at the indexer's first bone, a 1000-fold scale about the origin, the skirt
+    // was a box kilometres wide around the camera, filling every pixel.)
+    const std::vector<uint8_t> batch = Draw(model, {1, 2});
+    Clear();
+    device->depthState = DepthDefault;
+    DrawEachNode(model.GetRoot());
+    skirt->GetCurrentMesh()->DrawWithProgram(expected);
+    device->depthState = DepthOff;
+    const std::vector<bool> batchMask = TankCoverage(batch), eachMask = TankCoverage(Read());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const long covered = Count(batchMask);
+    EXPECT_GT(covered, long(batchMask.size() / 20)) << "the tank shows";
+    EXPECT_LT(covered, long(batchMask.size() / 2)) << "and leaves most of the view to the world";
+    EXPECT_LE(Differing(batchMask, eachMask), covered / 100);
+    SaveImagePng(batch, kSize, kSize, folder + "tank_skirted_chase_view.png");
 }

@@ -56,6 +56,7 @@
     X(void, GetFloatv, (GLenum what, GLfloat* out), (what, out))                                               \
     X(const GLubyte*, GetString, (GLenum what), (what))                                                        \
     X(void, Finish, (), ())                                                                                    \
+    X(void, Flush, (), ())                                                                                     \
     X(void, BlitFramebuffer,                                                                                   \
       (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield m,   \
        GLenum f),                                                                                              \

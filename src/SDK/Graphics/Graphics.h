@@ -162,6 +162,8 @@ public:
     virtual void Reserved() = 0;
     // Waits for the GPU; returns the clock's reading in seconds.
     virtual float Finish() = 0;
+    // Hands what was submitted so far to the GPU without waiting (nothing on a device without one).
+    virtual void Flush() {}
     // Copies the current render buffer into `destination` (mask: colour/depth/stencil bits) and makes
     // `destination` current.
     virtual void BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask) = 0;

@@ -771,6 +771,8 @@ float GraphicsOGL::Finish()
     return GetTimeSeconds();
 }
 
+void GraphicsOGL::Flush() { gl.Flush(); }
+
 void CheckGLErrors()
 {
     if (!gl.GetError)

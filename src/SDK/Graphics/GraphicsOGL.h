@@ -61,6 +61,7 @@ public:
     void SetPolygonOffset(float factor, float units) override;
     void Reserved() override {}
     float Finish() override;
+    void Flush() override;
     void BlitToRenderBuffer(RenderBuffer* destination, uint32_t mask) override;
     void CopyColorRegion(RenderBuffer* source, const RenderRect& from, RenderBuffer* destination, int32_t x,
                          int32_t y) override;

@@ -539,6 +539,10 @@ void Scene::Render()
     }
     if (!deferred && !skyFirst)
         forwardSky();
+    // The opaque world goes to the driver here, the objects and the sea after their passes, the rest with the
+    // swap. Mesa's software rasterizer starts on what it was handed only at a flush; three flushes a frame
+    // raised the skirmish's frame rate there by some 7 % (bench/README.md) and change no pixel.
+    d->Flush();
     for (int layer : {1, 3})
     {
         Step(layer == 1 ? "GameMode::RenderObjects 1" : "GameMode::RenderObjects 3");
@@ -576,6 +580,7 @@ void Scene::Render()
             CompositeClouds();
         }
     }
+    d->Flush();
     if (world.water && g_SceneLayers.water)
     {
         // The sea after the opaque world (forward) or after the lighting (deferred).
@@ -590,6 +595,7 @@ void Scene::Render()
     LensFlare::RenderOcclusionQuery();
     Step("RenderTrackTrails");
     RenderTrackTrails();
+    d->Flush();
     Step("GameMode::RenderObjects 0");
     if (gm)
         gm->RenderObjects(0);

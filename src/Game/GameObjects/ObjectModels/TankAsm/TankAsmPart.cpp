@@ -238,8 +238,12 @@ void TankAsmPart::Update()
     UpdateFromParent();
     UpdateEffects();
     UpdateDeath();
-    if (!m_indexer)
-        return;
+    if (m_indexer)
+        WriteBatchMatrices();
+}
+
+void TankAsmPart::WriteBatchMatrices()
+{
     for (AsmMesh* node : m_meshes)
         if (node->indexer && node->indexerEntry >= 0)
             node->indexer->SetBoneMatrixProduct(node->indexerEntry, m_matrices[0], node->nodeMatrix);
@@ -258,9 +262,7 @@ void TankAsmPart::UpdatePoseRecursive()
     {
         UpdateFromParent();
         if (m_indexer)
-            for (AsmMesh* node : m_meshes)
-                if (node->indexer && node->indexerEntry >= 0)
-                    node->indexer->SetBoneMatrixProduct(node->indexerEntry, m_matrices[0], node->nodeMatrix);
+            WriteBatchMatrices();
     }
     for (TankAsmPart* child : m_children)
         child->UpdatePoseRecursive();

@@ -114,6 +114,8 @@ public:
     // The matrices from the parent and the batch matrices, of this part (unless disabled) and of every child:
     // the drawn pose between two steps, with no animation, effect or death advancing.
     void UpdatePoseRecursive();
+    // Every indexer-registered node's batch matrix: the part's world times the node's matrix.
+    virtual void WriteBatchMatrices();
     // Nothing unless enabled and visible; with a mesh indexer the whole batch, else every node at the world.
     virtual void Render(int pass);
     void RenderRecursive(int pass);

@@ -128,6 +128,16 @@ void TankAsmPartTracks::Update()
     }
 }
 
+void TankAsmPartTracks::WriteBatchMatrices()
+{
+    TankAsmPart::WriteBatchMatrices();
+    // The skirt registered with the batch like every node that names a texture; left out here, its entry
+    // kept the indexer's initial bone, a 1000-fold scale about the world's origin: a box kilometres wide
+    // around the map, its inside painted with the tank's camouflage and shaded over the whole view.
+    if (m_skirt && m_skirt->indexer && m_skirt->indexerEntry >= 0)
+        m_skirt->indexer->SetBoneMatrixProduct(m_skirt->indexerEntry, m_matrices[0], m_skirt->nodeMatrix);
+}
+
 void TankAsmPartTracks::Render(int pass)
 {
     if (m_skirt && GetShadingPath() != 0)

@@ -31,6 +31,8 @@ public:
     void Update() override;
     // With a skirt and a shading path other than 0 only the skirt draws; else the base draw.
     void Render(int pass) override;
+    // The nodes' batch matrices and the skirt's, which is outside the node list but joins the batch.
+    void WriteBatchMatrices() override;
     // 17: appends the logic wheels (left side first) to *(Array<AsmMesh*>*)argument and answers true.
     bool HandleEvent(int id, void* argument) override;
     bool GetBounds(Bounds& out, bool recursive) override;
