@@ -215,27 +215,33 @@ TEST_F(GpuProgramTest, ProgramsMadeToLinkLaterLinkOnFirstUseAndKeepTheCurrentPro
     EXPECT_EQ(GetGpuProgramCounters().failed, 0);
 }
 
-// A text that does not compile still gives no program; one that compiles but does not link is found at its
-// first use: it is counted as failed and draws nothing (no program current), never with another's program.
+// A program made on first use finds there whether its texts compile and link: one that does not is counted
+// as failed once and draws nothing (no program current), never with another's program.
 TEST_F(GpuProgramTest, ProgramsMadeToLinkLaterReportTheirFailures)
 {
-    SetShaderBody("void main() { this does not compile; }");
-    EXPECT_EQ(CreateGpuProgramLinkLater(4, nullptr, nullptr, "#USE_TEX"), nullptr);
-    EXPECT_EQ(GetGpuProgramCounters().failed, 1);
-
-    SetShaderBody(kProbeBody);
     std::unique_ptr<GpuProgram> good(CreateGpuProgram(0, nullptr, nullptr));
+    ASSERT_NE(good, nullptr);
+    SetShaderBody("void main() { this does not compile; }");
+    std::unique_ptr<GpuProgram> uncompilable(CreateGpuProgramLinkLater(4, nullptr, nullptr, "#USE_TEX"));
     SetShaderBody("#ifdef VERT_SHADER\nout vec4 a;\nvoid main(){a=vec4(1.0);gl_Position=vec4(0.0);}\n#else\n"
                   "in vec3 a;\nout vec4 FragColor;\nvoid main(){FragColor=vec4(a,1.0);}\n#endif\n");
     std::unique_ptr<GpuProgram> unlinkable(CreateGpuProgramLinkLater(0, nullptr, nullptr));
+    SetShaderBody(kProbeBody);
+    ASSERT_NE(uncompilable, nullptr);
     ASSERT_NE(unlinkable, nullptr);
-    EXPECT_EQ(GetGpuProgramCounters().failed, 1);
-    good->Use();
-    unlinkable->Use();
-    EXPECT_FALSE(unlinkable->GetOGL()->Linked());
+    EXPECT_EQ(GetGpuProgramCounters().failed, 0);
+    for (GpuProgram* failing : {uncompilable.get(), unlinkable.get()})
+    {
+        good->Use();
+        failing->Use();
+        EXPECT_FALSE(failing->GetOGL()->Linked());
+        EXPECT_EQ(GpuProgram::GetCurrent(), nullptr);
+        GLint bound = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        EXPECT_EQ(bound, 0);
+        EXPECT_EQ(failing->GetParams(), nullptr);
+        failing->Use(); // counted once
+    }
     EXPECT_EQ(GetGpuProgramCounters().failed, 2);
-    EXPECT_EQ(GpuProgram::GetCurrent(), nullptr);
-    GLint bound = -1;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(GetGpuProgramCounters().linkedLater, 2);
 }

@@ -208,12 +208,17 @@ GpuProgram::~GpuProgram()
     delete m_csm;
 }
 
-// What a program linked on first use keeps until then: its compiled stages and the blocks it is to bind.
+// What a program made on first use keeps until then: the texts of its stages (the shader cache's, or
+// composed when it was created), what to compose should the cache's not compile, and the blocks to bind.
 struct GpuProgramOGL::DeferredLink
 {
-    uint32_t shaders[2] = {0, 0};
+    std::string texts[2];
+    bool fromCache = false;
+    int32_t paramCount = 0;
+    int32_t maxBones = kDefaultMaxBones;
+    std::string defines[4];
+    bool hasDefine[4] = {false, false, false, false};
     GpuBlockChoice blocks;
-    std::string defines; // for the log, should the link fail
 };
 
 GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName) { Link(true); }
@@ -284,15 +289,57 @@ void GpuProgramOGL::FinishLink()
     m_later = nullptr;
     if (!later)
         return;
-    Link(false);
-    glDeleteShader(later->shaders[0]);
-    glDeleteShader(later->shaders[1]);
     ++g_gpuCounters.linkedLater;
+    const char* defines[4];
+    for (int i = 0; i < 4; ++i)
+        defines[i] = later->hasDefine[i] ? later->defines[i].c_str() : nullptr;
+    uint32_t shaders[2] = {GpuCompileStage(GL_VERTEX_SHADER, later->texts[0]),
+                           GpuCompileStage(GL_FRAGMENT_SHADER, later->texts[1])};
+    bool fromCache = later->fromCache;
+    if ((!shaders[0] || !shaders[1]) && fromCache)
+    {
+        // A cached text that does not compile: this program is composed instead.
+        for (uint32_t& shader : shaders)
+            if (shader)
+                glDeleteShader(shader);
+        shaders[0] = GpuCompileStage(GL_VERTEX_SHADER, ComposeShaderText(SHADER_STAGE_VERTEX, later->paramCount,
+                                                                         later->maxBones, defines, GetShaderBody()));
+        shaders[1] = GpuCompileStage(GL_FRAGMENT_SHADER, ComposeShaderText(SHADER_STAGE_FRAGMENT, later->paramCount,
+                                                                           later->maxBones, defines, GetShaderBody()));
+        fromCache = false;
+        --g_gpuCounters.fromCache;
+        ++g_gpuCounters.composed;
+    }
+    const std::string named = std::string(defines[0] ? defines[0] : "") + " | " + (defines[1] ? defines[1] : "") +
+                              " | " + (defines[2] ? defines[2] : "") + " | " + (defines[3] ? defines[3] : "");
+    if (!shaders[0] || !shaders[1])
+    {
+        for (uint32_t shader : shaders)
+            if (shader)
+                glDeleteShader(shader);
+        DebugLog("\nProgram not created (defines %s)", named.c_str());
+        ++g_gpuCounters.failed;
+        m_linked = false;
+        delete later;
+        return;
+    }
+    glAttachShader(m_program, shaders[0]);
+    glAttachShader(m_program, shaders[1]);
+    Link(false);
+    // The linked program no longer needs its stages: detached and deleted, the driver frees them now.
+    for (uint32_t shader : shaders)
+    {
+        glDetachShader(m_program, shader);
+        glDeleteShader(shader);
+    }
     if (m_linked)
+    {
+        later->blocks.builtInBody = !fromCache && !g_gpuShaderBodySet;
         GpuProgramFactory::BindBlocks(this, later->blocks);
+    }
     else
     {
-        DebugLog("\nProgram not linked (defines %s)", later->defines.c_str());
+        DebugLog("\nProgram not linked (defines %s)", named.c_str());
         ++g_gpuCounters.failed;
     }
     delete later;
@@ -305,12 +352,7 @@ GpuProgramOGL::~GpuProgramOGL()
         gl.UseProgram(0);
         s_current = nullptr;
     }
-    if (m_later)
-    {
-        glDeleteShader(m_later->shaders[0]);
-        glDeleteShader(m_later->shaders[1]);
-        delete m_later;
-    }
+    delete m_later;
     if (m_program)
         glDeleteProgram(m_program);
 }
@@ -578,18 +620,33 @@ GpuProgram* CreateGpuProgramLinkLater(int32_t paramCount, UniformData<Vector4>* 
 {
     const char* defines[4] = {define1, define2, define3, define4};
     auto* later = new GpuProgramOGL::DeferredLink();
-    bool fromCache = false;
-    if (!GpuCompileProgramStages(paramCount, boneBlock, defines, later->shaders, &fromCache))
+    later->paramCount = paramCount;
+    later->maxBones = boneBlock ? boneBlock->GetCount() : kDefaultMaxBones;
+    for (int i = 0; i < 4; ++i)
+    {
+        later->hasDefine[i] = defines[i] != nullptr;
+        if (defines[i])
+            later->defines[i] = defines[i];
+    }
+    if (ShaderCache::IsOpen())
+    {
+        // The cache advances by two records whatever happens to them.
+        ShaderCache::ReadRecord(later->texts[0]);
+        ShaderCache::ReadRecord(later->texts[1]);
+        later->fromCache = !later->texts[0].empty() && !later->texts[1].empty();
+    }
+    if (!later->fromCache)
+        for (int i = 0; i < 2; ++i)
+            later->texts[i] = ComposeShaderText(i == 0 ? SHADER_STAGE_VERTEX : SHADER_STAGE_FRAGMENT, paramCount,
+                                                later->maxBones, defines, GetShaderBody());
+    ++(later->fromCache ? g_gpuCounters.fromCache : g_gpuCounters.composed);
+    later->blocks = GpuChooseBlocks(paramCount, paramBlock, boneBlock, define3, later->fromCache);
+    const uint32_t name = glCreateProgram();
+    if (!name)
     {
         delete later;
+        ++g_gpuCounters.failed;
         return nullptr;
     }
-    ++(fromCache ? g_gpuCounters.fromCache : g_gpuCounters.composed);
-    later->blocks = GpuChooseBlocks(paramCount, paramBlock, boneBlock, define3, fromCache);
-    later->defines = std::string(define1 ? define1 : "") + " | " + (define2 ? define2 : "") + " | " +
-                     (define3 ? define3 : "") + " | " + (define4 ? define4 : "");
-    const uint32_t name = glCreateProgram();
-    glAttachShader(name, later->shaders[0]);
-    glAttachShader(name, later->shaders[1]);
     return new GpuProgramOGL(name, later);
 }

@@ -8,10 +8,10 @@
 // shader cache is open every creation takes the next two texts of the cache (vertex, fragment); otherwise
 // the text is composed from the shader body and the defines.
 //
-// The device's program sets are made with CreateGpuProgramLinkLater: their stages compile at once (a text
-// that does not compile still leaves the slot empty), but the link, which is where the driver spends most
-// of a program's time and memory, waits for the program's first use, as most of them are not drawn with on
-// a given screen. Every accessor below that needs the linked program links it first.
+// The device's program sets are made with CreateGpuProgramLinkLater: only their texts are taken at once (the
+// cache's records, in order); the compile and the link, where the driver spends a program's time and most
+// of its memory, wait for the program's first use, as a screen draws with few of them. Every accessor below
+// that needs the linked program makes it first.
 #include "SDK/DataStructures/ManagedArray.h"
 #include "SDK/Graphics/GpuProgram/Uniform.h"
 #include "SDK/Graphics/VertexBufferType.h"
@@ -147,7 +147,7 @@ public:
     // Binds the attribute and fragment-output names, links the (attached) program and reads the link
     // status; the samplers are set and the program is left current. Linked() is false on failure.
     explicit GpuProgramOGL(uint32_t programName);
-    // A program whose (attached, compiled) stages are linked on its first use; see FinishLink.
+    // A program compiled and linked on its first use; see FinishLink.
     struct DeferredLink;
     GpuProgramOGL(uint32_t programName, DeferredLink* later);
     ~GpuProgramOGL() override;
@@ -182,8 +182,9 @@ public:
     }
 
 private:
-    // Links the program (the current program stays current), then binds its blocks as CreateGpuProgram
-    // would have; a program that does not link is logged and counted as failed, and draws nothing.
+    // Compiles and links the program (the current program stays current), then binds its blocks as
+    // CreateGpuProgram would have; a program that does not compile or link is logged and counted as failed,
+    // and draws nothing.
     void FinishLink() override;
     void Link(bool leaveCurrent);
 
@@ -207,8 +208,9 @@ private:
 GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBlock, UniformData<Matrix3x4>* boneBlock,
                              const char* define1 = nullptr, const char* define2 = nullptr,
                              const char* define3 = nullptr, const char* define4 = nullptr);
-// The same, but only the stages are compiled now (null when one does not compile); the link and the block
-// bindings follow on the program's first use. The blocks given must outlive the program; the renderer's
+// The same, but only the texts are taken now (the next two cache records, or composed from the current body);
+// compiling, linking and binding the blocks follow on the program's first use, where a failure is logged and
+// counted and leaves a program that draws nothing. The blocks given must outlive the program; the renderer's
 // shadow block is chosen now, from the renderer the device has at this moment.
 GpuProgram* CreateGpuProgramLinkLater(int32_t paramCount, UniformData<Vector4>* paramBlock,
                                       UniformData<Matrix3x4>* boneBlock, const char* define1 = nullptr,
@@ -220,8 +222,8 @@ struct GpuProgramCounters
 {
     int32_t fromCache = 0; // both texts from the shader cache
     int32_t composed = 0;  // composed from the shader body (no cache, or its texts missing or broken)
-    int32_t failed = 0;    // not created, or (linked later) not linked
-    int32_t linkedLater = 0; // of those linked on first use, how many have been linked so far
+    int32_t failed = 0;    // not created, or (made on first use) not compiled or not linked
+    int32_t linkedLater = 0; // of those made on first use, how many have been made so far
 };
 GpuProgramCounters& GetGpuProgramCounters();
 
