@@ -177,3 +177,71 @@ TEST_F(GpuProgramTest, CameraChangesReachTheFrameBlockOnBind)
     device->BindProgram(a.get()); // nothing changed: no new count
     EXPECT_EQ(device->frameData.pvMatT.GetChangeCount(), before + 1);
 }
+
+// A program made to link later compiles now and links on its first use: until then the driver holds no
+// linked program for it. A link that happens while another program is current (a draw asking a pending
+// program for its parameters) leaves that program current, and the linked program gets the same samplers
+// and blocks as one linked at once.
+TEST_F(GpuProgramTest, ProgramsMadeToLinkLaterLinkOnFirstUseAndKeepTheCurrentProgram)
+{
+    std::unique_ptr<GpuProgram> current(CreateGpuProgram(2, nullptr, nullptr));
+    std::unique_ptr<GpuProgram> later(CreateGpuProgramLinkLater(2, nullptr, nullptr, nullptr, nullptr, "#USE_SKIN"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(current->LinkPending());
+    EXPECT_TRUE(later->LinkPending());
+    EXPECT_EQ(GetGpuProgramCounters().linkedLater, 0);
+    current->Use();
+    ASSERT_EQ(GpuProgram::GetCurrent(), current.get());
+
+    ASSERT_NE(later->GetParams(), nullptr); // links it
+    EXPECT_FALSE(later->LinkPending());
+    EXPECT_EQ(GetGpuProgramCounters().linkedLater, 1);
+    EXPECT_EQ(GpuProgram::GetCurrent(), current.get());
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(uint32_t(bound), current->GetName());
+
+    EXPECT_TRUE(later->GetOGL()->Linked());
+    EXPECT_NE(later->GetBones(), nullptr);
+    EXPECT_TRUE(later->HasFrameBinding());
+    EXPECT_EQ(later->GetOGL()->GetFullAttribMask(), current->GetOGL()->GetFullAttribMask());
+    GLint unit = -1;
+    glGetUniformiv(later->GetName(), glGetUniformLocation(later->GetName(), "tex1"), &unit);
+    EXPECT_EQ(unit, 1);
+    later->Use();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(uint32_t(bound), later->GetName());
+    EXPECT_EQ(GetGpuProgramCounters().failed, 0);
+}
+
+// A program made on first use finds there whether its texts compile and link: one that does not is counted
+// as failed once and draws nothing (no program current), never with another's program.
+TEST_F(GpuProgramTest, ProgramsMadeToLinkLaterReportTheirFailures)
+{
+    std::unique_ptr<GpuProgram> good(CreateGpuProgram(0, nullptr, nullptr));
+    ASSERT_NE(good, nullptr);
+    SetShaderBody("void main() { this does not compile; }");
+    std::unique_ptr<GpuProgram> uncompilable(CreateGpuProgramLinkLater(4, nullptr, nullptr, "#USE_TEX"));
+    SetShaderBody("#ifdef VERT_SHADER\nout vec4 a;\nvoid main(){a=vec4(1.0);gl_Position=vec4(0.0);}\n#else\n"
+                  "in vec3 a;\nout vec4 FragColor;\nvoid main(){FragColor=vec4(a,1.0);}\n#endif\n");
+    std::unique_ptr<GpuProgram> unlinkable(CreateGpuProgramLinkLater(0, nullptr, nullptr));
+    SetShaderBody(kProbeBody);
+    ASSERT_NE(uncompilable, nullptr);
+    ASSERT_NE(unlinkable, nullptr);
+    EXPECT_EQ(GetGpuProgramCounters().failed, 0);
+    for (GpuProgram* failing : {uncompilable.get(), unlinkable.get()})
+    {
+        good->Use();
+        failing->Use();
+        EXPECT_FALSE(failing->GetOGL()->Linked());
+        EXPECT_EQ(GpuProgram::GetCurrent(), nullptr);
+        GLint bound = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        EXPECT_EQ(bound, 0);
+        EXPECT_EQ(failing->GetParams(), nullptr);
+        failing->Use(); // counted once
+    }
+    EXPECT_EQ(GetGpuProgramCounters().failed, 2);
+    EXPECT_EQ(GetGpuProgramCounters().linkedLater, 2);
+}

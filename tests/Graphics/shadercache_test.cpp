@@ -208,6 +208,9 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         EXPECT_EQ(counters.fromCache, 26 + expected);
         EXPECT_EQ(counters.composed, 0);
         EXPECT_EQ(counters.failed, 0);
+        // The start-up compiles every program but links none: each links on its first use.
+        EXPECT_EQ(counters.linkedLater, 0);
+        EXPECT_EQ(GpuProgram::ManagedCount(), 26 + expected);
         GraphicsExtensions* r = device->renderer;
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->createdCount, expected);
@@ -240,6 +243,11 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         {
             EXPECT_EQ(r->VegetationComposite(0)->GetCsmBlock(), &r->uniforms.csmVegetation);
         }
+        // And every one of them links.
+        for (int i = 0; i < GpuProgram::ManagedCount(); ++i)
+            EXPECT_TRUE(GpuProgram::ManagedAt(i)->GetOGL()->Linked()) << "program " << i;
+        EXPECT_EQ(counters.linkedLater, 26 + expected);
+        EXPECT_EQ(counters.failed, 0);
     }
 }
 

@@ -205,7 +205,9 @@ void GameModeMenu::PrepareSpawnBase(GameObjectModel* model, bool topTier)
 
 void GameModeMenu::SetupMatch()
 {
-    PrepareTestDrive();
+    // The test drive's camera, HUD and target tanks are made when a drive starts (SetTestDrive), not here:
+    // the hangar never shows them, the drive makes its targets again anyway, and the HUD's sheets and the
+    // targets' camouflage held some 30 MB and took a tenth of a second of every hangar load.
     SetMenuTarget(nullptr);
 }
 

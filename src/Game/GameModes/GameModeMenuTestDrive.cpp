@@ -343,6 +343,9 @@ void GameModeMenu::OnProjectileImpact(ImpactRecord& impact)
 
 void GameModeMenu::RebuildTestDriveHud()
 {
+    // No drive prepared yet: the next one makes its HUD at the size then.
+    if (!m_testHud)
+        return;
     GameObject* owner = nullptr;
     uint32_t mask = 0;
     uint8_t modeValue = 0;

@@ -33,7 +33,7 @@ GraphicsExtensions::GraphicsExtensions(Graphics* owner)
             recipe.extra == PROGRAM_EXTRA_TERRAIN_PARAMS ? &uniforms.terrainParams : nullptr;
         UniformData<Matrix3x4>* bones =
             recipe.extra == PROGRAM_EXTRA_INSTANCE_MATRICES ? &uniforms.instanceMatrices : nullptr;
-        GpuProgram* program = CreateGpuProgram(recipe.paramCount, params, bones, RendererDefine(recipe.defines[0]),
+        GpuProgram* program = CreateGpuProgramLinkLater(recipe.paramCount, params, bones, RendererDefine(recipe.defines[0]),
                                                RendererDefine(recipe.defines[1]), RendererDefine(recipe.defines[2]),
                                                RendererDefine(recipe.defines[3]));
         if (!program)

@@ -87,7 +87,7 @@ void Graphics::CreateDefaultPrograms()
     int32_t failed = 0;
     VisitBuiltinPrograms(g_GraphicsInfo.qualityTier, this, [&failed](GpuProgram** slot, const ProgramRecipe& recipe) {
         GpuProgram* program =
-            CreateGpuProgram(recipe.paramCount, nullptr, nullptr, GfxDefine(recipe.defines[0]),
+            CreateGpuProgramLinkLater(recipe.paramCount, nullptr, nullptr, GfxDefine(recipe.defines[0]),
                              GfxDefine(recipe.defines[1]), GfxDefine(recipe.defines[2]), GfxDefine(recipe.defines[3]));
         if (!program)
             ++failed;

@@ -325,9 +325,13 @@ TEST_F(HangarDataTest, TheHangarShowsTheSelectedBuildOnTheFirstSpot)
     EXPECT_FLOAT_EQ(camera->garageLook.y, spot.y - 3.0f);
     EXPECT_EQ(mode->GetHud(), nullptr);
     EXPECT_TRUE(mode->IsRestricted());
-    EXPECT_EQ(mode->GetTargetTanks().Length(), 5);
-    for (TankObject* target : mode->GetTargetTanks())
-        EXPECT_FALSE(target->IsEnabledAndAlive()) << "targets wait, disabled, for the test drive";
+    // Nothing of the test drive is made before a drive starts: no targets, camera or HUD (and none of the
+    // HUD's sheets or the targets' textures); the drive makes them (TheTestDriveDrivesTheBuild...).
+    EXPECT_EQ(mode->GetTargetTanks().Length(), 0);
+    EXPECT_EQ(mode->GetTestHud(), nullptr);
+    EXPECT_EQ(mode->GetTestCamera(), nullptr);
+    for (GameObject* object : mode->GetObjects())
+        EXPECT_EQ(object->AsTank(), nullptr) << "only the shown tank, a simple tank, stands in the hangar";
 
     // The spawn base stands, textured, where the map put it.
     GameObject* base = nullptr;

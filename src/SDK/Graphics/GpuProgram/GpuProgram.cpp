@@ -121,6 +121,24 @@ void GpuUpload(int32_t location, int32_t vec4Count, const void* data, uint32_t& 
 }
 }
 
+// The blocks a program binds once linked, chosen when it is created.
+struct GpuBlockChoice
+{
+    SceneData* scene = nullptr; // null without a device
+    FrameData* frame = nullptr;
+    CSMData* csm = nullptr; // null without a renderer
+    int32_t paramCount = 0;
+    UniformData<Vector4>* paramBlock = nullptr;
+    UniformData<Matrix3x4>* boneBlock = nullptr;
+    bool skinDefine = false;
+    bool builtInBody = false;
+};
+
+struct GpuProgramFactory
+{
+    static void BindBlocks(GpuProgramOGL* program, const GpuBlockChoice& choice);
+};
+
 GpuProgramCounters& GetGpuProgramCounters() { return g_gpuCounters; }
 
 void SetShaderBody(const char* body)
@@ -190,7 +208,27 @@ GpuProgram::~GpuProgram()
     delete m_csm;
 }
 
-GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName)
+// What a program made on first use keeps until then: the texts of its stages (the shader cache's, or
+// composed when it was created), what to compose should the cache's not compile, and the blocks to bind.
+struct GpuProgramOGL::DeferredLink
+{
+    std::string texts[2];
+    bool fromCache = false;
+    int32_t paramCount = 0;
+    int32_t maxBones = kDefaultMaxBones;
+    std::string defines[4];
+    bool hasDefine[4] = {false, false, false, false};
+    GpuBlockChoice blocks;
+};
+
+GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName) { Link(true); }
+
+GpuProgramOGL::GpuProgramOGL(uint32_t programName, DeferredLink* later) : GpuProgram(programName), m_later(later)
+{
+    m_linkPending = true;
+}
+
+void GpuProgramOGL::Link(bool leaveCurrent)
 {
     for (int i = 0; i < VA_COUNT; ++i)
         glBindAttribLocation(m_program, static_cast<GLuint>(i), kVertexAttributeNames[i]);
@@ -221,10 +259,14 @@ GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName)
     m_highestNoInstance = highestBit(m_maskNoInstance);
     m_activeMask = m_fullMask;
     m_activeHighest = m_highestFull;
+    // A link on first use happens in the middle of someone's drawing: the program current before it (and
+    // the attributes the device set up for it) must still be current after it.
+    GpuProgram* previous = s_current;
     gl.UseProgram(m_program);
     s_current = this;
-    if (Graphics* device = Graphics::GetInstance())
-        device->SetProgramAttributes(m_activeMask, m_activeHighest);
+    if (leaveCurrent)
+        if (Graphics* device = Graphics::GetInstance())
+            device->SetProgramAttributes(m_activeMask, m_activeHighest);
     for (int i = 0; i < 16; ++i)
     {
         char name[8];
@@ -233,6 +275,74 @@ GpuProgramOGL::GpuProgramOGL(uint32_t programName) : GpuProgram(programName)
         if (location >= 0)
             glUniform1i(location, i);
     }
+    if (!leaveCurrent)
+    {
+        gl.UseProgram(previous ? previous->GetName() : 0);
+        s_current = previous;
+    }
+}
+
+void GpuProgramOGL::FinishLink()
+{
+    m_linkPending = false;
+    DeferredLink* later = m_later;
+    m_later = nullptr;
+    if (!later)
+        return;
+    ++g_gpuCounters.linkedLater;
+    const char* defines[4];
+    for (int i = 0; i < 4; ++i)
+        defines[i] = later->hasDefine[i] ? later->defines[i].c_str() : nullptr;
+    uint32_t shaders[2] = {GpuCompileStage(GL_VERTEX_SHADER, later->texts[0]),
+                           GpuCompileStage(GL_FRAGMENT_SHADER, later->texts[1])};
+    bool fromCache = later->fromCache;
+    if ((!shaders[0] || !shaders[1]) && fromCache)
+    {
+        // A cached text that does not compile: this program is composed instead.
+        for (uint32_t& shader : shaders)
+            if (shader)
+                glDeleteShader(shader);
+        shaders[0] = GpuCompileStage(GL_VERTEX_SHADER, ComposeShaderText(SHADER_STAGE_VERTEX, later->paramCount,
+                                                                         later->maxBones, defines, GetShaderBody()));
+        shaders[1] = GpuCompileStage(GL_FRAGMENT_SHADER, ComposeShaderText(SHADER_STAGE_FRAGMENT, later->paramCount,
+                                                                           later->maxBones, defines, GetShaderBody()));
+        fromCache = false;
+        --g_gpuCounters.fromCache;
+        ++g_gpuCounters.composed;
+    }
+    const std::string named = std::string(defines[0] ? defines[0] : "") + " | " + (defines[1] ? defines[1] : "") +
+                              " | " + (defines[2] ? defines[2] : "") + " | " + (defines[3] ? defines[3] : "");
+    if (!shaders[0] || !shaders[1])
+    {
+        for (uint32_t shader : shaders)
+            if (shader)
+                glDeleteShader(shader);
+        DebugLog("\nProgram not created (defines %s)", named.c_str());
+        ++g_gpuCounters.failed;
+        m_linked = false;
+        delete later;
+        return;
+    }
+    glAttachShader(m_program, shaders[0]);
+    glAttachShader(m_program, shaders[1]);
+    Link(false);
+    // The linked program no longer needs its stages: detached and deleted, the driver frees them now.
+    for (uint32_t shader : shaders)
+    {
+        glDetachShader(m_program, shader);
+        glDeleteShader(shader);
+    }
+    if (m_linked)
+    {
+        later->blocks.builtInBody = !fromCache && !g_gpuShaderBodySet;
+        GpuProgramFactory::BindBlocks(this, later->blocks);
+    }
+    else
+    {
+        DebugLog("\nProgram not linked (defines %s)", named.c_str());
+        ++g_gpuCounters.failed;
+    }
+    delete later;
 }
 
 GpuProgramOGL::~GpuProgramOGL()
@@ -242,14 +352,27 @@ GpuProgramOGL::~GpuProgramOGL()
         gl.UseProgram(0);
         s_current = nullptr;
     }
+    delete m_later;
     if (m_program)
         glDeleteProgram(m_program);
 }
 
-int32_t GpuProgramOGL::GetUniform(const char* name) const { return glGetUniformLocation(m_program, name); }
+int32_t GpuProgramOGL::GetUniform(const char* name) const
+{
+    EnsureLinked();
+    return glGetUniformLocation(m_program, name);
+}
 
 void GpuProgramOGL::Use()
 {
+    EnsureLinked();
+    if (!m_linked)
+    {
+        // A program that did not link draws nothing rather than with whatever was current.
+        gl.UseProgram(0);
+        s_current = nullptr;
+        return;
+    }
     if (s_current != this)
     {
         gl.UseProgram(m_program);
@@ -261,6 +384,7 @@ void GpuProgramOGL::Use()
 
 void GpuProgramOGL::SelectAttribSet(int32_t set)
 {
+    EnsureLinked();
     m_activeMask = set ? m_fullMask : m_maskNoInstance;
     m_activeHighest = set ? m_highestFull : m_highestNoInstance;
     if (s_current == this)
@@ -270,6 +394,7 @@ void GpuProgramOGL::SelectAttribSet(int32_t set)
 
 void GpuProgramOGL::CommitUniforms()
 {
+    EnsureLinked();
     if (SceneUniformBinding* s = m_scene)
     {
         const uint32_t total = s->block->GetChangeCount();
@@ -311,6 +436,7 @@ void GpuProgramOGL::CommitUniforms()
 
 void GpuProgramOGL::SetBoneMatrices(const Matrix3x4* matrices, int32_t count)
 {
+    EnsureLinked();
     if (!m_bones || !matrices || count < 0)
         return;
     UniformData<Matrix3x4>* block = m_bones->block;
@@ -329,6 +455,7 @@ void GpuProgramOGL::SetBoneMatrices(const Matrix3x4* matrices, int32_t count)
 
 void GpuProgramOGL::RefreshBoneMatrices()
 {
+    EnsureLinked();
     if (!m_bones)
         return;
     UniformData<Matrix3x4>* block = m_bones->block;
@@ -337,10 +464,14 @@ void GpuProgramOGL::RefreshBoneMatrices()
 
 // --- the factory ---------------------------------------------------------------------------------------
 
-GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBlock, UniformData<Matrix3x4>* boneBlock,
-                             const char* define1, const char* define2, const char* define3, const char* define4)
+namespace
 {
-    uint32_t shaders[2] = {0, 0};
+// Compiles the program's two stages (the next two shader-cache texts, or composed ones); false, after
+// logging and counting the failure, when either does not compile.
+bool GpuCompileProgramStages(int32_t paramCount, UniformData<Matrix3x4>* boneBlock, const char* const defines[4],
+                             uint32_t shaders[2], bool* fromCache)
+{
+    shaders[0] = shaders[1] = 0;
     if (ShaderCache::IsOpen())
     {
         // The cache advances by two records whatever happens to them.
@@ -355,16 +486,15 @@ GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBloc
         if (!shaders[0] || !shaders[1])
         {
             // A cached text that is missing or does not compile: compose this program instead.
-            for (uint32_t& shader : shaders)
-                if (shader)
-                    glDeleteShader(shader);
+            for (int i = 0; i < 2; ++i)
+                if (shaders[i])
+                    glDeleteShader(shaders[i]);
             shaders[0] = shaders[1] = 0;
         }
     }
-    const bool fromCache = shaders[0] != 0;
+    *fromCache = shaders[0] != 0;
     if (!shaders[0])
     {
-        const char* defines[4] = {define1, define2, define3, define4};
         const int32_t maxBones = boneBlock ? boneBlock->GetCount() : kDefaultMaxBones;
         shaders[0] = GpuCompileStage(GL_VERTEX_SHADER,
                                      ComposeShaderText(SHADER_STAGE_VERTEX, paramCount, maxBones, defines, GetShaderBody()));
@@ -373,15 +503,98 @@ GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBloc
     }
     if (!shaders[0] || !shaders[1])
     {
-        for (uint32_t shader : shaders)
-            if (shader)
-                glDeleteShader(shader);
-        DebugLog("\nProgram not created (defines %s | %s | %s | %s)", define1 ? define1 : "", define2 ? define2 : "",
-                 define3 ? define3 : "", define4 ? define4 : "");
+        for (int i = 0; i < 2; ++i)
+            if (shaders[i])
+                glDeleteShader(shaders[i]);
+        DebugLog("\nProgram not created (defines %s | %s | %s | %s)", defines[0] ? defines[0] : "",
+                 defines[1] ? defines[1] : "", defines[2] ? defines[2] : "", defines[3] ? defines[3] : "");
         ++g_gpuCounters.failed;
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
+GpuBlockChoice GpuChooseBlocks(int32_t paramCount, UniformData<Vector4>* paramBlock, UniformData<Matrix3x4>* boneBlock,
+                               const char* define3, bool fromCache)
+{
+    GpuBlockChoice c;
+    if (Graphics* device = Graphics::GetInstance())
+    {
+        c.scene = &device->sceneData;
+        c.frame = &device->frameData;
+        if (GraphicsExtensions* renderer = device->renderer)
+            c.csm = GpuContains(define3, "#USE_VEGETATION") ? &renderer->uniforms.csmVegetation : &renderer->uniforms.csm;
+    }
+    c.paramCount = paramCount;
+    c.paramBlock = paramBlock;
+    c.boneBlock = boneBlock;
+    c.skinDefine = GpuContains(define3, "#USE_SKIN") || GpuContains(define3, "#USE_PALETTE") ||
+                   GpuContains(define3, "#USE_BONES");
+    // The built-in body, the fallback when no shader data exists, draws without skinning: a missing bone
+    // block is then expected, not a fault of the data.
+    c.builtInBody = !fromCache && !g_gpuShaderBodySet;
+    return c;
+}
+}
+
+void GpuProgramFactory::BindBlocks(GpuProgramOGL* ogl, const GpuBlockChoice& c)
+{
+    GpuProgram* program = ogl;
+    if (c.scene)
+    {
+        const int32_t asParam = ogl->GetUniform("scene.asParam[0]");
+        const int32_t sunDir = ogl->GetUniform("scene.sunDir");
+        if (asParam >= 0 || sunDir >= 0)
+            program->m_scene = new SceneUniformBinding{c.scene, asParam, sunDir};
+        const int32_t pv = ogl->GetUniform("frame.pvMatT[0]");
+        const int32_t cam = ogl->GetUniform("frame.camPos");
+        const int32_t bb = ogl->GetUniform("frame.playerBB");
+        if (pv >= 0 || cam >= 0 || bb >= 0)
+            program->m_frame = new FrameUniformBinding{c.frame, pv, cam, bb};
+        if (c.csm)
+        {
+            const int32_t m0 = ogl->GetUniform("csm.prjMat0[0]");
+            const int32_t m1 = ogl->GetUniform("csm.prjMat1[0]");
+            if (m0 >= 0 || m1 >= 0)
+                program->m_csm = new CsmUniformBinding{c.csm, m0, m1};
+        }
+    }
+    if (c.paramCount > 0)
+    {
+        const int32_t location = ogl->GetUniform("param[0]");
+        if (location >= 0)
+        {
+            const bool owned = c.paramBlock == nullptr;
+            program->m_param = new ParamUniformBinding{owned ? new UniformData<Vector4>(c.paramCount) : c.paramBlock,
+                                                       owned, location};
+        }
+    }
+    const int32_t bonesLocation = ogl->GetUniform("bones[0]");
+    if (c.boneBlock)
+    {
+        if (!c.builtInBody)
+            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
+        if (bonesLocation >= 0)
+            program->m_bones = new BoneUniformBinding{c.boneBlock, false, bonesLocation};
+    }
+    else if (c.skinDefine)
+    {
+        if (!c.builtInBody)
+            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
+        if (bonesLocation >= 0)
+            program->m_bones =
+                new BoneUniformBinding{new UniformData<Matrix3x4>(kDefaultMaxBones), true, bonesLocation};
+    }
+}
+
+GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBlock, UniformData<Matrix3x4>* boneBlock,
+                             const char* define1, const char* define2, const char* define3, const char* define4)
+{
+    const char* defines[4] = {define1, define2, define3, define4};
+    uint32_t shaders[2] = {0, 0};
+    bool fromCache = false;
+    if (!GpuCompileProgramStages(paramCount, boneBlock, defines, shaders, &fromCache))
+        return nullptr;
     const uint32_t name = glCreateProgram();
     glAttachShader(name, shaders[0]);
     glAttachShader(name, shaders[1]);
@@ -397,60 +610,43 @@ GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBloc
         return nullptr;
     }
     ++(fromCache ? g_gpuCounters.fromCache : g_gpuCounters.composed);
-
-    Graphics* device = Graphics::GetInstance();
-    if (device)
-    {
-        const int32_t asParam = program->GetUniform("scene.asParam[0]");
-        const int32_t sunDir = program->GetUniform("scene.sunDir");
-        if (asParam >= 0 || sunDir >= 0)
-            program->m_scene = new SceneUniformBinding{&device->sceneData, asParam, sunDir};
-        const int32_t pv = program->GetUniform("frame.pvMatT[0]");
-        const int32_t cam = program->GetUniform("frame.camPos");
-        const int32_t bb = program->GetUniform("frame.playerBB");
-        if (pv >= 0 || cam >= 0 || bb >= 0)
-            program->m_frame = new FrameUniformBinding{&device->frameData, pv, cam, bb};
-        if (GraphicsExtensions* renderer = device->renderer)
-        {
-            const int32_t m0 = program->GetUniform("csm.prjMat0[0]");
-            const int32_t m1 = program->GetUniform("csm.prjMat1[0]");
-            if (m0 >= 0 || m1 >= 0)
-            {
-                CSMData* block = GpuContains(define3, "#USE_VEGETATION") ? &renderer->uniforms.csmVegetation
-                                                                         : &renderer->uniforms.csm;
-                program->m_csm = new CsmUniformBinding{block, m0, m1};
-            }
-        }
-    }
-    if (paramCount > 0)
-    {
-        const int32_t location = program->GetUniform("param[0]");
-        if (location >= 0)
-        {
-            const bool owned = paramBlock == nullptr;
-            program->m_param =
-                new ParamUniformBinding{owned ? new UniformData<Vector4>(paramCount) : paramBlock, owned, location};
-        }
-    }
-    const int32_t bonesLocation = program->GetUniform("bones[0]");
-    // The built-in body, the fallback when no shader data exists, draws without skinning: a missing bone
-    // block is then expected, not a fault of the data.
-    const bool builtInBody = !fromCache && !g_gpuShaderBodySet;
-    if (boneBlock)
-    {
-        if (!builtInBody)
-            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
-        if (bonesLocation >= 0)
-            program->m_bones = new BoneUniformBinding{boneBlock, false, bonesLocation};
-    }
-    else if (GpuContains(define3, "#USE_SKIN") || GpuContains(define3, "#USE_PALETTE") ||
-             GpuContains(define3, "#USE_BONES"))
-    {
-        if (!builtInBody)
-            KV_ASSERT_MSG(bonesLocation >= 0, "Expression: prgm->GetUniform(\"bones[0]\") >= 0");
-        if (bonesLocation >= 0)
-            program->m_bones =
-                new BoneUniformBinding{new UniformData<Matrix3x4>(kDefaultMaxBones), true, bonesLocation};
-    }
+    GpuProgramFactory::BindBlocks(program, GpuChooseBlocks(paramCount, paramBlock, boneBlock, define3, fromCache));
     return program;
+}
+
+GpuProgram* CreateGpuProgramLinkLater(int32_t paramCount, UniformData<Vector4>* paramBlock,
+                                      UniformData<Matrix3x4>* boneBlock, const char* define1, const char* define2,
+                                      const char* define3, const char* define4)
+{
+    const char* defines[4] = {define1, define2, define3, define4};
+    auto* later = new GpuProgramOGL::DeferredLink();
+    later->paramCount = paramCount;
+    later->maxBones = boneBlock ? boneBlock->GetCount() : kDefaultMaxBones;
+    for (int i = 0; i < 4; ++i)
+    {
+        later->hasDefine[i] = defines[i] != nullptr;
+        if (defines[i])
+            later->defines[i] = defines[i];
+    }
+    if (ShaderCache::IsOpen())
+    {
+        // The cache advances by two records whatever happens to them.
+        ShaderCache::ReadRecord(later->texts[0]);
+        ShaderCache::ReadRecord(later->texts[1]);
+        later->fromCache = !later->texts[0].empty() && !later->texts[1].empty();
+    }
+    if (!later->fromCache)
+        for (int i = 0; i < 2; ++i)
+            later->texts[i] = ComposeShaderText(i == 0 ? SHADER_STAGE_VERTEX : SHADER_STAGE_FRAGMENT, paramCount,
+                                                later->maxBones, defines, GetShaderBody());
+    ++(later->fromCache ? g_gpuCounters.fromCache : g_gpuCounters.composed);
+    later->blocks = GpuChooseBlocks(paramCount, paramBlock, boneBlock, define3, later->fromCache);
+    const uint32_t name = glCreateProgram();
+    if (!name)
+    {
+        delete later;
+        ++g_gpuCounters.failed;
+        return nullptr;
+    }
+    return new GpuProgramOGL(name, later);
 }

@@ -7,6 +7,11 @@
 // Programs are variants of shared shader texts picked by define strings ("#USE_TEX#USE_INST"). While the
 // shader cache is open every creation takes the next two texts of the cache (vertex, fragment); otherwise
 // the text is composed from the shader body and the defines.
+//
+// The device's program sets are made with CreateGpuProgramLinkLater: only their texts are taken at once (the
+// cache's records, in order); the compile and the link, where the driver spends a program's time and most
+// of its memory, wait for the program's first use, as a screen draws with few of them. Every accessor below
+// that needs the linked program makes it first.
 #include "SDK/DataStructures/ManagedArray.h"
 #include "SDK/Graphics/GpuProgram/Uniform.h"
 #include "SDK/Graphics/VertexBufferType.h"
@@ -76,13 +81,39 @@ public:
     virtual void SetBoneMatrices(const Matrix3x4* matrices, int32_t count) = 0;
     virtual void RefreshBoneMatrices() = 0;
 
-    uint32_t GetName() const { return m_program; }
+    uint32_t GetName() const
+    {
+        EnsureLinked();
+        return m_program;
+    }
     // The parameter block (null when the program has none).
-    UniformData<Vector4>* GetParams() const { return m_param ? m_param->block : nullptr; }
-    UniformData<Matrix3x4>* GetBones() const { return m_bones ? m_bones->block : nullptr; }
-    bool HasSceneBinding() const { return m_scene != nullptr; }
-    bool HasFrameBinding() const { return m_frame != nullptr; }
-    CSMData* GetCsmBlock() const { return m_csm ? m_csm->block : nullptr; }
+    UniformData<Vector4>* GetParams() const
+    {
+        EnsureLinked();
+        return m_param ? m_param->block : nullptr;
+    }
+    UniformData<Matrix3x4>* GetBones() const
+    {
+        EnsureLinked();
+        return m_bones ? m_bones->block : nullptr;
+    }
+    bool HasSceneBinding() const
+    {
+        EnsureLinked();
+        return m_scene != nullptr;
+    }
+    bool HasFrameBinding() const
+    {
+        EnsureLinked();
+        return m_frame != nullptr;
+    }
+    CSMData* GetCsmBlock() const
+    {
+        EnsureLinked();
+        return m_csm ? m_csm->block : nullptr;
+    }
+    // True while the link waits for the first use (CreateGpuProgramLinkLater).
+    bool LinkPending() const { return m_linkPending; }
 
     // The program made current last (process-wide), or null.
     static GpuProgram* GetCurrent() { return s_current; }
@@ -90,10 +121,17 @@ public:
     static void ForgetCurrent() { s_current = nullptr; }
 
 protected:
-    friend GpuProgram* CreateGpuProgram(int32_t, UniformData<Vector4>*, UniformData<Matrix3x4>*, const char*,
-                                        const char*, const char*, const char*);
+    friend struct GpuProgramFactory;
+
+    void EnsureLinked() const
+    {
+        if (m_linkPending)
+            const_cast<GpuProgram*>(this)->FinishLink();
+    }
+    virtual void FinishLink() { m_linkPending = false; }
 
     uint32_t m_program;
+    bool m_linkPending = false;
     SceneUniformBinding* m_scene = nullptr;
     FrameUniformBinding* m_frame = nullptr;
     ParamUniformBinding* m_param = nullptr;
@@ -109,6 +147,9 @@ public:
     // Binds the attribute and fragment-output names, links the (attached) program and reads the link
     // status; the samplers are set and the program is left current. Linked() is false on failure.
     explicit GpuProgramOGL(uint32_t programName);
+    // A program compiled and linked on its first use; see FinishLink.
+    struct DeferredLink;
+    GpuProgramOGL(uint32_t programName, DeferredLink* later);
     ~GpuProgramOGL() override;
 
     void Use() override;
@@ -118,13 +159,36 @@ public:
     void SetBoneMatrices(const Matrix3x4* matrices, int32_t count) override;
     void RefreshBoneMatrices() override;
 
-    bool Linked() const { return m_linked; }
+    bool Linked() const
+    {
+        EnsureLinked();
+        return m_linked;
+    }
     int32_t GetUniform(const char* name) const;
-    uint32_t GetAttribMask() const { return m_activeMask; }
-    uint32_t GetFullAttribMask() const { return m_fullMask; }
-    uint32_t GetHighestLocation() const { return m_activeHighest; }
+    uint32_t GetAttribMask() const
+    {
+        EnsureLinked();
+        return m_activeMask;
+    }
+    uint32_t GetFullAttribMask() const
+    {
+        EnsureLinked();
+        return m_fullMask;
+    }
+    uint32_t GetHighestLocation() const
+    {
+        EnsureLinked();
+        return m_activeHighest;
+    }
 
 private:
+    // Compiles and links the program (the current program stays current), then binds its blocks as
+    // CreateGpuProgram would have; a program that does not compile or link is logged and counted as failed,
+    // and draws nothing.
+    void FinishLink() override;
+    void Link(bool leaveCurrent);
+
+    DeferredLink* m_later = nullptr;
     uint32_t m_maskNoInstance = 0;
     uint32_t m_fullMask = 0;
     uint32_t m_highestNoInstance = 0;
@@ -144,13 +208,22 @@ private:
 GpuProgram* CreateGpuProgram(int32_t paramCount, UniformData<Vector4>* paramBlock, UniformData<Matrix3x4>* boneBlock,
                              const char* define1 = nullptr, const char* define2 = nullptr,
                              const char* define3 = nullptr, const char* define4 = nullptr);
+// The same, but only the texts are taken now (the next two cache records, or composed from the current body);
+// compiling, linking and binding the blocks follow on the program's first use, where a failure is logged and
+// counted and leaves a program that draws nothing. The blocks given must outlive the program; the renderer's
+// shadow block is chosen now, from the renderer the device has at this moment.
+GpuProgram* CreateGpuProgramLinkLater(int32_t paramCount, UniformData<Vector4>* paramBlock,
+                                      UniformData<Matrix3x4>* boneBlock, const char* define1 = nullptr,
+                                      const char* define2 = nullptr, const char* define3 = nullptr,
+                                      const char* define4 = nullptr);
 
 // How the programs made so far came about (tests and the start-up log read them).
 struct GpuProgramCounters
 {
     int32_t fromCache = 0; // both texts from the shader cache
     int32_t composed = 0;  // composed from the shader body (no cache, or its texts missing or broken)
-    int32_t failed = 0;    // not created
+    int32_t failed = 0;    // not created, or (made on first use) not compiled or not linked
+    int32_t linkedLater = 0; // of those made on first use, how many have been made so far
 };
 GpuProgramCounters& GetGpuProgramCounters();
 
