@@ -56,8 +56,12 @@ protected:
     void TearDown() override
     {
         GetServerCommand()->WaitForWorker();
-        profile->SetReactions(nullptr);
-        profile->ResetForTests();
+        // Unset when SetUp stopped early (the game server did not start).
+        if (profile)
+        {
+            profile->SetReactions(nullptr);
+            profile->ResetForTests();
+        }
         ServerClientTest::TearDown();
     }
 
