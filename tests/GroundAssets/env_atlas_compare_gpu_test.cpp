@@ -179,8 +179,10 @@ protected:
 
 TEST_F(EnvAtlasCompareGpu, PropsFromTheDatabaseLookLikeThePropsFromTheirMeshFiles)
 {
-    LoadFromMeshFiles();
-    LoadFromDatabase();
+    // A helper's failed ASSERT only leaves the helper: stop here rather than draw from empty lists.
+    ASSERT_NO_FATAL_FAILURE(LoadFromMeshFiles());
+    ASSERT_NO_FATAL_FAILURE(LoadFromDatabase());
+    ASSERT_EQ(fromFiles.size(), size_t(kModels));
     ASSERT_EQ(fromDatabase.size(), fromFiles.size());
     const std::vector<Comparison> results = DrawAndCompare("envdb_");
     for (int k = 0; k < kModels; ++k)
@@ -229,12 +231,13 @@ TEST_F(EnvAtlasCompareGpu, AWrongRemapFallsOutsideTheTolerance)
         void (*tamper)(EnvAtlas&);
     };
     const Case cases[] = {{"unremapped", &LeaveBlocksUnremapped}, {"rectangles_swapped", &SwapBlockRectangles}};
-    LoadFromMeshFiles();
+    ASSERT_NO_FATAL_FAILURE(LoadFromMeshFiles());
+    ASSERT_EQ(fromFiles.size(), size_t(kModels));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         fromDatabase.clear();
-        LoadFromDatabase(c.tamper);
+        ASSERT_NO_FATAL_FAILURE(LoadFromDatabase(c.tamper));
         ASSERT_EQ(fromDatabase.size(), fromFiles.size());
         const std::vector<Comparison> results = DrawAndCompare((std::string("envdb_") + c.name + "_").c_str());
         int blocks = 0;

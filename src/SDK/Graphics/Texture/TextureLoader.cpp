@@ -249,22 +249,28 @@ TextureImage TexDecodeAtc(const char* name, const uint8_t* bytes, size_t size, b
 // float expression gives. Opaque pixels, most of a sheet, are left as they are (times 1 is the same).
 void TexPremultiply(uint8_t* data, size_t bytes)
 {
-    static const std::vector<uint8_t> products = [] {
-        std::vector<uint8_t> table(256 * 256);
-        for (int alpha = 0; alpha < 256; ++alpha)
+    // A plain array with no destructor: the image prefetch workers may still be decoding while the process's
+    // statics go at exit, and a table freed under them would be read after its end.
+    struct Products
+    {
+        uint8_t values[256 * 256];
+        Products()
         {
-            const float a = alpha / 255.0f;
-            for (int c = 0; c < 256; ++c)
-                table[size_t(alpha) * 256 + c] = static_cast<uint8_t>(c * a);
+            for (int alpha = 0; alpha < 256; ++alpha)
+            {
+                const float a = alpha / 255.0f;
+                for (int c = 0; c < 256; ++c)
+                    values[size_t(alpha) * 256 + size_t(c)] = static_cast<uint8_t>(c * a);
+            }
         }
-        return table;
-    }();
+    };
+    static const Products products;
     for (size_t i = 0; i + 3 < bytes; i += 4)
     {
         const uint8_t alpha = data[i + 3];
         if (alpha == 255)
             continue;
-        const uint8_t* row = products.data() + size_t(alpha) * 256;
+        const uint8_t* row = products.values + size_t(alpha) * 256;
         data[i] = row[data[i]];
         data[i + 1] = row[data[i + 1]];
         data[i + 2] = row[data[i + 2]];
