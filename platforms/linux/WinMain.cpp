@@ -9,6 +9,7 @@
 #include "SDK/GameMap/Script/ScriptAction.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameNavigation/RespawnMap.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Menus/OverlayFrames.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/OKOverlay.h"
@@ -497,6 +498,9 @@ int WinMain(int argc, char** argv)
         firstPass = false;
     }
 
+    // Picture decodes still under way (a menu left while its sheets were prefetched) end here, while the
+    // tables and statics they read still exist, rather than racing the process's exit.
+    DropPrefetchedImages();
     // Each pass's start makes the definition and script-action prototypes anew; the last pass's go here.
     DestroyDefinitionPrototypes();
     ScriptAction::ResetPrototypes();
