@@ -18,6 +18,8 @@
 #include "Game/Configs/GamePrototypes.h"
 #include "Game/Configs/StackCfg.h"
 #include "Game/Network/GameNetMessages.h"
+#include "Game/PlayerData/Settings.h"
+#include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GameProcess.h"
 #include "support/ProcessWindow.h"
@@ -416,6 +418,18 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     guestOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_NET_JOIN=127.0.0.1",
                              "KORVANE_MATCH_PORT=" + std::to_string(port), "KORVANE_NET_TRACE=1",
                              "LIBGL_ALWAYS_SOFTWARE=1"};
+    // The guest aims with the keys alone, by turning its hull: its player keeps the turret on the hull (control
+    // flags 0, the controls page's tank-relative choice), as a saved settings file of a player's would say.
+    {
+        const std::filesystem::path folder = std::filesystem::path(build) / "save" / guestOptions.userId;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder, ignored);
+        Settings settings;
+        settings.options.controlFlags = 0;
+        ASSERT_TRUE(settings.SaveToFile((folder / SettingsFileName).string().c_str()));
+        guestOptions.keepUserFolder = true;
+    }
     ASSERT_TRUE(guest.Start(guestOptions));
     // Both logs are kept beside the screenshots (build/test_screens/net_match_*.log) however the run ends.
     struct KeepLogs

@@ -10,6 +10,7 @@
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GeoTerrain/GeoTerrain.h"
+#include "SDK/Graphics/GameCamera.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/GroundAssets/ProceduralForest/ProceduralForest.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -79,6 +80,11 @@ void PlaceFacingTheWood(GameMode* mode)
     player->SetTransform(m);
     player->SetPosition(Vector3(m.m[12], m.m[13], m.m[14]));
     player->throttleInput = player->steerInput = 0.0f;
+    // A turret held in world space (the player's default) keeps its bearing through the move, and the view
+    // with it: the view is turned behind the tank, as the camera sets it when it starts following one (a player
+    // would turn it there with the pointer), and the turret follows the view.
+    if (GameCamera* camera = mode->GetCamera())
+        camera->ResetAngles();
 }
 
 void ForestRunKey(bool down)

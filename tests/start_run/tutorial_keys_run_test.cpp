@@ -108,6 +108,9 @@ struct KeysRun
     float rangeSign = 1.0f; // pointer pixels upward per metre of mortar range wanted, learnt from the mortar
     float lastRange = -1.0f;
     int lastRangePixels = 0;
+    float bearingSign = 1.0f; // rightward pointer pixels per unit of the walker's sideways motion, learnt too
+    float lastBearing = 0.0f;
+    float lastSideways = 0.0f;
     float pitchSign = 1.0f; // upward pointer pixels raise the gun; turned round if a move lowers it
     float lastGunPitch = 0.0f;
     int lastPitchPixels = 0;
@@ -318,16 +321,30 @@ bool KeysShoot(int n)
     return false;
 }
 
-// The walker's pointer motion: only the mortar's range (vertical) is asked for. Upward or downward is learnt
-// from the mortar itself: a move that took the range the wrong way turns the sign round.
+// The walker's pointer motion in mortar mode: the mortar's range (vertical) and, with a turret held in world
+// space, its bearing (sideways: the walker's positive motion lowers the heading). Which way on the screen is
+// learnt from the mortar itself: a move that took the range or the bearing the wrong way turns its sign round.
 void KeysAim(float x, float y)
 {
-    (void)x;
     KeysRun& k = g_keys;
     TankObject* tank = k.mode ? k.mode->GetPlayerTank() : nullptr;
     auto* mortar = tank && tank->mortarGun ? static_cast<MortarGun*>(tank->mortarGun) : nullptr;
     if (!mortar)
         return;
+    const float bearing = GameRunHeading(mortar->bearing);
+    if (k.lastSideways != 0.0f)
+    {
+        const float turned = std::remainder(bearing - k.lastBearing, 2.0f * float(M_PI));
+        if (std::fabs(turned) > 0.002f && turned * k.lastSideways > 0.0f)
+            k.bearingSign = -k.bearingSign;
+    }
+    k.lastBearing = bearing;
+    k.lastSideways = 0.0f;
+    if (const int sideways = int(std::lround(x * float(kRangePixels))); sideways != 0)
+    {
+        GameRunXdo("mousemove_relative -- " + std::to_string(int(float(sideways) * k.bearingSign)) + " 0");
+        k.lastSideways = x;
+    }
     if (k.lastRangePixels != 0 && k.lastRange >= 0.0f)
     {
         const float moved = mortar->range - k.lastRange;

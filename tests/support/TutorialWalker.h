@@ -26,7 +26,9 @@
 // The scripted player of the walkthrough. Its hands are the match's controls: it closes tips with the fire
 // key, drives to the way points and turns the hull onto enemy 0 for the sight with the drive and steer keys,
 // zooms with the zoom key, switches to the mortar and back with the mortar key, ranges the mortar with the
-// pointer's aim motion and fires it with the fire key. Its gun's shots are a hand of their own (`shoot`, true
+// pointer's aim motion and fires it with the fire key. A tank holding its turret in world space (the player's
+// "control_flags" default) keeps the mortar's bearing whatever the hull does: the walker turns it with the
+// pointer's sideways motion instead, as a player would. Its gun's shots are a hand of their own (`shoot`, true
 // when a shell left): without one, shells are fired from the muzzle straight at the target's middle (a
 // headless run has no view to aim); a run with the real keyboard and mouse aims and fires as a player does.
 // Either way the shells are real, so every target dies of the damage they do; in the fights it holds fire
@@ -304,19 +306,31 @@ private:
             rate = WrapAngle(heading - bearingHeading) / (clock - bearingClock);
         bearingHeading = heading;
         bearingClock = clock;
-        const float ahead = error - rate * kTurnLead;
-        const bool turning = std::fabs(ahead) > 0.02f;
-        if (turning)
-        {
-            aim(0.0f, 0.0f);
-            Hold(false, ahead > 0.0f ? kTurnToward : kTurnAway);
-        }
-        else
-            Hold(false, 0);
         const Vector3 from = mortar->aimPoint - mortar->bearing * mortar->range;
         const float shortBy = Vector3::DistanceXZ(from, at) - mortar->range;
-        if (!turning)
-            aim(0.0f, std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f));
+        const float rangeMotion = std::clamp(shortBy / (mortar->rangeSpeed * FrameTime), -1.0f, 1.0f);
+        if (tank->stabilised)
+        {
+            // A turret held in world space keeps its bearing whatever the hull does: the pointer's sideways
+            // motion turns it (leftward raises the heading), and the turret stops when the pointer does.
+            Hold(false, 0);
+            aim(-std::clamp(error * kPointerTurnGain, -1.0f, 1.0f), rangeMotion);
+        }
+        else
+        {
+            const float ahead = error - rate * kTurnLead;
+            const bool turning = std::fabs(ahead) > 0.02f;
+            if (turning)
+            {
+                aim(0.0f, 0.0f);
+                Hold(false, ahead > 0.0f ? kTurnToward : kTurnAway);
+            }
+            else
+            {
+                Hold(false, 0);
+                aim(0.0f, rangeMotion);
+            }
+        }
         const bool near = std::fabs(error) < kMortarBearingFire && std::fabs(rate) < kRestingRate &&
                           std::fabs(shortBy) < 2.0f;
         if (near && clock - lastShot > 1.0f)
@@ -328,6 +342,7 @@ private:
     }
     static constexpr int kZoom = 31;
     static constexpr float kTurnLead = 0.35f;          // seconds a turn goes on after the key is let go
+    static constexpr float kPointerTurnGain = 4.0f;    // pointer motion per radian off the bearing
     static constexpr float kMortarBearingFire = 0.03f; // radians off the bearing at which the salvo goes
     static constexpr float kRestingRate = 0.03f;       // radians a second: the hull at rest
     static constexpr float kClearance = 8.0f; // metres beside what stands in the line of fire

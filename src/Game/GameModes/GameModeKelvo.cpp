@@ -196,6 +196,8 @@ void GameModeKelvo::CreateHud()
         hud->SetOwner(owner);
 }
 
+uint32_t GameModeKelvo::GetPlayerOptionBits() { return static_cast<uint32_t>(GetSettings().options.controlFlags); }
+
 bool GameModeKelvo::ApplyControlSettings(uint32_t controlFlags)
 {
     GameObject* player = GetPlayerObject();

@@ -103,6 +103,9 @@ public:
     // drives, not a computer's) takes them (bit 0: the turret held in world space), the tank camera turns back
     // behind it, and a guest tells its host. False with no such tank.
     bool ApplyControlSettings(uint32_t controlFlags);
+    // The player's "control_flags" option: the tank the player takes over holds its turret in world space
+    // unless the player has switched that off.
+    uint32_t GetPlayerOptionBits() override;
     // The game's actions (score panel 64, HUD action 90, chat keyboard 41, reposition 43, pause request
     // 42, developer sub-commands 33, HUD visibility 39, vehicle switch 40), then the engine's. The hangar
     // (kind -2) hands 33 straight to the engine.

@@ -306,6 +306,16 @@ void NetworkGameClient::Dispatch(GameMode* mode, const NetBytes& message, bool& 
         object->ReadFullState(in);
         return;
     }
+    case NET_MSG_CONTROL_OPTIONS:
+    {
+        // Another participant changed its control options: its tank here takes them as on its own machine.
+        NetHostControlOptions options;
+        if (!ReadGameNetMessage(message.data, message.length, options))
+            return;
+        if (GameObject* object = FindNetworkObject(mode, options.targetId); object && mode)
+            mode->SetObjectOptions(object, 0, options.options);
+        return;
+    }
     case NET_MSG_DAMAGE:
     {
         NetDamage damage;

@@ -254,7 +254,11 @@ void NetworkGameServer::Dispatch(GameMode* mode, uint8_t cid, const NetBytes& me
         NetControlOptions options;
         if (!ReadFromGuest(message, options) || !senderObject)
             return;
-        if (sender->record)
+        // The guest's tank itself takes the options (its actor and definition too): bit 0 holds its turret in
+        // world space here as on the guest.
+        if (mode)
+            mode->SetObjectOptions(senderObject, 0, options.options);
+        else if (sender->record)
             sender->record->SetOptions(options.options);
         DebugLog("\nServer Prase Tank Control Change");
         NetHostControlOptions forward{senderObject->GetId(), options.options};

@@ -271,6 +271,10 @@ void GameMode::SetPlayerActor(GameActor* actor)
     }
     if (m_controls)
         m_controls->AddListener(actor);
+    // The object takes the player's option bits before the camera follows it: a camera that measures its
+    // angles in the world for an object holding its aim there (a tank's stabilised turret) sets them up from
+    // the frame the object is in when it starts following, so the first frame already looks where it aims.
+    SetObjectOptions(actor->GetObject(), 0, GetPlayerOptionBits());
     SetFollowedObject(actor->GetObject());
     if (GameAI* ai = actor->GetAI())
         ai->SetEnabled(false);
@@ -279,7 +283,6 @@ void GameMode::SetPlayerActor(GameActor* actor)
         actor->RegisterScore();
     if (!actor->GetScore())
         GetScoringManager()->AddScore(actor);
-    SetObjectOptions(actor->GetObject(), 0, GetPlayerOptionBits());
 }
 
 GameObject* GameMode::GetPlayerObject() const { return m_playerActor ? m_playerActor->GetObject() : nullptr; }

@@ -443,6 +443,44 @@ TEST_F(MatchHostTest, AGuestSpeaksOnlyForItsOwnObject)
     EXPECT_TRUE(other.read.empty());
 }
 
+// A guest's change of its control options reaches its own tank on the host (the object, its actor), never
+// another's, and goes on to the other guests under the tank's target id; the sender is not told.
+TEST_F(MatchHostTest, AGuestsControlOptionsReachItsOwnObjectAndTheOtherGuests)
+{
+    StateObject& own = objects[0];
+    StateObject& other = objects[1];
+    AddParticipant(own, 5, true);
+    AddParticipant(other, 6, true);
+    ConnectGuest();
+    NetTransmitter second;
+    std::vector<Bytes> seen;
+    ConnectPeer(second, seen);
+    (new NetworkPlayer(1))->Link(own.GetActor());
+    (new NetworkPlayer(2))->Link(other.GetActor());
+
+    SendFrom(guest, NET_MSG_CONTROL_OPTIONS, NetControlOptions{1});
+    ASSERT_TRUE(Until([&] {
+        server().Update(0);
+        Drain(second, seen);
+        return CountId(seen, NET_MSG_CONTROL_OPTIONS) >= 1;
+    }));
+    EXPECT_EQ(own.GetOptions(), 1u);
+    EXPECT_EQ(own.GetActor()->GetOptions(), 1u);
+    EXPECT_EQ(other.GetOptions(), 0u);
+    for (const Bytes& m : seen)
+        if (m[0] == NET_MSG_CONTROL_OPTIONS)
+        {
+            NetHostControlOptions forwarded;
+            ASSERT_TRUE(ReadGameNetMessage(m.data(), static_cast<int>(m.size()), forwarded));
+            EXPECT_EQ(forwarded.targetId, 5);
+            EXPECT_EQ(forwarded.options, 1u);
+        }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Drain(guest, received);
+    EXPECT_EQ(CountId(received, NET_MSG_CONTROL_OPTIONS), 0);
+    second.Stop();
+}
+
 TEST_F(MatchHostTest, AShotFromAWeaponNotReadyIsNeitherFiredNorForwarded)
 {
     StateObject& shooter = objects[0];
@@ -648,5 +686,34 @@ TEST_F(MatchGuestTest, AScoreRecordOfNoKnownParticipantIsSkippedWhole)
     actor.SetScore(nullptr);
     actor.SetObject(nullptr);
     object.SetActor(nullptr);
+    SetCurrentGameMode(nullptr);
+}
+
+// Another participant's change of control options, forwarded by the host, reaches that participant's object.
+TEST_F(MatchGuestTest, AnotherParticipantsControlOptionsReachItsObject)
+{
+    GameMode* mode = new GameMode();
+    SetCurrentGameMode(mode);
+    GameObject object, bystander;
+    object.SetId(5);
+    bystander.SetId(6);
+    mode->AddObject(&object);
+    mode->AddObject(&bystander);
+    SendFrom(host, NET_MSG_JOIN_INVITE, NetJoinInvite{7});
+    ASSERT_TRUE(Until([&] {
+        Exchange();
+        return CountId(received, NET_MSG_PLAYER_JOINED) == 1;
+    }));
+    Accept();
+
+    SendFrom(host, NET_MSG_CONTROL_OPTIONS, NetHostControlOptions{5, 1});
+    EXPECT_TRUE(Until([&] {
+        client().ProcessMessage();
+        return object.GetOptions() == 1u;
+    }));
+    EXPECT_EQ(bystander.GetOptions(), 0u);
+
+    mode->RemoveObject(&object);
+    mode->RemoveObject(&bystander);
     SetCurrentGameMode(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "Game/Configs/VehicleParams.h"
 #include "Game/GameObjects/TankCamera.h"
 #include "Game/GameObjects/TankObject.h"
+#include "Game/PlayerData/Settings.h"
 #include "Game/GameObjects/TankPlayer.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/Screens/GameScreen.h"
@@ -213,6 +214,74 @@ TEST_F(TankMatch, ControlFlagsChangedInTheMatchReachThePlayersTankAndTurnTheCame
     EXPECT_FLOAT_EQ(camera->pitchTarget, 0.0f) << "the camera turned back behind the tank";
     ASSERT_TRUE(mode->ApplyControlSettings(0u));
     EXPECT_FALSE(tank->stabilised);
+}
+
+namespace
+{
+float HeadingOf(const Vector3& forward) { return std::atan2(-forward.x, -forward.z); }
+} // namespace
+
+// The tank the player takes over holds its turret as the player's "control_flags" say (bit 0: in world space),
+// the same as the controls page shows, and the camera looks along its hull from the first step whichever frame
+// it measures its angles in: the gun it points follows the view, so a camera left looking elsewhere would swing
+// the turret away. First as the match made it the player's (the default flags, 1), then taken over again, turned
+// away from its spawn heading (the sample's spawn faces heading 0, where a view held at the world's zero angles
+// would look right by chance) and holding the other frame, under each setting.
+TEST_F(TankMatch, TheTankThePlayerTakesOverHoldsItsTurretAsTheControlFlagsSayAndTheViewLooksAlongItsHull)
+{
+    auto* tank = dynamic_cast<TankObject*>(mode->GetPlayerObject());
+    ASSERT_NE(tank, nullptr);
+    auto* camera = dynamic_cast<TankCamera*>(mode->GetCamera());
+    ASSERT_NE(camera, nullptr);
+    GameActor* actor = tank->GetActor();
+    ASSERT_NE(actor, nullptr);
+    for (GameObject* object : mode->GetObjects())
+        if (object && object != tank && object->AsTank())
+            StandStill(object->AsTank());
+    auto expectViewAndGunAlongTheHull = [&](const char* when) {
+        Step();
+        const float hull = HeadingOf(tank->GetTransform().GetColumn3(2) * -1.0f);
+        EXPECT_NEAR(WrapAngle(HeadingOf(camera->forward) - hull), 0.0f, 0.05f) << when << ": the view";
+        // The turret traverses at its own rate (some half a radian a second) from where the change left it.
+        for (int i = 0; i < 6 * 24; ++i)
+            Step();
+        EXPECT_NEAR(WrapAngle(HeadingOf(tank->GetGunForward()) - hull), 0.0f, 0.05f) << when << ": the gun";
+    };
+    ASSERT_EQ(GetSettings().options.controlFlags, 1);
+    EXPECT_TRUE(tank->stabilised);
+    EXPECT_EQ(tank->GetOptions(), 1u);
+    expectViewAndGunAlongTheHull("at the match's start");
+
+    struct KeptFlags
+    {
+        int flags = GetSettings().options.controlFlags;
+        ~KeptFlags() { GetSettings().options.controlFlags = flags; }
+    } kept;
+    const struct
+    {
+        int flags;
+        bool stabilised;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+    float turn = 0.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        GetSettings().options.controlFlags = c.flags;
+        mode->SetPlayerActor(nullptr);
+        tank->SetOptions(c.stabilised ? 0u : 1u);
+        ASSERT_NE(tank->stabilised, c.stabilised);
+        turn += 1.3f;
+        Matrix turned = Matrix::MakeRotationY(turn);
+        turned.SetTranslation(tank->GetPosition());
+        tank->SetTransform(turned);
+        tank->SetPosition(turned.GetTranslation());
+        mode->SetPlayerActor(actor);
+        EXPECT_EQ(tank->stabilised, c.stabilised);
+        EXPECT_EQ(tank->IsAimStabilised(), c.stabilised);
+        EXPECT_EQ(tank->GetOptions(), static_cast<uint32_t>(c.flags));
+        EXPECT_EQ(actor->GetOptions(), static_cast<uint32_t>(c.flags));
+        expectViewAndGunAlongTheHull("taken over");
+    }
 }
 
 TEST_F(TankMatch, TheDriveKeyTakesThePlayersTank100MetresAndTheMouseTurnsTheTurretOntoAMarker)
