@@ -1,15 +1,19 @@
-// Reads the input three ways: as the property text of every registered definition class (a definition that
-// reads it well must print text that reads back, and whose print then stays the same), as a map's definitions section (a section
-// read well is written again and must read back to the same bytes), and as object links resolved against a
-// small table.
+// Reads the input three ways: as the property text of every definition class the map reader can make (every
+// registered kind of ScriptDef with a factory, those the prototype catalogue leaves out too; a definition that
+// reads it well must print text that reads back, and whose print then stays the same), as a map's definitions
+// section (a section read well is written again and must read back to the same bytes), and as object links
+// resolved against a small table.
 #include "FuzzSupport.h"
 
+#include "SDK/DataStructures/Array.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMap/Script/defs/ScriptDef.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
 #include "SDK/GameMap/Script/utils/ScriptValue.h"
 #include "SDK/GameObjects/ObjectLinker.h"
+#include "SDK/Reflection/RClassDef.h"
+#include "SDK/Reflection/RClassManager.h"
 #include "SDK/utils/DataBuffer.h"
 
 #include <cstring>
@@ -26,11 +30,27 @@ std::string Print(ScriptDef& def)
     return def.WriteProperties(writer) ? std::string(text.get()) : std::string("\x01");
 }
 
+// The names of the classes a map file may name: every registered definition class with a factory.
+const std::vector<std::string>& DefinitionClassNames()
+{
+    static std::vector<std::string> names;
+    if (names.empty())
+    {
+        Array<RClassDef*> classes;
+        RClassManager::GetInstance()->GetDerivedClasses(ScriptDef::StaticClassDef(), classes);
+        for (RClassDef* classDef : classes)
+            if (classDef->factory && classDef->name)
+                names.emplace_back(classDef->name);
+    }
+    return names;
+}
+
 void FuzzPropertyText(const std::string& text)
 {
     static ScriptReader reader;
-    for (const char* className : kDefinitionPrototypeClasses)
+    for (const std::string& name : DefinitionClassNames())
     {
+        const char* className = name.c_str();
         std::unique_ptr<ScriptDef> def(CreateDefinitionByClassName(className));
         if (!def)
             continue;

@@ -129,6 +129,15 @@ bool Finite(const Quaternion& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+// A rotation: finite and of unit length but for the drift of float arithmetic. A far longer (or zero) one,
+// blended into the drawn orientation, would scale every direction taken from it until it overflows.
+bool Rotation(const Quaternion& q)
+{
+    if (!Finite(q))
+        return false;
+    const float lengthSq = Quaternion::Dot(q, q);
+    return lengthSq > 0.9f && lengthSq < 1.1f;
+}
 bool Finite(const Matrix& m)
 {
     for (int i = 0; i < 16; ++i)
@@ -160,7 +169,7 @@ bool DrivenVehicleState::ReadChecked(DataBuffer& buffer)
     bool ok = !buffer.Failed() && n <= kMaxWeapons;
     for (int i = 0; ok && i < n; ++i)
         readWeapons[i].Read(buffer);
-    ok = ok && !buffer.Failed() && Finite(position) && Finite(orientation) && Finite(transform) &&
+    ok = ok && !buffer.Failed() && Finite(position) && Rotation(orientation) && Finite(transform) &&
          std::isfinite(time) && Finite(readControl) && std::isfinite(readSpeed) && std::isfinite(readEnergy);
     if (!ok)
     {

@@ -10,6 +10,7 @@
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,6 +117,14 @@ TEST_F(AirplaneStateTest, BadRecordsAreRefusedAndChangeNothing)
     const float infinite = std::numeric_limits<float>::infinity();
     std::memcpy(&inf[4], &infinite, 4);
     refused(inf, "an infinite position");
+    std::vector<uint8_t> spin = bytes;
+    const float huge = 2.6e20f;
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&spin[12 + 4 * i], &huge, 4);
+    refused(spin, "an orientation far longer than a rotation");
+    std::vector<uint8_t> none = bytes;
+    std::fill(none.begin() + 12, none.begin() + 28, 0);
+    refused(none, "an orientation of zero length");
     std::vector<uint8_t> control = bytes;
     std::memcpy(&control[kControlAt + 8], &quiet, 4);
     refused(control, "a control that is not a number");
