@@ -140,6 +140,53 @@ TEST_F(PhysicsWorldTest, ACompoundRestingOnOnePartKeepsOneContactWhileItsOtherPa
     tank->SetCollisionListener(nullptr);
 }
 
+TEST_F(PhysicsWorldTest, ANestedCompoundsPartSwungOutwardsTouchesWhatItNowReaches)
+{
+    // A tank's shape: an outer compound holding an inner one (hull and gun). The gun swings from pointing ahead
+    // to pointing at a wall on the side, beyond every box the hull alone had; each way the inner compound's box
+    // can change must reach the outer compound's box of it, or the wall is never tested against.
+    enum class Way { Recalculate, UpdateWithBox, AddPart };
+    for (Way way : {Way::Recalculate, Way::UpdateWithBox, Way::AddPart})
+    {
+        SCOPED_TRACE(static_cast<int>(way));
+        bodies.clear();
+        world = std::make_unique<PhysicsWorld>();
+        shapes.clear();
+        PhysicsBody* wall = Box(Vector3(0.5f, 2.0f, 2.0f), Vector3(3.2f, 1.0f, 0), 0.0f);
+        PhysicsShape* inner = PhysicsShape::CreateCompound();
+        PhysicsShape* outer = Keep(PhysicsShape::CreateCompound());
+        inner->AddChild(PhysicsShape::CreateBox(Vector3(0.8f, 0.4f, 1.0f)), Matrix());
+        Matrix ahead, aside;
+        ahead.InitTranslation(0, 0, 1.6f);
+        aside = Matrix::MakeRotationY(1.5707963f);
+        aside.m[12] = 1.9f; // reaches x = 2.9: 0.2 into the wall's face at 2.7
+        if (way != Way::AddPart)
+            inner->AddChild(PhysicsShape::CreateBox(Vector3(0.1f, 0.1f, 1.0f)), ahead);
+        Matrix lift;
+        lift.InitTranslation(0, 0.3f, 0);
+        outer->AddChild(inner, lift);
+        PhysicsBody* tank = Body(outer, Vector3(0, 0.7f, 0), 1.0f);
+        tank->SetGravity(Vector3());
+        tank->DisableDeactivation();
+        RecordingListener calls;
+        tank->SetCollisionListener(&calls);
+        Steps(3);
+        ASSERT_EQ(calls.With(wall), "") << "nothing reaches the wall yet";
+        switch (way)
+        {
+        case Way::Recalculate:
+            inner->UpdateChildTransform(1, aside, false);
+            inner->RecalculateLocalAabb();
+            break;
+        case Way::UpdateWithBox: inner->UpdateChildTransform(1, aside, true); break;
+        case Way::AddPart: inner->AddChild(PhysicsShape::CreateBox(Vector3(0.1f, 0.1f, 1.0f)), aside); break;
+        }
+        Steps(2);
+        EXPECT_EQ(calls.With(wall).substr(0, 1), "B") << "the swung part touches the wall";
+        tank->SetCollisionListener(nullptr);
+    }
+}
+
 TEST_F(PhysicsContactsTest, RemovalEndsEveryContactOfTheBodyAtOnce)
 {
     Steps(2);

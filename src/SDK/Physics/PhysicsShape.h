@@ -143,6 +143,8 @@ private:
     static PhysicsShape* HullFromCollected(const Array<float>& positions);
     static PhysicsShape* BvhOver(btTriangleIndexVertexArray* mesh, float* ownedVertices);
     void RefreshCaches();
+    // Every enclosing compound's box of this shape, after this compound's own box changed.
+    void RefreshBoundsInParent();
 
     btCollisionShape* m_shape = nullptr;
     btTriangleIndexVertexArray* m_meshInterface = nullptr;

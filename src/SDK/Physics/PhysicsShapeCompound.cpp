@@ -32,6 +32,7 @@ bool PhysicsShape::AddChild(PhysicsShape* child, const Matrix& transform)
     child->m_parent = this;
     child->m_childIndex = m_children.Length() - 1;
     RefreshCaches();
+    RefreshBoundsInParent();
     return true;
 }
 
@@ -57,6 +58,7 @@ void PhysicsShape::RemoveChild(PhysicsShape* child)
         m_children[at]->m_childIndex = at;
     child->m_parent = nullptr;
     RefreshCaches();
+    RefreshBoundsInParent();
 }
 
 void PhysicsShape::SetParent(PhysicsShape* parent)
@@ -80,6 +82,8 @@ void PhysicsShape::UpdateChildTransform(int index, const Matrix& transform, bool
     ToBullet(transform, t);
     ResolveOpenContactParts();
     static_cast<btCompoundShape*>(m_shape)->updateChildTransform(index, t, recalculateLocalAabb);
+    if (recalculateLocalAabb)
+        RefreshBoundsInParent();
 }
 
 void PhysicsShape::GetChildTransform(int index, Matrix& out) const
@@ -97,8 +101,25 @@ int PhysicsShape::GetChildCount() const
 
 void PhysicsShape::RecalculateLocalAabb()
 {
-    if (IsCompound())
-        static_cast<btCompoundShape*>(m_shape)->recalculateLocalAabb();
+    if (!IsCompound())
+        return;
+    static_cast<btCompoundShape*>(m_shape)->recalculateLocalAabb();
+    RefreshBoundsInParent();
+}
+
+void PhysicsShape::RefreshBoundsInParent()
+{
+    // A compound inside a compound: the outer one keeps its own box of this child (its tree node and its local
+    // box, which the broadphase uses), taken when the child joined; a turret swung past the hull would
+    // otherwise poke out of the box every collision test starts from.
+    for (PhysicsShape* child = this; child->m_parent && child->m_parent->IsCompound(); child = child->m_parent)
+    {
+        auto* outer = static_cast<btCompoundShape*>(child->m_parent->m_shape);
+        const int index = child->m_childIndex;
+        if (index < 0 || index >= outer->getNumChildShapes())
+            return;
+        outer->updateChildTransform(index, outer->getChildTransform(index), true);
+    }
 }
 
 void PhysicsShape::RemoveAllChildren()
