@@ -77,8 +77,9 @@ float FogTransmittance(float s, float y)
 }
 
 // The sky's colour in a direction: the sun radiance (asParam[1]) shaped by the bilinear gradient
-// (asParam[3]) above the horizon and the ground term (asParam[5]) below it, with the sun's disc.
-vec3 SkyColor(vec3 dir)
+// (asParam[3]) above the horizon and the ground term (asParam[5]) below it, with the sun's disc around
+// sunDir (unit length).
+vec3 SkyColorToward(vec3 dir, vec3 sunDir)
 {
     vec4 g = scene.asParam[3];
     float v = clamp(dir.y, 0.0, 1.0);
@@ -87,9 +88,16 @@ vec3 SkyColor(vec3 dir)
     float lower = low.y + low.x * clamp(-dir.y * 4.0, 0.0, 1.0);
     float shade = dir.y >= 0.0 ? upper : lower;
     vec3 c = scene.asParam[1].rgb * shade * 0.8;
-    float sun = pow(max(dot(dir, normalize(scene.sunDir.xyz + vec3(0.0, 1e-6, 0.0))), 0.0), 512.0);
+    // The disc's falloff, the cosine to the 512th power, by nine squarings: llvmpipe evaluates pow() as a
+    // log2 and an exp2 at every pixel. (The two differ by far less than a colour step.)
+    float sun = max(dot(dir, sunDir), 0.0);
+    for (int i = 0; i < 9; ++i)
+        sun *= sun;
     return c + scene.asParam[0].rgb * sun * 8.0;
 }
+
+// The same with the scene's sun direction (normalised here, at every pixel).
+vec3 SkyColor(vec3 dir) { return SkyColorToward(dir, normalize(scene.sunDir.xyz + vec3(0.0, 1e-6, 0.0))); }
 
 // The sea's wave height at a world point: amplitude * |2 frac(0.01 (x + z) + 0.25 T) - 1|, T the shader time
 // (frame.camPos.w); the game's floating objects read the same function.

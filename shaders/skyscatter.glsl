@@ -3,7 +3,7 @@
 // (the third term's coefficients), 3 (ambient, 1 - ambient intensity), 4 (sun radiance, horizon term),
 // 5 (a quarter of the sun colour). Otherwise the sky's full-screen pass at the far plane: parameters 0..2
 // the corner rays (pointing back toward the camera), 3 (sun colour, cloud phase - 0.5), 4 (sun radiance,
-// horizon transmittance), the sky texture on unit 2.
+// horizon transmittance), 5 (the sun's unit direction), the sky texture on unit 2.
 VARYING vec3 v_dir;
 #ifdef VERT_SHADER
 in vec3 att_pos;
@@ -42,7 +42,8 @@ void main()
     FragColor = vec4(c, 1.0);
 #else
     // The sky texture's cloud layer (unit 2) scrolled by the phase.
-    vec3 c = SkyClouds(SkyColor(dir), dir, tex2, param[3].w, param[3].rgb);
+    // Parameter 5: the sun's direction as SkyColor normalises it, once for the pass instead of per pixel.
+    vec3 c = SkyClouds(SkyColorToward(dir, param[5].xyz), dir, tex2, param[3].w, param[3].rgb);
     FragColor = vec4(c, 1.0);
 #endif
 }

@@ -53,8 +53,12 @@ protected:
     // The dome alone into `target` for a camera at the origin pitched by `pitch` (radians, up positive).
     std::vector<uint8_t> Dome(RenderBuffer* target, float pitch)
     {
+        return DomeLooking(target, Vector3(0.0f, std::sin(pitch), -std::cos(pitch)));
+    }
+    // The same for a camera looking along `forward` (not straight up or down).
+    std::vector<uint8_t> DomeLooking(RenderBuffer* target, const Vector3& forward)
+    {
         const Vector3 eye(0.0f, 2.0f, 0.0f);
-        const Vector3 forward(0.0f, std::sin(pitch), -std::cos(pitch));
         device->renderer->UpdateSceneUniforms(eye);
         device->renderer->SetFrameUniforms(&eye, nullptr, nullptr, 1.0f);
         RenderSkyPanorama(false);
@@ -174,6 +178,44 @@ TEST_P(SkyDrawTest, DomeShowsTheCloudsAndIsMirroredInTheReflectionOnly)
         std::copy_n(&upright[size_t(height - 1 - y) * width * 4], width * 4, &flipped[size_t(y) * width * 4]);
     EXPECT_LT(Differing(mirrored, flipped), width * 2) << "mirrored about the horizon";
     EXPECT_GT(Differing(upright, flipped), width * height / 20) << "the upright sky is not symmetric";
+}
+
+// The sun's disc is centred on the direction the scene's sun block gives (the forward sky is handed it once
+// a pass, normalised, instead of normalising it at every pixel) and falls off to the bare sky around it.
+TEST_P(SkyDrawTest, TheSunsDiscSitsWhereTheScenesSunPoints)
+{
+    const Vector3 eye(0.0f, 2.0f, 0.0f);
+    atmosphere->current[ENV_SUN_ELEVATION] = 0.25f; // some 50 degrees up, off every axis
+    device->renderer->UpdateSceneUniforms(eye);
+    const Vector4 s = device->sceneData.sunDir.Data()[0];
+    const Vector3 sun = Vector3(s.x, s.y, s.z).Normalized();
+    ASSERT_GT(sun.y, 0.05f);
+    ASSERT_LT(sun.y, 0.95f) << "not straight overhead: the camera looks at it";
+    const std::vector<uint8_t> img = DomeLooking(mainBuffer, sun);
+    EXPECT_TRUE(SaveImagePng(img, width, height, dataRoot + "sky_sun_" + std::to_string(-GetParam()) + ".png"));
+    auto sum = [&](int x, int y) {
+        const uint8_t* p = &img[(size_t(y) * width + x) * 4];
+        return int(p[0]) + p[1] + p[2];
+    };
+    // The disc saturates over several pixels: its centre is the centroid of the pixels brighter than halfway
+    // from the sky around it to the brightest.
+    int brightest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            brightest = std::max(brightest, sum(x, y));
+    const int half = (brightest + sum(0, height / 2)) / 2;
+    double cx = 0.0, cy = 0.0;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (sum(x, y) > half)
+                cx += x, cy += y, ++count;
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(cx / count, (width - 1) * 0.5, 1.0);
+    EXPECT_NEAR(cy / count, (height - 1) * 0.5, 1.0);
+    // A quarter of the width off the centre (about 11 degrees) the disc has faded out: cos^512 is below 1e-4.
+    EXPECT_GT(sum(width / 2, height / 2), sum(width / 4, height / 2) + 60);
+    EXPECT_GT(sum(width / 2, height / 2), sum(3 * width / 4, height / 2) + 60);
 }
 
 // The puffs show over the sky only with "sky_clouds" at 1, and only at detail 0 or richer.

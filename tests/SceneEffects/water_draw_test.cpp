@@ -330,6 +330,85 @@ TEST_P(WaterMirrorTest, TheTerrainIsMirroredInTheSea)
 
 INSTANTIATE_TEST_SUITE_P(Tiers, WaterMirrorTest, ::testing::Values(1, -2));
 
+// Over ground, the disc leaves out what the drawn hills hide and draws the rest with the same triangles: the
+// frame with the ground's parts left out is the frame with the whole disc, pixel for pixel, while the sea shows
+// in the hills' low ground and beyond them.
+TEST_P(WaterDrawTest, TheDiscLeavesOutOnlyWhatTheGroundHides)
+{
+    TerrainBuildParams params;
+    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
+    params.terrainSize = 256.0f;
+    params.heightScale = 0.2f;
+    params.withoutGraphics = true;
+    std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
+    ASSERT_NE(read, nullptr);
+    // The hills' grid under and ahead of the camera (which looks along -z), its lowest ground 20 units under
+    // the sea.
+    float lowest = read->GetGridHeight(0, 0);
+    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
+        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
+            lowest = std::min(lowest, read->GetGridHeight(x, z));
+    auto terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
+                                                Vector3(-128.0f, 0.0f, -240.0f), nullptr, 0);
+    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
+        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
+            terrain->SetGridHeight(x, z, read->GetGridHeight(x, z) - lowest - 20.0f);
+    terrain->ComputePatchBounds();
+    terrain->CreateBuffers();
+    ASSERT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
+    // Toward the hills' basin (about (77, -189)), whose floor lies under the sea.
+    camera.position = Vector3(0.0f, terrain->GetHeight(0.0f, -8.0f) + 10.0f, -8.0f);
+    camera.forward = Vector3(77.0f, -40.0f, -181.0f).Normalized();
+    camera.right = Vector3::Cross(camera.forward, Vector3(0.0f, 1.0f, 0.0f)).Normalized();
+    camera.up = Vector3::Cross(camera.right, camera.forward);
+    camera.view = Matrix::MakeLookAt(camera.position, camera.position + camera.forward, camera.up);
+    scene->world.terrain = terrain.get();
+
+    WaterTechnique water;
+    auto frame = [&](bool withWater, bool leaveOut) {
+        device->renderer->UpdateSceneUniforms(camera.position);
+        device->renderer->SetFrameUniforms(&camera.position, nullptr, nullptr, 1.0f);
+        device->SetViewMatrix(camera.view);
+        device->SetProjectionMatrix(scene->projection);
+        water.Update(camera.position, 1.0f / 60.0f);
+        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        mainBuffer->SetClearColor(grey, 0);
+        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
+        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
+        device->BeginRenderPass(mainBuffer);
+        device->renderer->currentSet = &device->renderer->forwardSet;
+        device->blendState = BlendState::Opaque;
+        device->rasterizerState = RasterizerState::CullBack;
+        device->depthState = DepthState::TestWriteLess;
+        scene->frustum.Update(scene->projection, camera.view);
+        const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        terrain->UpdateVisibility(scene->frustum, camera.position, orientation, scene->fov);
+        terrain->Render();
+        DrawSkyDome();
+        scene->world.terrainDrawnWhole = leaveOut;
+        if (withWater)
+            water.Render();
+        return ReadMainImage(device.get(), width, height);
+    };
+    const std::vector<uint8_t> ground = frame(false, false);
+    const std::vector<uint8_t> whole = frame(true, false);
+    const uint32_t all = water.model->meshes[water.meshIndex].indexCount;
+    ASSERT_EQ(water.ranges, (std::vector<uint32_t>{0u, all}));
+    const std::vector<uint8_t> parts = frame(true, true);
+    EXPECT_TRUE(SaveImagePng(parts, width, height, dataRoot + "water_over_ground_" + std::to_string(GetParam()) + ".png"));
+    uint32_t drawn = 0;
+    for (size_t i = 1; i < water.ranges.size(); i += 2)
+        drawn += water.ranges[i];
+    // (Most of the disc, 4000 units across, lies beyond this small grid or over its low ground and stays.)
+    EXPECT_LT(drawn, all) << "the disc under the hills is left out";
+    EXPECT_GT(Differing(ground, whole), width * height / 50) << "the sea shows";
+    int exact = 0;
+    for (size_t i = 0; i < whole.size() && i < parts.size(); ++i)
+        exact += whole[i] != parts[i] ? 1 : 0;
+    EXPECT_EQ(exact, 0) << "the same picture";
+    scene->world.terrain = nullptr;
+}
+
 // The animated grid of the richer tiers.
 class WaterGridQueryTest : public WaterDrawTest
 {

@@ -171,7 +171,9 @@ public:
     // 0, 1: the sky pre-render programs; 2: the sky's full-screen pass.
     void DrawSky(int index);
     void DrawTrackMesh(const Mesh& mesh, float u, float v, const Matrix& world);
-    void DrawForwardWater(const Mesh& mesh, const Vector4& positionScale, const float p[12]);
+    // With `ranges`, only those (first index, count) pairs of the mesh's strip (see ChooseWaterDiscRanges).
+    void DrawForwardWater(const Mesh& mesh, const Vector4& positionScale, const float p[12],
+                          const uint32_t* ranges = nullptr, int pairs = 0);
     void DrawMeshVector(const Mesh& mesh, const Vector4& x);
     // Spots are (x, y, r^2, fade); at most four with r^2 > 1e-5 are drawn. Returns how many were.
     int DrawLightSpots(const Vector4* spots, int count);

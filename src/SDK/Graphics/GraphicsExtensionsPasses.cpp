@@ -16,6 +16,7 @@
 #include "SDK/math/FastMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -189,6 +190,18 @@ void GraphicsExtensions::DrawSky(int index)
     GetSunRadiance(radiance);
     PassSet(params, 3, Vector4(PassSunColor(), PassCloudPhase() - 0.5f));
     PassSet(params, 4, Vector4(radiance, FogTransmittance(4500.0f, 1.0f)));
+    // The sun's direction as the programs' SkyColor normalises it; done once here, the forward sky's pixels
+    // skip it.
+    Vector3 sun(0.0f, 1.0f, 0.0f);
+    if (uniforms.scene)
+    {
+        const Vector4 s = uniforms.scene->sunDir.Data()[0];
+        const Vector3 nudged(s.x, s.y + 1e-6f, s.z);
+        const float length = std::sqrt(nudged.x * nudged.x + nudged.y * nudged.y + nudged.z * nudged.z);
+        if (length > 0.0f && std::isfinite(length))
+            sun = Vector3(nudged.x / length, nudged.y / length, nudged.z / length);
+    }
+    PassSet(params, 5, Vector4(sun, 0.0f));
     device->DrawScreenQuad();
 }
 
@@ -205,7 +218,8 @@ void GraphicsExtensions::DrawTrackMesh(const Mesh& mesh, float u, float v, const
     mesh.BindAndDraw();
 }
 
-void GraphicsExtensions::DrawForwardWater(const Mesh& mesh, const Vector4& q, const float p[12])
+void GraphicsExtensions::DrawForwardWater(const Mesh& mesh, const Vector4& q, const float p[12],
+                                          const uint32_t* ranges, int pairs)
 {
     GpuProgram* program = currentSet ? currentSet->slots[PS_WATER] : nullptr;
     if (!program)
@@ -216,7 +230,10 @@ void GraphicsExtensions::DrawForwardWater(const Mesh& mesh, const Vector4& q, co
     PassSet(params, 0, Vector4(q.x, q.y, p[0], q.z));
     PassSet(params, 1, Vector4(0.2f * p[2] * p[0], time / 30.0f, time / 10.0f, 0.0f));
     PassSet(params, 2, Vector4(0.5f * p[5] + p[6], p[8], p[10], p[11]));
-    mesh.BindAndDraw();
+    if (ranges)
+        mesh.BindAndDrawRanges(ranges, pairs);
+    else
+        mesh.BindAndDraw();
 }
 
 void GraphicsExtensions::DrawMeshVector(const Mesh& mesh, const Vector4& x)

@@ -177,7 +177,7 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
     // Sky, copies, solid colour and blends.
     emit(arr(&GraphicsExtensions::skyPrograms, 0), "skyscatter", 6, "#PRE_RENDER", hdr);
     emit(arr(&GraphicsExtensions::skyPrograms, 1), "skyscatter", 6, "#PRE_RENDER#RAYLEIGHT_BUF2", hdr);
-    emit(arr(&GraphicsExtensions::skyPrograms, 2), "skyscatter", 5, zfar);
+    emit(arr(&GraphicsExtensions::skyPrograms, 2), "skyscatter", 6, zfar);
     emit(at(&GraphicsExtensions::skyDome), "skydome", 6);
     emit(at(&GraphicsExtensions::skyDomeStars), "skydome", 6, "#ENABLE_STARS");
     emit(at(&GraphicsExtensions::skyPlain), "skyplain", 0);

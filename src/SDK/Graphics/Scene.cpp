@@ -499,11 +499,13 @@ void Scene::Render()
     const bool skyFirst = !deferred && clouds;
     if (skyFirst)
         forwardSky();
+    world.terrainDrawnWhole = false;
     if (world.terrain && g_SceneLayers.terrain)
     {
         // Tunnel insides first, their mouths marked 1 in the stencil: the terrain leaves those pixels open.
         Step("GameMode::RenderTunnelStencil");
         const bool mouths = gm && gm->RenderTunnelStencil();
+        world.terrainDrawnWhole = !mouths;
         if (mouths)
         {
             d->SetColorMask(true, true, true, true, 0);

@@ -47,6 +47,9 @@ struct SceneWorld
     float screenEffectLevel = 0.0f; // 0..1
     uint32_t worldValue = 0;        // handed to joining guests; the scene does not read it
     bool cameraUnderWater = false;
+    // This frame's main pass drew the terrain whole (its layer on, no tunnel mouths cut out of it): the sea
+    // may leave out what lies under it.
+    bool terrainDrawnWhole = false;
 };
 
 // A second view drawn beside the main one: the top-left offsets (pixels) of its viewport and of the main

@@ -1,4 +1,5 @@
 #include "SDK/Water/Water.h"
+#include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/GroundAssets/EnvObjects/EnvInstanceRenderer.h"
 
 #include "SDK/Graphics/Graphics.h"
@@ -206,6 +207,173 @@ int WaterGridSide(int targetCount)
     if (n % 2 == 0)
         ++n;
     return n;
+}
+
+namespace
+{
+// The margin the ground must keep above the sea's top at distance d: 1 m, plus 64 depth steps of a 24-bit
+// buffer there (a step is about d^2 / (near * 2^24)), so that where both are drawn the ground wins by far.
+float WaterDiscMargin(float d, float nearPlane)
+{
+    return 1.0f + 64.0f * d * d / (std::max(nearPlane, 1e-3f) * 16777216.0f);
+}
+
+// The patch index range under [x0, x1] x [z0, z1]; false when any of it lies outside the grid.
+bool WaterPatchRange(const GeoTerrain& t, float x0, float z0, float x1, float z1, int32_t r[4])
+{
+    const float size = t.GetPatchSize();
+    const int32_t p = t.GetPatchesPerSide();
+    if (p <= 0 || !(size > 0.0f))
+        return false;
+    const Vector3& o = t.GetOrigin();
+    const float span = size * float(p);
+    if (!(x0 >= o.x && z0 >= o.z && x1 <= o.x + span && z1 <= o.z + span))
+        return false;
+    r[0] = std::clamp(int32_t(std::floor((x0 - o.x) / size)), 0, p - 1);
+    r[1] = std::clamp(int32_t(std::floor((x1 - o.x) / size)), 0, p - 1);
+    r[2] = std::clamp(int32_t(std::floor((z0 - o.z) / size)), 0, p - 1);
+    r[3] = std::clamp(int32_t(std::floor((z1 - o.z) / size)), 0, p - 1);
+    return true;
+}
+
+// True when every drawn point of the terrain over the box stands at least `top` high: all its patches are
+// drawn this frame and their lowest samples reach `top`.
+bool WaterGroundAbove(const GeoTerrain& t, float x0, float z0, float x1, float z1, float top)
+{
+    int32_t r[4];
+    if (!WaterPatchRange(t, x0, z0, x1, z1, r))
+        return false;
+    const int32_t p = t.GetPatchesPerSide();
+    for (int32_t pz = r[2]; pz <= r[3]; ++pz)
+        for (int32_t px = r[0]; px <= r[1]; ++px)
+        {
+            const GeoTerrainPatch* patch = t.GetPatch(pz * p + px);
+            if (!patch || patch->currentLod < 0 || !(patch->bounds.centre.y - patch->bounds.half.y >= top))
+                return false;
+        }
+    return true;
+}
+
+// True when the drawn ground within `reach` of the eye (horizontally, a square) stays below eye.y - reach. A
+// drawn triangle covering a point of a patch drawn at level L has its corners among the patch's samples within
+// 2^(L + 2) cells of it (its own cells at L, the stitching to a neighbour at L + 1), so the samples of that
+// neighbourhood bound it from above.
+bool WaterEyeClearsGround(const GeoTerrain& t, const Vector3& eye, float reach)
+{
+    int32_t r[4];
+    if (!WaterPatchRange(t, eye.x - reach, eye.z - reach, eye.x + reach, eye.z + reach, r))
+        return false;
+    const int32_t p = t.GetPatchesPerSide();
+    const float cell = t.GetCellSize();
+    const Vector3& o = t.GetOrigin();
+    const int32_t last = t.GetCellsPerSide();
+    const float limit = eye.y - reach;
+    for (int32_t pz = r[2]; pz <= r[3]; ++pz)
+        for (int32_t px = r[0]; px <= r[1]; ++px)
+        {
+            // An undrawn patch clips nothing (the ground a ray to a left-out part crosses is drawn: see
+            // WaterPathDrawn).
+            const GeoTerrainPatch* patch = t.GetPatch(pz * p + px);
+            if (!patch || patch->currentLod < 0 || patch->bounds.centre.y + patch->bounds.half.y < limit)
+                continue;
+            const int32_t pad = 1 << std::clamp(patch->currentLod + 2, 2, kGeoTerrainMaxLevel + 2);
+            const int32_t c0 = px * kGeoTerrainPatchCells, c1 = c0 + kGeoTerrainPatchCells;
+            const int32_t r0 = pz * kGeoTerrainPatchCells, r1 = r0 + kGeoTerrainPatchCells;
+            const int32_t x0 = std::max(c0, int32_t(std::floor((eye.x - reach - o.x) / cell)) - pad);
+            const int32_t x1 = std::min({c1, last, int32_t(std::ceil((eye.x + reach - o.x) / cell)) + pad});
+            const int32_t z0 = std::max(r0, int32_t(std::floor((eye.z - reach - o.z) / cell)) - pad);
+            const int32_t z1 = std::min({r1, last, int32_t(std::ceil((eye.z + reach - o.z) / cell)) + pad});
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t z = z0; z <= z1; ++z)
+                    if (!(t.GetGridHeight(x, z) < limit))
+                        return false;
+        }
+    return true;
+}
+
+// True when every patch over the box spanning the eye and [x0, x1] x [z0, z1] that may be drawn from above is
+// drawn this frame: a ray from the eye into that footprint meets the ground over those patches, and the
+// terrain's choice of patches may lag the view by a frame or two at its edges.
+bool WaterPathDrawn(const GeoTerrain& t, const Vector3& eye, float x0, float z0, float x1, float z1)
+{
+    int32_t r[4];
+    if (!WaterPatchRange(t, std::min(x0, eye.x), std::min(z0, eye.z), std::max(x1, eye.x), std::max(z1, eye.z), r))
+        return false;
+    const int32_t p = t.GetPatchesPerSide();
+    for (int32_t pz = r[2]; pz <= r[3]; ++pz)
+        for (int32_t px = r[0]; px <= r[1]; ++px)
+        {
+            const GeoTerrainPatch* patch = t.GetPatch(pz * p + px);
+            if (!patch || (patch->visibleFromAbove && patch->currentLod < 0))
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+void ChooseWaterDiscRanges(const WaterMeshData& disc, int segments, int rings, const GeoTerrain* terrain,
+                           const WaterDiscCull& view, std::vector<uint32_t>& ranges)
+{
+    ranges.clear();
+    const uint32_t total = uint32_t(disc.indices.size());
+    const int s = segments, n = rings;
+    const bool laidOut = s >= 1 && n >= 2 && disc.positions.size() == size_t(3) * (1 + size_t(s) * n) &&
+                         total == uint32_t((2 * n - 2) * (s + 2) + 2 * s + 2);
+    const Vector3& e = view.eye;
+    const float top = std::max(view.seaTop, 0.0f);
+    const bool usable = laidOut && terrain && std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z) &&
+                        std::isfinite(top) && e.y > top + view.nearReach &&
+                        WaterEyeClearsGround(*terrain, e, view.nearReach);
+    if (!usable)
+    {
+        ranges.insert(ranges.end(), {0u, total});
+        return;
+    }
+    auto add = [&ranges](uint32_t first, uint32_t count) {
+        // A range that starts where the last one ended, or just past the two indices joining one band to the
+        // next, continues it: the strip in between is the whole strip's own.
+        const uint32_t end = ranges.empty() ? 0u : ranges[ranges.size() - 2] + ranges.back();
+        if (!ranges.empty() && (first == end || first == end + 2))
+            ranges.back() = first + count - ranges[ranges.size() - 2];
+        else
+            ranges.insert(ranges.end(), {first, count});
+    };
+    ranges.insert(ranges.end(), {0u, uint32_t(2 * s + 2)});
+    auto vertex = [&](int segment, int ring) {
+        const float* v = &disc.positions[size_t(3) * (1 + size_t(segment % s) * n + ring)];
+        return Vector3(v[0] + view.offset.x, 0.0f, v[2] + view.offset.z);
+    };
+    for (int h = 1; h < n; ++h)
+    {
+        const uint32_t base = uint32_t(2 * s + 2 + (h - 1) * (2 * s + 4));
+        int open = -1; // first quad of the run being kept
+        for (int l = 0; l <= s; ++l)
+        {
+            bool keep = false;
+            if (l < s)
+            {
+                const Vector3 q[4] = {vertex(l, h - 1), vertex(l, h), vertex(l + 1, h - 1), vertex(l + 1, h)};
+                float x0 = q[0].x, x1 = q[0].x, z0 = q[0].z, z1 = q[0].z, far = 0.0f;
+                for (const Vector3& v : q)
+                {
+                    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), z0 = std::min(z0, v.z), z1 = std::max(z1, v.z);
+                    far = std::max(far, (v - e).Length());
+                }
+                keep = !WaterGroundAbove(*terrain, x0, z0, x1, z1, top + WaterDiscMargin(far, view.nearPlane)) ||
+                       !WaterPathDrawn(*terrain, e, x0, z0, x1, z1);
+            }
+            if (keep && open < 0)
+                open = l;
+            if (!keep && open >= 0)
+            {
+                add(base + uint32_t(2 * open), uint32_t(2 * (l - 1 - open) + 4));
+                open = -1;
+            }
+        }
+    }
+    // Nothing left out: the whole strip (its last join draws nothing either way).
+    if (ranges.size() == 2 && ranges[0] == 0 && ranges[1] + 2 == total)
+        ranges[1] = total;
 }
 
 WaterMeshData BuildWaterDiscMesh(int segments, int rings, float radius)

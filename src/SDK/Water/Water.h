@@ -16,6 +16,7 @@ class RenderBuffer;
 class Texture2D;
 
 class EnvInstanceRenderer;
+class GeoTerrain;
 
 class Water
 {
@@ -156,6 +157,30 @@ struct WaterMeshData
 // Radial disc: centre vertex, then `rings` rings per segment crowding toward the centre; index count
 // (2N - 2)(S + 2) + 2S + 2.
 WaterMeshData BuildWaterDiscMesh(int segments, int rings, float radius);
+
+// The parts of a disc built by BuildWaterDiscMesh(segments, rings, ...) that may show a pixel over a terrain:
+// the disc's strip as (first index, index count) pairs, each starting at an even index, so every sub-strip
+// draws the same triangles, vertex order included, as the whole strip does. A quad of two rings and two
+// segments is left out when all of it lies over patches the terrain draws this frame (currentLod >= 0) whose
+// lowest sample stands at least `margin(d)` above the sea's top: a drawn patch's triangles use only its own
+// samples, so there the ground is above the water, and a camera above the ground sees the ground first. The
+// margin, 1 m plus 64 steps of a 24-bit depth buffer at the quad's far distance d (near plane `nearPlane`),
+// keeps the ground clearly in front where a depth test decides. The centre fan is always drawn. The whole
+// strip is one pair unless the camera stands over the grid, above the sea's top, and clears the drawn ground
+// within `nearReach` (the farthest a point nearer than the near plane can be in the view) by that reach:
+// closer ground is clipped away and would let the sea show. A quad is kept too unless every patch between
+// the camera and it (that may be drawn from above) is drawn, so that the ground a ray crosses on its way to
+// it is there. `offset` is where the mesh is placed (its y 0).
+struct WaterDiscCull
+{
+    Vector3 eye;            // the camera
+    Vector3 offset;         // the mesh's placement (x, z; y 0)
+    float seaTop = 0.0f;    // the wave's amplitude: the surface lies between 0 and it
+    float nearPlane = 1.5f;
+    float nearReach = 3.0f; // world units
+};
+void ChooseWaterDiscRanges(const WaterMeshData& disc, int segments, int rings, const GeoTerrain* terrain,
+                           const WaterDiscCull& view, std::vector<uint32_t>& ranges);
 
 // Spacing rules of the grid: c(i, half) for i = 1 .. half.
 enum class WaterGridSpacing

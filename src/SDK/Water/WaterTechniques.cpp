@@ -252,9 +252,11 @@ WaterTechnique::WaterTechnique()
     model = new Model();
     model->levelScoped = 0;
     model->AllocateMeshes(3);
-    const WaterMeshData discs[3] = {WaterCapDisc(), BuildWaterDiscMesh(s, n, 4000.0f), BuildWaterDiscMesh(s, n, 4950.0f)};
+    const WaterMeshData built[3] = {WaterCapDisc(), BuildWaterDiscMesh(s, n, 4000.0f), BuildWaterDiscMesh(s, n, 4950.0f)};
     for (int i = 0; i < 3; ++i)
-        WaterSetMesh(model->meshes[i], discs[i], 3, uint32_t(discs[i].indices.size()));
+        WaterSetMesh(model->meshes[i], built[i], 3, uint32_t(built[i].indices.size()));
+    discSegments = s, discRings = n;
+    discs[0] = built[1], discs[1] = built[2];
     WaterFinishModel(model);
 }
 
@@ -308,9 +310,28 @@ void WaterTechnique::Render()
     d->depthState = under ? DepthUnderWater : DepthState::TestWriteLess;
     d->stencilState = under ? StencilUnderWaterSurface : StencilState::Disabled;
     d->rasterizerState = RasterizerState::CullNone;
+    // From above, the parts of the disc under drawn ground higher than the waves show no pixel: they are
+    // left out (on llvmpipe the disc's depth test alone cost some 4 % of a match frame on ground that hides
+    // the sea wholly). The rest is drawn with the same triangles, so the picture and the query's count stay.
+    const GeoTerrain* ground = scene && scene->world.terrainDrawnWhole && !under ? scene->world.terrain : nullptr;
+    if (meshIndex >= 1 && meshIndex <= 2)
+    {
+        WaterDiscCull view;
+        view.eye = scene && scene->camera ? scene->camera->position : cameraPosition;
+        view.offset = Vector3(parameters.x, 0.0f, parameters.y);
+        view.seaTop = waveAmplitude;
+        view.nearPlane = scene ? scene->nearPlane : SCENE_NEAR_PLANE;
+        const float tanY = std::tan(0.5f * (scene ? scene->fov : SCENE_DEFAULT_FOV));
+        const float tanX = tanY * (RenderAspect > 0.0f ? RenderAspect : 1.0f);
+        view.nearReach = view.nearPlane * std::sqrt(1.0f + tanY * tanY + tanX * tanX);
+        ChooseWaterDiscRanges(discs[meshIndex - 1], discSegments, discRings, ground, view, ranges);
+    }
+    else
+        ranges.assign({0u, model->meshes[meshIndex].indexCount});
     if (occlusionQuery)
         occlusionQuery->Begin();
-    d->renderer->DrawForwardWater(model->meshes[meshIndex], parameters, settings.values);
+    d->renderer->DrawForwardWater(model->meshes[meshIndex], parameters, settings.values, ranges.data(),
+                                  int(ranges.size() / 2));
     if (occlusionQuery)
         occlusionQuery->End();
     if (under)

@@ -22,6 +22,9 @@ public:
     Matrix world;
     int32_t meshIndex = -1; // -1 before the first update
     Vector4 parameters;     // camera x, camera z, amplitude, 0
+    int32_t discSegments = 0, discRings = 0;
+    WaterMeshData discs[2];        // meshes 1 and 2 as built, for choosing the parts to draw
+    std::vector<uint32_t> ranges;  // the last draw's (first index, count) pairs
 };
 
 class WaterTechnique2 : public Water

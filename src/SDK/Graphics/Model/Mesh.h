@@ -94,6 +94,8 @@ struct Mesh
     void RenderFlat(const Matrix& matrix) const;
     // With whatever program and uniforms are current.
     void BindAndDraw() const;
+    // The same for parts of the mesh's indices: `pairs` (first index, index count) pairs.
+    void BindAndDrawRanges(const uint32_t* ranges, int pairs) const;
 
     // The model's index buffer current (its GPU buffers built first when missing); the mesh's byte offset
     // in it.

@@ -3,6 +3,7 @@
 // the renderer's material programs (Mesh::RenderPass), with the flat shadow-caster program
 // (Mesh::RenderFlat) and with the skinned program (Skin::Draw). Every draw makes the model's buffers
 // current first, building them when they are missing.
+#include <algorithm>
 #include <cstdint>
 
 #include "SDK/Graphics/BufferObject/BufferObject.h"
@@ -196,8 +197,14 @@ void Mesh::RenderFlat(const Matrix& matrix) const
 
 void Mesh::BindAndDraw() const
 {
+    const uint32_t whole[2] = {0, indexCount};
+    BindAndDrawRanges(whole, 1);
+}
+
+void Mesh::BindAndDrawRanges(const uint32_t* ranges, int pairs) const
+{
     Graphics* device = Graphics::GetInstance();
-    if (!device)
+    if (!device || !ranges || pairs <= 0)
         return;
     switch (vertexType)
     {
@@ -214,7 +221,15 @@ void Mesh::BindAndDraw() const
     if (!ModelDrawUseBuffers(device, *this))
         return;
     device->SetVertices(static_cast<VertexBufferType>(vertexType), ModelDrawOffset(vertexOffset));
-    ModelDrawIndexed(device, *this);
+    for (int i = 0; i < pairs; ++i)
+    {
+        const uint32_t first = ranges[2 * i], count = ranges[2 * i + 1];
+        // Ranges past the mesh's own indices would draw its neighbours' in the shared buffer.
+        if (first >= indexCount || count == 0)
+            continue;
+        device->DrawIndexed16(primitive, ModelDrawOffset(uintptr_t(indexOffset) + 2u * first),
+                              int32_t(std::min(count, indexCount - first)));
+    }
 }
 
 namespace
