@@ -286,8 +286,8 @@ void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha
     const float s = SpriteScale;
     const float centreY = float(ScreenHeight) - float(gameloading_detail::kBarBottomOffset) * s;
     // The bar's form is chosen when the screen lays it out: a load that began without the menu sheet keeps the
-    // plain bar to its end, even when something it loads brings the sheet in (the HUD's keyboard does), so
-    // the bar does not change its look halfway.
+    // plain bar to its end, even when something it loads brings the sheet in, so the bar does not change its
+    // look halfway.
     if (!bar && progress < 0.0f && IsSpriteLoaded(14))
     {
         bar = new SpriteProgressBar();
