@@ -357,11 +357,9 @@ void SetLoadingScreenTexture(const char* fileName)
 
 void PreloadSprites()
 {
-    GetSprite(5, false, false);
+    // The HUD sheet (8 MB at 1280 x 720) and the fonts load when first drawn: the menus draw from neither
+    // the HUD sheet nor three of the six fonts, and a match's load decodes them ahead on its workers.
     GetSprite(9, false, false);
-    for (int i = 0; i < kFontCount; ++i)
-        if (!g_fonts[i] || !g_fonts[i]->IsLoaded())
-            LoadFont(i);
 }
 
 void FreeAllSprites()

@@ -51,6 +51,7 @@ void SetSpriteTexture(int spriteId, Texture2D* texture);
 void RestoreSpriteTexture(int spriteId);
 bool IsSpriteLoaded(int spriteId);
 void SetLoadingScreenTexture(const char* fileName);
+// The sheets the menus' first load makes ready before the menus draw: the screen effects' sheet.
 void PreloadSprites();
 // Starts decoding, on worker threads, the texture files of the given sheets (and of every font, when asked)
 // that are not loaded yet, as their loads will find them at the current art scale; the loads then take the
