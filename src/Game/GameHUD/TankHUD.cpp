@@ -123,7 +123,6 @@ bool IsMinimap(const HudObject* object)
 
 TankHUD::TankHUD()
 {
-    keyboard = CreateKeyboard(nullptr, font);
     tankCrosshair = new HudCrosshairTank(nullptr, font);
     tankCrosshair->SetName("cross1");
     SetHudKeepOnScreenExempt(tank_hud_detail::IsMinimap);
@@ -193,6 +192,7 @@ HudObject* TankHUD::CreateKeyboard(CSprite* sprite, CFont* keyboardFont)
 {
     auto* made = new HudKeyboard(sprite, keyboardFont);
     made->shown = false;
+    made->visibilityMask = tank_hud_detail::kRightTopMask;
     return made;
 }
 
@@ -210,8 +210,8 @@ void TankHUD::OnChatKeyboardChar(int c)
 
 void TankHUD::ShowKeyboard()
 {
-    if (keyboard)
-        keyboard->Show();
+    if (HudObject* made = EnsureKeyboard())
+        made->Show();
 }
 
 void TankHUD::HideKeyboard()
@@ -222,9 +222,7 @@ void TankHUD::HideKeyboard()
 
 void TankHUD::ToggleKeyboard()
 {
-    if (!keyboard)
-        return;
-    if (keyboard->visible)
+    if (keyboard && keyboard->visible)
         HideKeyboard();
     else
         ShowKeyboard();
@@ -900,14 +898,6 @@ void TankHUD::Build()
     respawnText->SetRect(0, 0, int(200.0f * UIScaleX), int(20.0f * UIScaleY));
     respawnText->SetPosition(0.5f * float(ScreenWidth), float(ScreenHeight) - kRespawnTextY * UIScaleY);
     respawnText->SetText(StrMgr::GetTextByIndex(kRespawnTextString));
-    if (HudKeyboard* k = GetKeyboard())
-    {
-        k->SetName("hudKeyboard");
-        k->visibilityMask = kRightTopMask;
-        k->anchorKind = HUD_ANCHOR_NONE;
-        k->order = 9;
-        k->SetOwningHud(this);
-    }
     root->UpdateLayout();
     root->SetOwningHudRecursive(this);
 

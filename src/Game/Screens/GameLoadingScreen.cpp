@@ -11,6 +11,7 @@
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/Sprite.h"
 #include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/MemoryRelease.h"
 
 #include <algorithm>
 #include <vector>
@@ -172,16 +173,20 @@ void ReleaseLoadingProgressBar(SpriteProgressBar*& bar)
 
 void GameLoadingScreen::ReleaseBackground()
 {
-    // The picture stays in sprite 2 (the menu loading screen shares it); the banner and the icon sheet go.
+    // The picture stays in sprite 2 (the menu loading screen shares it), its GPU copy dropped until a loading
+    // screen draws it again; the banner and the icon sheet go.
+    DropLoadingScreenTexture();
     FreeSpriteData(gameloading_detail::kTitleSprite, true);
     FreeSpriteData(kIconSprite, true);
+    // The load handed its free pages back before this screen let go of these: their pages follow.
+    ReturnFreeMemoryToSystem();
 }
 
 bool DrawLoadingPicture()
 {
     CLib2D* lib = CLib2D::GetInstance();
-    CSprite* sprite = GetSprite(gameloading_detail::kPictureSprite, false, false);
-    Texture2D* picture = sprite ? sprite->GetTexture() : nullptr;
+    // A picture dropped after the last loading comes back first (a map without a region picture shows the last).
+    Texture2D* picture = GetSprite(gameloading_detail::kPictureSprite, false, false) ? GetLoadingScreenTexture() : nullptr;
     if (!lib || !picture || picture->width <= 0 || picture->height <= 0)
         return false;
     const float w = float(ScreenWidth), h = float(ScreenHeight);
@@ -286,8 +291,8 @@ void DrawLoadingProgressBar(SpriteProgressBar*& bar, float progress, float alpha
     const float s = SpriteScale;
     const float centreY = float(ScreenHeight) - float(gameloading_detail::kBarBottomOffset) * s;
     // The bar's form is chosen when the screen lays it out: a load that began without the menu sheet keeps the
-    // plain bar to its end, even when something it loads brings the sheet in (the HUD's keyboard does), so
-    // the bar does not change its look halfway.
+    // plain bar to its end, even when something it loads brings the sheet in, so the bar does not change its
+    // look halfway.
     if (!bar && progress < 0.0f && IsSpriteLoaded(14))
     {
         bar = new SpriteProgressBar();

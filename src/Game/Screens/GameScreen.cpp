@@ -13,7 +13,6 @@
 #include "Game/GameModes/GameModeTeamLMS.h"
 #include "Game/GameModes/GameModeTutorial.h"
 #include "Game/GameHUD/HudHighlight.h"
-#include "Game/GameHUD/HudKeyboard.h"
 #include "Game/GameHUD/HudTutorialTips.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
@@ -189,12 +188,12 @@ float GameScreen::LoadStep()
         // A match starts with the particle batch's buffer in place and no effect of an earlier visit.
         ParticleRenderer::GetInstance()->CreateBuffer();
         DeleteAllEffects();
-        // The HUD the mode's second step makes draws from the HUD, keyboard, menu and quick-chat sheets and
-        // the fonts; a match started straight from the command line has none of them yet, and decoding
-        // them on the main thread made that one step long enough to hold a quit request for seconds on a
-        // loaded machine. Workers decode them while the first steps run; loaded sheets are skipped.
-        constexpr int kKeyboardSheet = 0, kMenuSheet = 14; // the chat keyboard's keys and their frames
-        static constexpr int kHudSheets[] = {HUD_SPRITE_ID, kKeyboardSheet, kMenuSheet, HudKeyboard::QUICK_SPRITE};
+        // The HUD the mode's second step makes draws from the HUD sheet and the fonts; a match started
+        // straight from the command line has none of them yet, and decoding them on the main thread made
+        // that one step long enough to hold a quit request for seconds on a loaded machine. Workers decode
+        // them while the first steps run; loaded sheets are skipped. The chat keyboard's sheets (keys, menu,
+        // quick-chat icons) load when the player first opens it.
+        static constexpr int kHudSheets[] = {HUD_SPRITE_ID};
         PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), true);
         break;
     }

@@ -11,6 +11,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/sprite/Lib2D.h"
 #include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/MemoryRelease.h"
 
 #include <string>
 
@@ -32,9 +33,13 @@ void MenuLoadingScreen::OnLeave() { FreeSpriteData(4, true); }
 
 void MenuLoadingScreen::ReleaseBackground()
 {
-    // The picture stays with sprite 2 (its owner); this screen only stops drawing it. The next loading
-    // shows the next picture; entering again before that (after a resize) reloads the same one.
+    // The picture stays with sprite 2 (its owner), its GPU copy dropped until a loading screen draws it
+    // again; this screen stops drawing it. The next loading shows the next picture; entering again before
+    // that (after a resize) reloads the same one.
     background = nullptr;
+    DropLoadingScreenTexture();
+    // The load handed its free pages back before this screen let go of the picture: its pages follow.
+    ReturnFreeMemoryToSystem();
     pictureIndex = (pictureIndex + 1) % kPictureCount;
 }
 

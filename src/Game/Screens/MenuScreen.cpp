@@ -223,10 +223,11 @@ void MenuScreen::StepCrashMarker()
     CheckCrashMarker();
     if (!loadedBefore)
     {
-        // The sheets the first load draws from (the HUD and screen effects of the preload step, the menus',
-        // the effects', the tutorial's while it runs, every font) are decoded on worker threads while the
-        // steps before them read the configurations; their loads then only upload.
-        static constexpr int kMenuSheets[] = {5, 9, 14, 1};
+        // The sheets the first load draws from (the screen effects of the preload step, the menus', the
+        // effects', the tutorial's while it runs, the fonts) are decoded on worker threads while the steps
+        // before them read the configurations; their loads then only upload. The HUD sheet waits for the
+        // first HUD (a test drive, the HUD editor, a match): the menus do not draw from it.
+        static constexpr int kMenuSheets[] = {9, 14, 1};
         PrefetchSpriteSheets(kMenuSheets, int(std::size(kMenuSheets)), true);
         if (!MetaGameTutorial::AreAllStepsCompleted())
         {

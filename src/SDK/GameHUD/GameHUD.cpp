@@ -39,16 +39,25 @@ GameHUD::~GameHUD()
 void GameHUD::Build()
 {
     root = nullptr;
+    // The keyboard is laid out for the screen it was made on; the next one is made when it is first shown.
     delete keyboard;
+    keyboard = nullptr;
+}
+
+HudObject* GameHUD::EnsureKeyboard()
+{
+    if (keyboard)
+        return keyboard;
     keyboard = CreateKeyboard(GetSprite(HUD_SPRITE_ID, false, false), GetFont(HUD_FONT_ID));
     if (!keyboard)
-        return;
+        return nullptr;
     keyboard->SetName("hudKeyboard");
     keyboard->anchorKind = HUD_ANCHOR_NONE;
     keyboard->shown = false;
     keyboard->SetOrder(9);
     keyboard->Init();
     keyboard->SetOwningHud(this);
+    return keyboard;
 }
 
 void GameHUD::Update()

@@ -62,7 +62,8 @@ public:
     void SetDebugInfo(bool on) { m_debugInfo = on; }
     bool GetDebugInfo() const { return m_debugInfo; }
     virtual GameObject* GetOwner() const { return owner; }
-    // The base clears the root (the derived HUD builds it) and makes the on-screen keyboard.
+    // The base clears the root (the derived HUD builds it) and drops the on-screen keyboard, which is made
+    // again when first shown (EnsureKeyboard).
     virtual void Build();
     virtual void Update();
     virtual void Render();
@@ -131,10 +132,15 @@ public:
     HudSpriteDrawer* spriteDrawer = nullptr;
     // The HUD's viewers, made by the game layer's build (owned; the viewers belong to the tree).
     HEViewerList* viewers = nullptr;
-    // The on-screen keyboard, made by Build; drawn and updated apart from the tree. Owned.
+    // The on-screen keyboard, made when first shown (EnsureKeyboard); drawn and updated apart from the tree.
+    // Owned; none until then.
     HudObject* keyboard = nullptr;
 
 protected:
+    // The on-screen keyboard, made and laid out for the current screen when there is none: its sheets (the
+    // keys, the menu's close button and the quick-chat icons, some 19 MB of textures) load only for a player
+    // who opens it. None when the HUD has no keyboard class.
+    HudObject* EnsureKeyboard();
     // Makes the on-screen keyboard (the game's class); none in the base.
     virtual HudObject* CreateKeyboard(CSprite* /*sprite*/, CFont* /*font*/) { return nullptr; }
     // The keyboard's pass after the tree.

@@ -88,7 +88,9 @@ DebugGraphicUtils::DebugGraphicUtils()
     for (int i = 1; i < 2 * kMaxListPoints - 1; ++i)
         m_stripIndices[i] = static_cast<uint16_t>((i + 1) >> 1);
     m_stripIndices[2 * kMaxListPoints - 1] = kMaxListPoints - 1;
-    m_vertexStaging = new VertexPosColor[kStagingVertices];
+    // Raw storage: the staging is only ever copied into and read back up to what was copied, so its pages are
+    // not touched (and not resident) until debug shapes are drawn.
+    m_vertexStaging = static_cast<VertexPosColor*>(::operator new[](sizeof(VertexPosColor) * kStagingVertices));
     m_indexStaging = new uint16_t[kStagingIndices];
     m_instanceStaging = new BaseInst[kStagingInstances];
 }
@@ -98,7 +100,7 @@ DebugGraphicUtils::~DebugGraphicUtils()
     ClearRecords();
     ClearRays(-1);
     DeleteBuffers();
-    delete[] m_vertexStaging;
+    ::operator delete[](m_vertexStaging);
     delete[] m_indexStaging;
     delete[] m_instanceStaging;
 }

@@ -355,13 +355,35 @@ void SetLoadingScreenTexture(const char* fileName)
     }
 }
 
+void DropLoadingScreenTexture()
+{
+    CSprite* sprite = g_sprites[2];
+    Texture2D* texture = sprite ? sprite->GetTexture() : nullptr;
+    // Only a picture read from a file can come back; one the sprite does not hold through the loader stays.
+    if (texture && texture->GetFileName() && texture->GetHandle())
+        texture->Release();
+}
+
+Texture2D* GetLoadingScreenTexture()
+{
+    CSprite* sprite = g_sprites[2];
+    Texture2D* texture = sprite ? sprite->GetTexture() : nullptr;
+    if (texture && !texture->GetHandle() && texture->GetFileName())
+    {
+        // As SetLoadingScreenTexture loads it: at full resolution, whatever the texture quality.
+        const int32_t saved = TextureSkipLevels;
+        TextureSkipLevels = 0;
+        texture->EnsureLoaded();
+        TextureSkipLevels = saved;
+    }
+    return texture;
+}
+
 void PreloadSprites()
 {
-    GetSprite(5, false, false);
+    // The HUD sheet (8 MB at 1280 x 720) and the fonts load when first drawn: the menus draw from neither
+    // the HUD sheet nor three of the six fonts, and a match's load decodes them ahead on its workers.
     GetSprite(9, false, false);
-    for (int i = 0; i < kFontCount; ++i)
-        if (!g_fonts[i] || !g_fonts[i]->IsLoaded())
-            LoadFont(i);
 }
 
 void FreeAllSprites()

@@ -51,6 +51,13 @@ void SetSpriteTexture(int spriteId, Texture2D* texture);
 void RestoreSpriteTexture(int spriteId);
 bool IsSpriteLoaded(int spriteId);
 void SetLoadingScreenTexture(const char* fileName);
+// The loading screens' picture (sprite 2's texture, 2 MB at 1024 x 512) is drawn only while a loading screen
+// shows: between loads its GPU copy is dropped (the texture keeps its name and size), and
+// GetLoadingScreenTexture brings it back, at full resolution as SetLoadingScreenTexture loads it, before it is
+// drawn again. Null when sprite 2 has no texture.
+void DropLoadingScreenTexture();
+Texture2D* GetLoadingScreenTexture();
+// The sheets the menus' first load makes ready before the menus draw: the screen effects' sheet.
 void PreloadSprites();
 // Starts decoding, on worker threads, the texture files of the given sheets (and of every font, when asked)
 // that are not loaded yet, as their loads will find them at the current art scale; the loads then take the

@@ -488,6 +488,8 @@ TEST_F(HudControlsTest, TheChatKeyboardTakesTouchesBeforeTheTreeAndAReleaseEndsT
     hud.root->AddChild(under, true);
     hud.ShowKeyboard();
     ASSERT_TRUE(hud.IsChatKeyboardOpen());
+    // The keyboard, made on opening, is laid out at the screen's bottom; the test puts it under the touch.
+    hud.keyboard->SetPosition(0.0f, 0.0f);
     hud.keyboard->SetRect(0, 0, 50, 50);
     EXPECT_TRUE(hud.OnTouchDown(1, 5, 5));
     EXPECT_EQ(under->touchId, -1);

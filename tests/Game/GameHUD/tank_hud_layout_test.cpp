@@ -3,6 +3,7 @@
 // campaign, the scores, the player's offsets, the owner's binding, the scope fade and overlay, touches and a
 // rebuild at another screen size.
 #include "Game/GameHUD/HEMapView.h"
+#include "Game/GameHUD/HudKeyboard.h"
 #include "Game/GameHUD/HEScreen.h"
 #include "Game/GameHUD/HUDCounter.h"
 #include "Game/GameHUD/HudAmmoSelector.h"
@@ -32,8 +33,10 @@
 #include "SDK/GameHUD/HudDpad.h"
 #include "SDK/GameHUD/HudLabel.h"
 #include "SDK/GameHUD/HudMessageConsole.h"
+#include "SDK/GameHUD/StandardConsoleMsg.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/Input/TiltRecalibration.h"
+#include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
@@ -530,4 +533,80 @@ TEST_F(TankHudLayoutTest, AWidgetOfANeverShownGroupTakesNoTouch)
     hud->OnTouchDown(3, x, y);
     EXPECT_EQ(leftFire->touchId, -1);
     hud->OnTouchUp(3, x, y);
+}
+
+// The chat keyboard and the sheets only it draws from (its keys, the menu sheet of its close button, the
+// quick-chat icons) are not made with the HUD but when the player first opens it; the keyboard made then is
+// laid out and named as before, takes typed text to the chat and closes with its close button, and a rebuild
+// drops it for one laid out on the new screen.
+TEST_F(TankHudLayoutTest, TheChatKeyboardAndItsSheetsAreMadeWhenThePlayerFirstOpensIt)
+{
+    constexpr int kKeyboardSheets[] = {0, HudKeyboard::QUICK_SPRITE, 14};
+    EXPECT_EQ(hud->keyboard, nullptr);
+    for (const int sheet : kKeyboardSheets)
+        EXPECT_FALSE(IsSpriteLoaded(sheet)) << sheet;
+    hud->Update();
+    EXPECT_FALSE(hud->IsChatKeyboardOpen());
+    hud->OnChatKeyboardChar('x'); // nothing to type into, nothing made
+    hud->HideKeyboard();
+    EXPECT_EQ(hud->keyboard, nullptr);
+    for (const int sheet : kKeyboardSheets)
+        EXPECT_FALSE(IsSpriteLoaded(sheet)) << sheet;
+
+    hud->ToggleKeyboard();
+    ASSERT_TRUE(hud->IsChatKeyboardOpen());
+    HudKeyboard* keyboard = hud->GetKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    for (const int sheet : kKeyboardSheets)
+        EXPECT_TRUE(IsSpriteLoaded(sheet)) << sheet;
+    EXPECT_STREQ(keyboard->GetName(), "hudKeyboard");
+    EXPECT_EQ(keyboard->order, 9);
+    EXPECT_EQ(keyboard->anchorKind, HUD_ANCHOR_NONE);
+    EXPECT_EQ(keyboard->visibilityMask, 0xFFFF7FFFu);
+    // Laid out on this screen: the panel and the quick icons above it, the toggle inside the widget.
+    HudKeyboard reference(GetSprite(HUD_SPRITE_ID, false, false), GetFont(HUD_FONT_ID));
+    reference.Init();
+    EXPECT_GT(keyboard->keyboard.width, 0);
+    EXPECT_EQ(keyboard->absX, reference.absX);
+    EXPECT_EQ(keyboard->absY, reference.absY);
+    EXPECT_EQ(keyboard->toggleRect.x, reference.toggleRect.x);
+    EXPECT_EQ(keyboard->toggleRect.y, reference.toggleRect.y);
+    EXPECT_EQ(keyboard->quickRects[7].x, reference.quickRects[7].x);
+    EXPECT_LT(keyboard->quickRects[0].y, keyboard->keyboard.y);
+
+    // Typed characters and Enter reach the chat; the keyboard stays up for the next line.
+    hud->Update(); // the send cooldown starts at 0: one step makes it negative
+    for (const char16_t c : std::u16string(u"Hi all"))
+        hud->OnChatKeyboardChar(c);
+    hud->OnChatKeyboardChar(10);
+    ASSERT_NE(hud->messageConsole, nullptr);
+    ASSERT_EQ(hud->messageConsole->GetCount(), 1);
+    const std::u16string line = hud->messageConsole->GetLine(0)->text;
+    EXPECT_NE(line.find(u"Hi all"), std::u16string::npos);
+    EXPECT_TRUE(hud->IsChatKeyboardOpen());
+
+    // The close button closes it; opening again shows the same keyboard.
+    ResizableButton* close = keyboard->keyboard.closeButton;
+    ASSERT_NE(close, nullptr);
+    const int cx = int(close->x) + close->width / 2, cy = int(close->y) + close->height / 2;
+    keyboard->SetRect(-10000, -10000, 20000, 20000); // the button lies outside the widget's own box
+    EXPECT_TRUE(hud->OnTouchDown(6, cx, cy));
+    EXPECT_TRUE(hud->OnTouchUp(6, cx, cy));
+    for (int i = 0; i < 3 && hud->IsChatKeyboardOpen(); ++i)
+        hud->Update();
+    EXPECT_FALSE(hud->IsChatKeyboardOpen());
+    EXPECT_EQ(hud->messageConsole->GetCount(), 1) << "closing sends nothing";
+    hud->ShowKeyboard();
+    EXPECT_EQ(hud->GetKeyboard(), keyboard);
+    EXPECT_TRUE(hud->IsChatKeyboardOpen());
+
+    // A rebuild at another size drops the open keyboard; the next one is made for the new screen.
+    Resize(1920, 1080);
+    RebuildMatchHud(*mode);
+    hud = mode->GetTankHud();
+    EXPECT_EQ(hud->keyboard, nullptr);
+    EXPECT_FALSE(hud->IsChatKeyboardOpen());
+    hud->ShowKeyboard();
+    ASSERT_NE(hud->GetKeyboard(), nullptr);
+    EXPECT_GT(hud->GetKeyboard()->toggleRect.x, reference.toggleRect.x);
 }
