@@ -178,17 +178,20 @@ bool TakePrefetchedImage(const char* fileName, TextureImage* out)
         *out = ProcessStopNoted() ? TextureImage() : DecodeDirectly(name);
         return true;
     }
-    // A stop while waiting leaves the decode to its worker: the picture is not needed any more, and the
-    // quit must not wait for the rest of a decode on a busy machine.
+    // Out of the table while it is waited for, so that a drop meanwhile (from another thread) leaves it to
+    // this wait. A stop while waiting leaves the decode to its worker: the picture is not needed any more,
+    // and the quit must not wait for the rest of a decode on a busy machine.
+    p.entries.erase(std::find(p.entries.begin(), p.entries.end(), entry));
     while (entry->state != PREFETCH_DONE && !ProcessStopNoted())
         p.changed.wait_for(hold, std::chrono::milliseconds(20));
-    *out = TextureImage();
-    if (entry->state == PREFETCH_DONE)
+    if (entry->state != PREFETCH_DONE)
     {
-        *out = entry->image;
-        entry->image = TextureImage();
+        *out = TextureImage();
+        entry->abandoned = true;
+        return true;
     }
-    Forget(p, entry);
+    *out = entry->image;
+    delete entry;
     return true;
 }
 
