@@ -498,8 +498,9 @@ int WinMain(int argc, char** argv)
         firstPass = false;
     }
 
-    // Picture decodes still under way (a menu left while its sheets were prefetched) end here, while the
-    // tables and statics they read still exist, rather than racing the process's exit.
+    // Pictures decoded ahead that nobody took go here. A decode still under way (a menu or match left while
+    // its sheets were prefetched) is not waited for: its worker by then works on its own bytes only and frees
+    // them itself. A file still being read is waited for, while the file system still exists.
     DropPrefetchedImages();
     // Each pass's start makes the definition and script-action prototypes anew; the last pass's go here.
     DestroyDefinitionPrototypes();

@@ -3,6 +3,7 @@
 #include "TextureTestKit.h"
 
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
+#include "SDK/utils/ProcessStop.h"
 
 #include "stb_image_write.h"
 
@@ -68,6 +69,7 @@ class TexturePrefetchTest : public GLTextureTest
 protected:
     void TearDown() override
     {
+        ClearProcessStop();
         DropPrefetchedImages();
         GLTextureTest::TearDown();
     }
@@ -138,4 +140,49 @@ TEST_F(TexturePrefetchTest, OnlyPicturesAreQueuedOnceAndWhatNobodyTakesIsDropped
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 16);
     EXPECT_EQ(PrefetchedImageCount(), 0);
+}
+
+TEST_F(TexturePrefetchTest, DecodesLeftRunningByADropNeverReachTheNextQueueOfTheSameNames)
+{
+    // Big enough that a drop right after the queueing finds decodes under way; each is left to its worker.
+    const char* names[] = {"r/a.png", "r/b.png", "r/c.png"};
+    std::vector<DecodedCopy> direct;
+    for (int i = 0; i < 3; ++i)
+    {
+        WriteData(names[i], PatternPng(700 + 100 * i, 500, 4));
+        direct.push_back(Copy(DecodeImageFile(names[i], true, false)));
+    }
+    for (int round = 0; round < 3; ++round)
+    {
+        PrefetchImageFiles(names, 3);
+        DropPrefetchedImages();
+        EXPECT_EQ(PrefetchedImageCount(), 0);
+    }
+    PrefetchImageFiles(names, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        const DecodedCopy ahead = Copy(DecodeImageFile(names[i], true, false));
+        EXPECT_EQ(ahead.width, direct[i].width) << names[i];
+        EXPECT_TRUE(ahead.bytes == direct[i].bytes) << names[i];
+    }
+    EXPECT_EQ(PrefetchedImageCount(), 0);
+}
+
+TEST_F(TexturePrefetchTest, AStoppingProcessQueuesAndLoadsNoPictureButKeepsTheLoadedOnes)
+{
+    WriteData("s/kept.png", PatternPng(32, 32, 4));
+    WriteData("s/new.png", PatternPng(32, 32, 4));
+    Texture2D* kept = LoadTexture("s/kept.png", FilterState::Nearest, WrapState::Clamp, false);
+    ASSERT_NE(kept, nullptr);
+    NoteProcessStop();
+    const char* names[] = {"s/new.png"};
+    PrefetchImageFiles(names, 1);
+    EXPECT_EQ(PrefetchedImageCount(), 0) << "nothing is decoded ahead for a process that ends";
+    EXPECT_EQ(LoadTexture("s/new.png", FilterState::Nearest, WrapState::Clamp, false), nullptr);
+    EXPECT_EQ(LoadTexture("s/kept.png", FilterState::Nearest, WrapState::Clamp, false), kept)
+        << "what is loaded stays usable until the end";
+    ClearProcessStop();
+    Texture2D* later = LoadTexture("s/new.png", FilterState::Nearest, WrapState::Clamp, false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->width, 32);
 }

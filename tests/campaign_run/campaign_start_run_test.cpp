@@ -691,7 +691,7 @@ TEST(CampaignStartRun, TheDrillStartsFromTheMissionListTheSameWay)
         GTEST_SKIP() << why;
     setenv("KORVANE_START_MISSION", "sample_drill", 1);
     const GameRunResult run =
-        RunGameForTest("424267", kCampaignRunWidth, kCampaignRunHeight, &DrillStartProbe, &DrillStartCapture);
+        RunGameForTest("424403", kCampaignRunWidth, kCampaignRunHeight, &DrillStartProbe, &DrillStartCapture);
     unsetenv("KORVANE_START_MISSION");
     const DrillStartRun& r = g_drillStart;
     EXPECT_EQ(run.exitCode, 0);
@@ -782,7 +782,7 @@ TEST(CampaignStartRun, TheScriptedMissionShowsItsMessagesTimerAndSpriteFrame)
         GTEST_SKIP() << why;
     setenv("KORVANE_START_MISSION", "sample_script", 1);
     const GameRunResult run =
-        RunGameForTest("424271", kCampaignRunWidth, kCampaignRunHeight, &ScriptStartProbe, &ScriptStartCapture);
+        RunGameForTest("424401", kCampaignRunWidth, kCampaignRunHeight, &ScriptStartProbe, &ScriptStartCapture);
     unsetenv("KORVANE_START_MISSION");
     const ScriptStartRun& r = g_scriptStart;
     EXPECT_EQ(run.exitCode, 0);

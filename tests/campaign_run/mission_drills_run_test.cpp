@@ -191,9 +191,9 @@ TEST(MissionDrillsRun, EscortGatheringAndTeamFightShowTheirUnits)
         const char* shot;
         const char* user;
     };
-    const Case cases[] = {{"sample_drill_escort_layout", "escort_convoy", "424271"},
-                          {"sample_drill_gather_layout", "gather_carried", "424272"},
-                          {"sample_drill", "fight_wave", "424273"}};
+    const Case cases[] = {{"sample_drill_escort_layout", "escort_convoy", "424401"},
+                          {"sample_drill_gather_layout", "gather_carried", "424402"},
+                          {"sample_drill", "fight_wave", "424400"}};
     for (const Case& c : cases)
     {
         g_run = DrillRun();

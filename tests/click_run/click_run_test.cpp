@@ -251,7 +251,7 @@ TEST(ClickRun, QuickClicksOnTheMainMenuOpenWhatTheirButtonsOpen)
         GTEST_SKIP() << why;
     g_menuClicks = MenuClickRun{};
     const GameRunResult run =
-        RunGameForTest("424271", kMenuClickWidth, kMenuClickHeight, &MenuClickProbe, nullptr);
+        RunGameForTest("424405", kMenuClickWidth, kMenuClickHeight, &MenuClickProbe, nullptr);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(g_menuClicks.lost, "") << "the click on it changed nothing";
     EXPECT_EQ(g_menuClicks.step, CLICK_DONE) << "after " << g_menuClicks.passes << " passes";
@@ -266,7 +266,7 @@ TEST(ClickRun, TenQuickClicksInAMatchFireTenShells)
     ASSERT_TRUE(g_matchClicks.build.Read()) << "no sample build";
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", std::to_string(CUSTOM_KIND_FREE).c_str(), 1);
-    const GameRunResult run = RunGameForTest("424272", kMatchWidth, kMatchHeight, &MatchClickProbe, nullptr);
+    const GameRunResult run = RunGameForTest("424406", kMatchWidth, kMatchHeight, &MatchClickProbe, nullptr);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     g_matchClicks.build.Unselect();

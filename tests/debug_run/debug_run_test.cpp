@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr const char* kDebugRunUser = "424244";
+constexpr const char* kDebugRunUser = "424408";
 constexpr int kRunWidth = 1280;
 constexpr int kRunHeight = 720;
 constexpr int kMaxPasses = 900;

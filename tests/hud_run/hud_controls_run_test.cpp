@@ -138,7 +138,7 @@ TEST(HudControlsRun, TheFireButtonsReloadSweepGrowsAfterAShot)
         GTEST_SKIP() << why;
     setenv("KORVANE_START_MAP", "sample_skirmish", 1);
     setenv("KORVANE_START_MODE", "9", 1);
-    const GameRunResult run = RunGameForTest("424252", kFireRunWidth, kFireRunHeight, &FireRunProbe, &FireRunCapture);
+    const GameRunResult run = RunGameForTest("424407", kFireRunWidth, kFireRunHeight, &FireRunProbe, &FireRunCapture);
     unsetenv("KORVANE_START_MAP");
     unsetenv("KORVANE_START_MODE");
     EXPECT_EQ(run.exitCode, 0);

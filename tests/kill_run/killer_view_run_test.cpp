@@ -179,7 +179,7 @@ TEST(KillerViewRun, ThePlayersDeathShowsTheKillerAndTheRespawnTheTank)
     setenv("KORVANE_START_MODE", "4", 1);
     g_viewRun = ViewRun{};
     const GameRunResult run =
-        RunGameForTest("424261", kViewRunWidth, kViewRunHeight, &ViewRunProbe, &ViewRunCapture);
+        RunGameForTest("424409", kViewRunWidth, kViewRunHeight, &ViewRunProbe, &ViewRunCapture);
     unsetenv("KORVANE_START_MODE");
     unsetenv("KORVANE_START_MAP");
     const ViewRun& r = g_viewRun;

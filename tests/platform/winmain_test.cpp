@@ -27,7 +27,13 @@
 
 namespace
 {
-constexpr const char* kWinMainTestUser = "424242";
+// The test user's account number, one of its own per test process: two runs of these tests at once (a repeat
+// run beside another) emptied each other's user folder under build/save while a run used it.
+const std::string& WinMainTestUser()
+{
+    static const std::string id = std::to_string(420000000u + unsigned(getpid()) % 10000000u);
+    return id;
+}
 
 struct LoopScript
 {
@@ -203,11 +209,11 @@ protected:
         m_oldFolder = std::filesystem::current_path();
         m_oldUserFolder = GetUserFolder();
         m_oldDataRoot = GetDataRoot();
-        setenv("KORVANE_USER_ID", kWinMainTestUser, 1);
+        setenv("KORVANE_USER_ID", WinMainTestUser().c_str(), 1);
         char exe[512] = {};
         ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
         ASSERT_GT(n, 0);
-        m_userFolder = std::filesystem::path(exe).parent_path().parent_path() / "save" / kWinMainTestUser;
+        m_userFolder = std::filesystem::path(exe).parent_path().parent_path() / "save" / WinMainTestUser();
         std::filesystem::remove_all(m_userFolder);
         std::filesystem::create_directories(m_userFolder);
         g_loopScript = LoopScript{};

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr const char* kLiveRunUser = "424277";
+constexpr const char* kLiveRunUser = "424404";
 constexpr int kLiveRunWidth = 640, kLiveRunHeight = 360;
 constexpr int kLiveRunMaxPasses = 3000;
 

@@ -17,7 +17,7 @@ TEST(StopSignalRun, TermAndInterruptDuringAMapLoadEndTheGameCleanly)
     {
         int signal;
         const char* userId;
-    } rows[] = {{SIGTERM, "8961"}, {SIGINT, "8962"}};
+    } rows[] = {{SIGTERM, "8963"}, {SIGINT, "8964"}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.signal);

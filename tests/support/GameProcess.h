@@ -13,7 +13,8 @@ public:
     struct Options
     {
         std::string buildDir;               // holds bin/korvane and the data
-        std::string userId;                 // KORVANE_USER_ID and the user folder's name
+        std::string userId;                 // KORVANE_USER_ID and the user folder's name; one test binary's own
+                                            // (binaries run at once, and Start empties the folder)
         std::string logPath;
         std::vector<std::string> settings;  // "NAME=value" added to the environment
         std::vector<std::string> arguments; // the command line after the program (a test client's numbers)

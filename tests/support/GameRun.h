@@ -91,6 +91,8 @@ void GameRunSaveShot(const std::filesystem::path& buildDir, int width, int heigh
 int GameRunCountColours(const std::vector<uint8_t>& rgba);
 // The particle quads drawn in the frame just drawn; 0 when the particle renderer drew nothing (or is none).
 int GameRunParticleQuads();
+// The user id (and so the user folder build/save/<id>) belongs to one test binary: CTest runs the binaries at
+// once, and a run that empties its folder would take it from another binary's game under way.
 // With keepUserFolder the user folder is neither emptied before (a graphics.cfg is written only when there
 // is none) nor removed after the run, so that a second run finds what the first one saved.
 GameRunResult RunGameForTest(const char* userId, int width, int height, void (*probe)(), void (*capture)(),

@@ -1,7 +1,9 @@
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/utils/ProcessStop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
@@ -16,7 +18,8 @@ constexpr unsigned kMaxWorkers = 4;
 enum PrefetchState
 {
     PREFETCH_QUEUED,
-    PREFETCH_RUNNING,
+    PREFETCH_READING,  // a worker reads the file: the file system is in use
+    PREFETCH_DECODING, // a worker decodes the bytes it read: only its own memory is in use
     PREFETCH_DONE,
 };
 
@@ -24,43 +27,27 @@ struct PrefetchEntry
 {
     std::string name;
     PrefetchState state = PREFETCH_QUEUED;
+    // Left by the table while its worker still ran: the worker frees the decode and the entry.
+    bool abandoned = false;
     TextureImage image;
 };
 
+// Made once and never destroyed: a worker still decoding an abandoned picture when the process ends takes
+// this lock afterwards, and must find it there however far the statics' destruction has gone. The workers
+// are detached for the same reason: the quit does not wait for a decode nobody wants any more.
 struct Prefetcher
 {
     std::mutex lock;
-    std::condition_variable finished;
+    std::condition_variable changed;
     std::vector<PrefetchEntry*> entries;
-    std::vector<std::thread> workers;
     unsigned running = 0; // workers still taking entries
-
-    // Every worker has ended before the process's statics go (a joinable thread must never be destroyed);
-    // the pictures nobody took (a game that quits while loading) go with the table.
-    ~Prefetcher()
-    {
-        JoinWorkers();
-        for (PrefetchEntry* entry : entries)
-        {
-            entry->image.Free();
-            delete entry;
-        }
-        entries.clear();
-    }
-
-    void JoinWorkers()
-    {
-        for (std::thread& worker : workers)
-            if (worker.joinable())
-                worker.join();
-        workers.clear();
-    }
+    unsigned reading = 0; // workers reading a file (abandoned entries included)
 };
 
 Prefetcher& GetPrefetcher()
 {
-    static Prefetcher prefetcher;
-    return prefetcher;
+    static Prefetcher* prefetcher = new Prefetcher();
+    return *prefetcher;
 }
 
 // Set around the decodes made here: they go straight to the decoder.
@@ -89,6 +76,19 @@ PrefetchEntry* FindEntry(Prefetcher& p, const char* name)
     return nullptr;
 }
 
+// Takes the entry out of the table; one a worker still reads or decodes is left to that worker.
+void Forget(Prefetcher& p, PrefetchEntry* entry)
+{
+    p.entries.erase(std::find(p.entries.begin(), p.entries.end(), entry));
+    if (entry->state == PREFETCH_READING || entry->state == PREFETCH_DECODING)
+    {
+        entry->abandoned = true;
+        return;
+    }
+    entry->image.Free();
+    delete entry;
+}
+
 void RunWorker()
 {
     Prefetcher& p = GetPrefetcher();
@@ -97,27 +97,44 @@ void RunWorker()
     {
         auto next = std::find_if(p.entries.begin(), p.entries.end(),
                                  [](const PrefetchEntry* e) { return e->state == PREFETCH_QUEUED; });
-        if (next == p.entries.end())
+        if (next == p.entries.end() || ProcessStopNoted())
             break;
         PrefetchEntry* entry = *next;
-        entry->state = PREFETCH_RUNNING;
+        entry->state = PREFETCH_READING;
+        ++p.reading;
         const std::string name = entry->name;
         hold.unlock();
-        TextureImage image = DecodeDirectly(name);
+        // The loader's own decode in two halves (LoadImageFile's read, then its decode of the bytes), so that
+        // the file system is left before the long half.
+        size_t size = 0;
+        uint8_t* bytes = ReadImageFileBytes(name.c_str(), &size);
         hold.lock();
-        // The entry stays in the table while it runs: only a finished decode is taken or dropped.
+        entry->state = PREFETCH_DECODING;
+        --p.reading;
+        p.changed.notify_all();
+        hold.unlock();
+        TextureImage image = bytes ? DecodeImageMemory(name.c_str(), bytes, size) : TextureImage();
+        delete[] bytes;
+        hold.lock();
+        if (entry->abandoned)
+        {
+            image.Free();
+            delete entry;
+            continue;
+        }
         entry->image = image;
         entry->state = PREFETCH_DONE;
-        p.finished.notify_all();
+        p.changed.notify_all();
     }
     --p.running;
-    p.finished.notify_all();
+    p.changed.notify_all();
 }
 } // namespace
 
 void PrefetchImageFiles(const char* const* fileNames, int count)
 {
-    if (!fileNames || count <= 0)
+    // A process that is ending loads nothing more.
+    if (!fileNames || count <= 0 || ProcessStopNoted())
         return;
     Prefetcher& p = GetPrefetcher();
     std::unique_lock<std::mutex> hold(p.lock);
@@ -133,19 +150,13 @@ void PrefetchImageFiles(const char* const* fileNames, int count)
     }
     if (queued == 0)
         return;
-    // Workers that have ended are joined before new ones start; running ones take the new entries too.
-    if (p.running == 0)
-    {
-        hold.unlock();
-        p.JoinWorkers();
-        hold.lock();
-    }
+    // Running workers take the new entries too.
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned wanted = std::min({kMaxWorkers, cores - 1, unsigned(queued)});
     while (p.running < wanted)
     {
         ++p.running;
-        p.workers.emplace_back(&RunWorker);
+        std::thread(&RunWorker).detach();
     }
 }
 
@@ -162,15 +173,24 @@ bool TakePrefetchedImage(const char* fileName, TextureImage* out)
     {
         // Not started yet: decoded here and now, and no worker will.
         const std::string name = entry->name;
-        p.entries.erase(std::find(p.entries.begin(), p.entries.end(), entry));
-        delete entry;
+        Forget(p, entry);
         hold.unlock();
-        *out = DecodeDirectly(name);
+        *out = ProcessStopNoted() ? TextureImage() : DecodeDirectly(name);
         return true;
     }
-    p.finished.wait(hold, [entry] { return entry->state == PREFETCH_DONE; });
-    *out = entry->image;
+    // Out of the table while it is waited for, so that a drop meanwhile (from another thread) leaves it to
+    // this wait. A stop while waiting leaves the decode to its worker: the picture is not needed any more,
+    // and the quit must not wait for the rest of a decode on a busy machine.
     p.entries.erase(std::find(p.entries.begin(), p.entries.end(), entry));
+    while (entry->state != PREFETCH_DONE && !ProcessStopNoted())
+        p.changed.wait_for(hold, std::chrono::milliseconds(20));
+    if (entry->state != PREFETCH_DONE)
+    {
+        *out = TextureImage();
+        entry->abandoned = true;
+        return true;
+    }
+    *out = entry->image;
     delete entry;
     return true;
 }
@@ -178,26 +198,13 @@ bool TakePrefetchedImage(const char* fileName, TextureImage* out)
 void DropPrefetchedImages()
 {
     Prefetcher& p = GetPrefetcher();
-    {
-        std::unique_lock<std::mutex> hold(p.lock);
-        // Queued files are not started any more; running ones are waited for.
-        for (auto it = p.entries.begin(); it != p.entries.end();)
-            if ((*it)->state == PREFETCH_QUEUED)
-            {
-                delete *it;
-                it = p.entries.erase(it);
-            }
-            else
-                ++it;
-        p.finished.wait(hold, [&p] { return p.running == 0; });
-        for (PrefetchEntry* entry : p.entries)
-        {
-            entry->image.Free();
-            delete entry;
-        }
-        p.entries.clear();
-    }
-    p.JoinWorkers();
+    std::unique_lock<std::mutex> hold(p.lock);
+    // Queued files are not started any more and finished ones are freed; a decode under way is left to its
+    // worker, which frees it when done. Only a file still being read is waited for (briefly): the file
+    // system must stay as it is until the read is over.
+    while (!p.entries.empty())
+        Forget(p, p.entries.back());
+    p.changed.wait(hold, [&p] { return p.reading == 0; });
 }
 
 int PrefetchedImageCount()

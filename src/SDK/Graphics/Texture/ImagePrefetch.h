@@ -6,7 +6,9 @@
 // upload, and so every GL call, stays on the main thread, in the order the loads come.
 //
 // A decode nobody claims is freed by DropPrefetchedImages. Names are file names with their extension, as
-// DecodeImageFile receives them.
+// DecodeImageFile receives them. Once the process is asked to stop (ProcessStopNoted), nothing more is queued
+// or started, and a wait for a running decode ends at once with an empty image: the quit does not wait for
+// pictures nobody will see.
 #include "SDK/Graphics/Texture/TextureFormat.h"
 
 // Queues the files (already queued or unknown names are skipped) and starts the workers when none run.
@@ -14,7 +16,9 @@ void PrefetchImageFiles(const char* const* fileNames, int count);
 // The prefetched decode of fileName (waited for when running, made here when not started yet); false when
 // the file was not queued (then the caller decodes it itself). The image is the caller's.
 bool TakePrefetchedImage(const char* fileName, TextureImage* out);
-// Waits for the workers and frees every decode nobody took.
+// Frees every decode nobody took and unqueues the files not started. A decode under way is not waited for:
+// its worker frees it when done (only a file still being read is waited for, so that the file system is not
+// in use after this returns).
 void DropPrefetchedImages();
 // Files queued and not yet taken or dropped (tests).
 int PrefetchedImageCount();

@@ -5,6 +5,7 @@
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
+#include "SDK/utils/ProcessStop.h"
 #include "SDK/Graphics/Texture/TextureAsync.h"
 #include "SDK/ImgDecoders/ImageFile.h"
 #include "SDK/ImgDecoders/PVRHeader.h"
@@ -451,6 +452,8 @@ char* FindTextureFileFor(const char* name, char* out, int capacity)
     return FindTextureFile(base, out, capacity);
 }
 
+uint8_t* ReadImageFileBytes(const char* name, size_t* size) { return TexReadWholeFile(name, false, size); }
+
 TextureImage DecodeImageMemory(const char* name, const uint8_t* bytes, size_t size)
 {
     if (!name || !bytes)
@@ -540,6 +543,10 @@ Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, b
     }
     if (found && found->pendingJob)
         return found;
+    // A process that is stopping decodes and uploads no new picture: on a busy machine a few sheets were
+    // seconds of a load step that held the quit up. Whoever asked gets no texture, as for a missing file.
+    if (ProcessStopNoted())
+        return nullptr;
     char fileName[512];
     const char* path = FindTextureFile(base, fileName, sizeof(fileName));
     TextureImage image = DecodeImageFile(path, true, false);

@@ -41,6 +41,9 @@ char* FindTextureFileFor(const char* name, char* out, int capacity);
 TextureImage DecodeImageFile(const char* name, bool useScratch, bool dataFoldersOnly);
 // The same over bytes already in memory; `name` selects the reader by its extension.
 TextureImage DecodeImageMemory(const char* name, const uint8_t* bytes, size_t size);
+// The whole file, as DecodeImageFile reads it, in a new[] block; null (and size 0) when it cannot be opened
+// or read.
+uint8_t* ReadImageFileBytes(const char* name, size_t* size);
 
 // The common entry point: name with or without extension; cached under the name without it. `reapply`
 // gives a cached texture the filter and wrap states again.
