@@ -28,6 +28,12 @@ TEST(StopSignalRun, TermAndInterruptDuringAMapLoadEndTheGameCleanly)
         options.userId = row.userId;
         options.logPath = (scratch.Path() / "game.log").string();
         options.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_match", "LIBGL_ALWAYS_SOFTWARE=1"};
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer build's leak scan at exit (some 1.5 s on a busy machine) comes after the game has
+        // quit; this run times the quit, and every other game run's exit is scanned for leaks.
+        const char* inherited = std::getenv("ASAN_OPTIONS");
+        options.settings.push_back(std::string("ASAN_OPTIONS=") + (inherited ? inherited : "") + ":detect_leaks=0");
+#endif
         ASSERT_TRUE(game.Start(options));
         ASSERT_TRUE(game.WaitForLog("GameMode Load step 1", 120.0)) << game.Log();
         EXPECT_EQ(game.Terminate(row.signal, 2.0), 0) << game.Log();

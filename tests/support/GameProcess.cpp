@@ -1,5 +1,6 @@
 #include "support/GameProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -59,8 +60,16 @@ bool GameProcess::Start(const Options& options)
         if (strncmp(*e, "KORVANE_", 8) != 0)
             env.emplace_back(*e);
     env.push_back("KORVANE_USER_ID=" + options.userId);
+    // A setting takes the place of an inherited variable of the same name (getenv reads the first of two).
     for (const std::string& setting : options.settings)
+    {
+        const size_t nameEnd = setting.find('=');
+        const std::string prefix = setting.substr(0, nameEnd == std::string::npos ? setting.size() : nameEnd + 1);
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&prefix](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; }),
+                  env.end());
         env.push_back(setting);
+    }
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
