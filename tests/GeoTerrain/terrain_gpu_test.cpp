@@ -3,6 +3,7 @@
 // terrain, so a pixel left in the clear colour is a crack between patches. The frames are saved as PNG
 // images under build/test-output.
 #include "tests/Graphics/GpuTestDevice.h"
+#include "support/SmallHillsTerrain.h"
 
 #include "support/FrameScene.h"
 
@@ -43,20 +44,8 @@ class TerrainGpuTest : public GpuDeviceTest, public ::testing::WithParamInterfac
         InitAtTier(1);
         atmosphere = std::make_unique<AtmosphereState>();
         // The heights of hills_k8 over 256 units, flattened to a fifth, in a terrain of the LOD mode asked for.
-        TerrainBuildParams params;
-        params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-        params.terrainSize = 256.0f;
-        params.heightScale = 0.2f;
-        params.withoutGraphics = true;
-        std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
-        ASSERT_NE(read, nullptr);
-        terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
-                                               read->GetOrigin(), nullptr, GetParam());
-        for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-            for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-                terrain->SetGridHeight(x, z, read->GetGridHeight(x, z));
-        terrain->ComputePatchBounds();
-        terrain->CreateBuffers();
+        terrain = MakeSmallHillsTerrain(GetParam());
+        ASSERT_NE(terrain, nullptr);
         ASSERT_NE(terrain->GetVertexBuffer(), nullptr);
         EXPECT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
 

@@ -6,6 +6,7 @@
 #include "Graphics/GpuTestDevice.h"
 #include "tests/GroundAssets/ForestMeshTree.h"
 #include "support/FrameScene.h"
+#include "support/SmallHillsTerrain.h"
 
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/AirStrikeGroups.h"
@@ -162,20 +163,8 @@ TEST_P(ShadowDrawTest, BoxesDarkenTheFloorBehindThem)
 // surface, so the box's shadow darkens the ground beside it, and the box's own sunny faces stay as lit.
 TEST_P(ShadowDrawTest, ABoxShadesTheHills)
 {
-    TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-    params.terrainSize = 256.0f;
-    params.heightScale = 0.2f;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
-    ASSERT_NE(read, nullptr);
-    auto terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
-                                                read->GetOrigin(), nullptr, 0);
-    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-            terrain->SetGridHeight(x, z, read->GetGridHeight(x, z));
-    terrain->ComputePatchBounds();
-    terrain->CreateBuffers();
+    std::unique_ptr<GeoTerrain> terrain = MakeSmallHillsTerrain();
+    ASSERT_NE(terrain, nullptr);
     ASSERT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
 
     const Vector3 middle(128.0f, terrain->GetHeight(128.0f, 128.0f), 128.0f);

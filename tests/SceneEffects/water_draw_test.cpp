@@ -4,6 +4,7 @@
 // folder.
 #include "Graphics/GpuTestDevice.h"
 #include "support/FrameScene.h"
+#include "support/SmallHillsTerrain.h"
 
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
@@ -273,25 +274,11 @@ class WaterMirrorTest : public WaterDrawTest
 // target (where only sky was without it), darker than that sky, and the main view's sea takes it on.
 TEST_P(WaterMirrorTest, TheTerrainIsMirroredInTheSea)
 {
-    TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-    params.terrainSize = 256.0f;
-    params.heightScale = 0.2f;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
-    ASSERT_NE(read, nullptr);
     // Lifted so that all of it stands above the sea, and placed ahead of the camera (which looks along -z).
-    float lowest = read->GetGridHeight(0, 0);
-    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-            lowest = std::min(lowest, read->GetGridHeight(x, z));
-    auto terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
-                                                Vector3(-128.0f, 0.0f, -420.0f), nullptr, 0);
-    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-            terrain->SetGridHeight(x, z, read->GetGridHeight(x, z) - lowest + 4.0f);
-    terrain->ComputePatchBounds();
-    terrain->CreateBuffers();
+    const Vector3 origin(-128.0f, 0.0f, -420.0f);
+    const float lowestAt = 4.0f;
+    std::unique_ptr<GeoTerrain> terrain = MakeSmallHillsTerrain(0, &origin, &lowestAt);
+    ASSERT_NE(terrain, nullptr);
     ASSERT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
 
     std::unique_ptr<Water> water(GetParam() <= -1 ? static_cast<Water*>(new WaterTechnique2())
@@ -335,26 +322,12 @@ INSTANTIATE_TEST_SUITE_P(Tiers, WaterMirrorTest, ::testing::Values(1, -2));
 // in the hills' low ground and beyond them.
 TEST_P(WaterDrawTest, TheDiscLeavesOutOnlyWhatTheGroundHides)
 {
-    TerrainBuildParams params;
-    params.heightMapFile = "data/maps/heightmaps/hills_k8.raw";
-    params.terrainSize = 256.0f;
-    params.heightScale = 0.2f;
-    params.withoutGraphics = true;
-    std::unique_ptr<GeoTerrain> read(BuildTerrainFromHeightMap(params));
-    ASSERT_NE(read, nullptr);
     // The hills' grid under and ahead of the camera (which looks along -z), its lowest ground 20 units under
     // the sea.
-    float lowest = read->GetGridHeight(0, 0);
-    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-            lowest = std::min(lowest, read->GetGridHeight(x, z));
-    auto terrain = std::make_unique<GeoTerrain>(read->GetK(), read->GetCellSize(), read->GetHeightScale(),
-                                                Vector3(-128.0f, 0.0f, -240.0f), nullptr, 0);
-    for (int x = 0; x < read->GetSamplesPerSide(); ++x)
-        for (int z = 0; z < read->GetSamplesPerSide(); ++z)
-            terrain->SetGridHeight(x, z, read->GetGridHeight(x, z) - lowest - 20.0f);
-    terrain->ComputePatchBounds();
-    terrain->CreateBuffers();
+    const Vector3 origin(-128.0f, 0.0f, -240.0f);
+    const float lowestAt = -20.0f;
+    std::unique_ptr<GeoTerrain> terrain = MakeSmallHillsTerrain(0, &origin, &lowestAt);
+    ASSERT_NE(terrain, nullptr);
     ASSERT_TRUE(LoadTerrainTextures(terrain.get(), "hills_k8"));
     // Toward the hills' basin (about (77, -189)), whose floor lies under the sea.
     camera.position = Vector3(0.0f, terrain->GetHeight(0.0f, -8.0f) + 10.0f, -8.0f);
