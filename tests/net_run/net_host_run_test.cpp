@@ -51,13 +51,11 @@ TEST(NetHostRun, AScriptedGuestJoinsAHostedMatchAndReceivesItsStates)
     options.buildDir = build;
     options.userId = "8901";
     options.logPath = (scratch.Path() / "host.log").string();
-    options.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
-                        "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "LIBGL_ALWAYS_SOFTWARE=1"};
+    options.settings = SampleHostSettings();
     ASSERT_TRUE(host.Start(options));
 
     // The host logs its free port before the match loads.
-    ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
-    const long port = host.LogNumberAfter("listening on port ");
+    const long port = WaitForHostPort(host, 60.0);
     ASSERT_GT(port, 0) << host.Log();
 
     // The guest's build, read from the generated sample.
@@ -65,11 +63,8 @@ TEST(NetHostRun, AScriptedGuestJoinsAHostedMatchAndReceivesItsStates)
     RegisterGamePrototypes();
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
-    std::ifstream sample(build + "/data/configs/samples/sample_light.stack");
-    std::string text;
-    std::getline(sample, text);
     StackCfg stack;
-    stack.FromText(text.c_str());
+    ASSERT_TRUE(ReadSampleGuestBuild(build, stack));
 
     // The host refuses guests until its match has loaded, which takes the software renderer well over 20 s on a
     // loaded machine: the guest keeps trying for as long as a load may take.

@@ -109,14 +109,6 @@ bool Until(const std::function<bool()>& done, double seconds)
     return done();
 }
 
-void ReadSampleBuild(const std::string& build, StackCfg& stack)
-{
-    std::ifstream sample(build + "/data/configs/samples/sample_light.stack");
-    std::string text;
-    std::getline(sample, text);
-    stack.FromText(text.c_str());
-}
-
 // The guest's latest traced positions of its own tank and of the tank of targetCid, and how many traces of
 // its own tank the log holds so far.
 struct GuestView
@@ -361,7 +353,8 @@ pid_t ForkScriptedGuest(int port, const std::string& build)
     if (pid != 0)
         return pid;
     StackCfg stack;
-    ReadSampleBuild(build, stack);
+    if (!ReadSampleGuestBuild(build, stack))
+        _exit(1);
     ScriptedGuest guest;
     if (!guest.ConnectUntilInvited("127.0.0.1", port, 30.0, [] { return true; }))
         _exit(2);
@@ -398,13 +391,10 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
     hostOptions.buildDir = build;
     hostOptions.userId = "8911";
     hostOptions.logPath = (scratch.Path() / "host.log").string();
-    hostOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
-                            "KORVANE_NET_HOST=1", "KORVANE_NET_AI=1", "KORVANE_MATCH_PORT=0",
-                            "KORVANE_NET_TRACE=1",
-                            "LIBGL_ALWAYS_SOFTWARE=1"};
+    hostOptions.settings = SampleHostSettings();
+    hostOptions.settings.insert(hostOptions.settings.end(), {"KORVANE_NET_AI=1", "KORVANE_NET_TRACE=1"});
     ASSERT_TRUE(host.Start(hostOptions));
-    ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
-    const long port = host.LogNumberAfter("listening on port ");
+    const long port = WaitForHostPort(host, 60.0);
     stage("the host listens");
     ASSERT_GT(port, 0) << host.Log();
 
@@ -554,7 +544,7 @@ TEST(NetMatchRun, TwoGamesPlayOneMatchAndSurviveAKilledGuestAndHost)
             << host.Log();
 
         StackCfg stack;
-        ReadSampleBuild(build, stack);
+        ASSERT_TRUE(ReadSampleGuestBuild(build, stack));
         ScriptedGuest next;
         ASSERT_TRUE(next.ConnectUntilInvited("127.0.0.1", static_cast<int>(port), 20.0, [&] { return host.Running(); }));
         ASSERT_TRUE(next.SendJoin(stack, u"Next", 0x0000000900000003ull));

@@ -75,11 +75,9 @@ TEST(PlatoonLobbyRun, TwoBrigadeMembersChatFormAPlatoonAndEnterTheMatchTogether)
     hostOptions.logPath = (scratch.Path() / "host.log").string();
     hostOptions.width = kWidth;
     hostOptions.height = kHeight;
-    hostOptions.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
-                            "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "LIBGL_ALWAYS_SOFTWARE=1"};
+    hostOptions.settings = SampleHostSettings();
     ASSERT_TRUE(host.Start(hostOptions));
-    ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
-    const long matchPort = host.LogNumberAfter("listening on port ");
+    const long matchPort = WaitForHostPort(host, 60.0);
     ASSERT_GT(matchPort, 0) << host.Log();
 
     const int roomPort = FreeLoopbackPort();

@@ -12,6 +12,7 @@
 #include "SDK/Network/NetTransmitter.h"
 #include "SDK/Network/RoomServerConnection.h"
 #include "support/GameProcess.h"
+#include "support/ScriptedGuest.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
 #include "tools/roomserver/RoomServer.h"
@@ -61,11 +62,9 @@ TEST(RoomHostRun, TwoCoordinatorsQuickJoinAStartedRoomAndReachTheMatchHostWithTh
     options.buildDir = build;
     options.userId = "8941";
     options.logPath = (scratch.Path() / "host.log").string();
-    options.settings = {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
-                        "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "LIBGL_ALWAYS_SOFTWARE=1"};
+    options.settings = SampleHostSettings();
     ASSERT_TRUE(host.Start(options));
-    ASSERT_TRUE(host.WaitForLog("listening on port ", 60.0)) << host.Log();
-    const long matchPort = host.LogNumberAfter("listening on port ");
+    const long matchPort = WaitForHostPort(host, 60.0);
     ASSERT_GT(matchPort, 0) << host.Log();
 
     // The guests' builds come from the generated sample data.
@@ -73,11 +72,8 @@ TEST(RoomHostRun, TwoCoordinatorsQuickJoinAStartedRoomAndReachTheMatchHostWithTh
     RegisterGamePrototypes();
     ComponentMgr::GetInstance().LoadAll();
     CardDataMgr::GetInstance().LoadAll();
-    std::ifstream sample(build + "/data/configs/samples/sample_light.stack");
-    std::string text;
-    std::getline(sample, text);
     StackCfg stack;
-    stack.FromText(text.c_str());
+    ASSERT_TRUE(ReadSampleGuestBuild(build, stack));
     std::vector<uint8_t> stackBytes(4096);
     stackBytes.resize(static_cast<size_t>(std::max(0, stack.ToBinary(stackBytes.data(), 4096))));
     ASSERT_FALSE(stackBytes.empty());

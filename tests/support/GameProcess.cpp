@@ -175,3 +175,15 @@ long GameProcess::LogNumberAfter(const std::string& prefix) const
     const long value = strtol(start, &end, 10);
     return end == start ? -1 : value;
 }
+
+std::vector<std::string> SampleHostSettings()
+{
+    return {"KORVANE_HEADLESS=1", "KORVANE_START_MAP=sample_skirmish", "KORVANE_START_MODE=3",
+            "KORVANE_NET_HOST=1", "KORVANE_MATCH_PORT=0", "LIBGL_ALWAYS_SOFTWARE=1"};
+}
+
+long WaitForHostPort(GameProcess& host, double seconds)
+{
+    const std::string prefix = "listening on port ";
+    return host.WaitForLog(prefix, seconds) ? host.LogNumberAfter(prefix) : -1;
+}

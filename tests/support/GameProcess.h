@@ -50,3 +50,9 @@ private:
     std::string m_log;
     std::string m_userFolder;
 };
+
+// The settings of a game hosting the sample skirmish's free-for-all on the local network, on a port of the
+// system's choosing that it logs ("listening on port N") before the match loads; a run adds its own after them.
+std::vector<std::string> SampleHostSettings();
+// The port a host logs, waited for up to the time; -1 when it logged none by then (or ended first).
+long WaitForHostPort(GameProcess& host, double seconds);

@@ -8,6 +8,7 @@
 #include "SDK/utils/DataBuffer.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -154,4 +155,14 @@ void ScriptedGuest::Stop()
 {
     m_transmitter.Stop();
     m_started = false;
+}
+
+bool ReadSampleGuestBuild(const std::string& buildDir, StackCfg& stack)
+{
+    std::ifstream sample(buildDir + "/data/configs/samples/sample_light.stack");
+    std::string text;
+    if (!std::getline(sample, text) || text.empty())
+        return false;
+    stack.FromText(text.c_str());
+    return true;
 }

@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class StackCfg;
+
+// The generated sample build a scripted guest joins with (data/configs/samples/sample_light.stack under the
+// build folder); false when the file cannot be read. The card data must be loaded for the build to mean anything.
+bool ReadSampleGuestBuild(const std::string& buildDir, StackCfg& stack);
 
 class ScriptedGuest
 {
