@@ -120,12 +120,7 @@ void AccRunProbe()
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kAccRunStuckPasses)
     {
-        if (s.stuckShot.empty() && !s.captureInto)
-            s.journal.push_back(std::string("stuck on ") +
-                                (m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none"));
-        if (!s.Shot(s.stuckShot))
-            return;
-        RequestQuit(params);
+        s.QuitStuck(params, s.stuckShot);
         return;
     }
     const bool idle = s.stepPasses > 30 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty() &&

@@ -136,23 +136,16 @@ void AssemblyRunProbe()
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kAssemblyRunStuckPasses || s.clicksAgain > kAssemblyRunMaxClicksAgain)
     {
-        // A step that never comes: what the frame showed, for the failure's message.
+        // What the assembly showed, for the failure's message.
         Assembly* a = Assembly::GetInstanceIfAny();
         SelectionMenuFrame* list = a ? a->GetSelection() : nullptr;
-        char note[256];
-        std::snprintf(note, sizeof(note),
-                      "stuck: current %s, list %d (closing %d, tiles %d, selected %d), active slot %d, slot card %d, "
-                      "alert %d (%d)",
-                      m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none", list ? 1 : 0,
+        char detail[160];
+        std::snprintf(detail, sizeof(detail),
+                      "list %d (closing %d, tiles %d, selected %d), active slot %d, slot card %d", list ? 1 : 0,
                       list ? int(list->IsClosing()) : -1, list ? list->GetTileCount() : -1,
                       list && list->GetSelectedTile() ? list->IndexOfTile(list->GetSelectedTile()) : -1,
-                      a && a->activeHolder ? a->activeHolder->slot : -1, a && a->GetSlotCard(s.slot) ? 1 : 0,
-                      m ? int(m->IsAlertOpen()) : -1, m ? m->lastAlertId : -1);
-        if (s.stuckShot.empty() && !s.captureInto)
-            s.journal.push_back(note);
-        if (!g_assembly.Shot(s.stuckShot))
-            return;
-        RequestQuit(params);
+                      a && a->activeHolder ? a->activeHolder->slot : -1, a && a->GetSlotCard(s.slot) ? 1 : 0);
+        s.QuitStuck(params, s.stuckShot, detail);
         return;
     }
     const bool idle = s.stepPasses > 30 && m && !m->IsTransitionRunning() && s.press.pendingRelease.empty() &&

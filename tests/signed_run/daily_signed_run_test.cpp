@@ -133,17 +133,7 @@ void DailyRunProbe()
     MenuManager* m = MenuManager::GetInstanceIfAny();
     if (s.stepPasses > kDailyRunStuckPasses)
     {
-        if (s.stuckShot.empty() && !s.captureInto)
-        {
-            char note[160];
-            std::snprintf(note, sizeof(note), "stuck: current %s, overlay %s, alert %d (%d)",
-                          m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none",
-                          m && m->GetOverlayFrame() ? m->GetOverlayFrame()->GetName() : "none",
-                          m ? int(m->IsAlertOpen()) : -1, m ? m->lastAlertId : -1);
-            s.journal.push_back(note);
-        }
-        if (s.Shot(s.stuckShot))
-            RequestQuit(params);
+        s.QuitStuck(params, s.stuckShot);
         return;
     }
     ServerCommand* client = GetServerCommand();

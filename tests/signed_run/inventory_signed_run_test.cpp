@@ -110,16 +110,7 @@ void InventoryRunProbe()
     InventoryMenuFrame* inventory = InventoryMenuFrame::GetInstanceIfAny();
     if (s.stepPasses > kInventoryRunStuckPasses)
     {
-        if (s.stuckShot.empty() && !s.captureInto)
-        {
-            char note[160];
-            std::snprintf(note, sizeof(note), "stuck: current %s, alert %d (%d)",
-                          m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none",
-                          m ? int(m->IsAlertOpen()) : -1, m ? m->lastAlertId : -1);
-            s.journal.push_back(note);
-        }
-        if (g_inventory.Shot(s.stuckShot))
-            RequestQuit(params);
+        s.QuitStuck(params, s.stuckShot);
         return;
     }
     if (inventory && m && m->GetCurrentFrame() == inventory && inventory->waitingForInventory)

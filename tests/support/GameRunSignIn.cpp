@@ -347,6 +347,25 @@ bool GameRunSteps::BeginPass(WindowParams* params, int maxPasses)
     return !signIn.Step(press, passes);
 }
 
+void GameRunSteps::QuitStuck(WindowParams* params, std::vector<uint8_t>& shot, const std::string& detail)
+{
+    if (shot.empty() && !captureInto)
+    {
+        MenuManager* m = MenuManager::GetInstanceIfAny();
+        std::string note = "stuck: current ";
+        note += m && m->GetCurrentFrame() ? m->GetCurrentFrame()->GetName() : "none";
+        note += ", overlay ";
+        note += m && m->GetOverlayFrame() ? m->GetOverlayFrame()->GetName() : "none";
+        note += ", alert " + std::to_string(m ? int(m->IsAlertOpen()) : -1) + " (" +
+                std::to_string(m ? m->lastAlertId : -1) + ")";
+        if (!detail.empty())
+            note += ", " + detail;
+        journal.push_back(note);
+    }
+    if (Shot(shot))
+        RequestQuit(params);
+}
+
 void GameRunSteps::QuitWhenDone(WindowParams* params, bool done, int width, int height)
 {
     if (!done || captureInto)

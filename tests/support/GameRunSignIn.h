@@ -125,6 +125,10 @@ struct GameRunSteps
     // Once the run is done and no frame is waiting to be read: the pointer goes to the window's middle (away from
     // any item it could hover) and the game is told to quit.
     void QuitWhenDone(WindowParams* params, bool done, int width, int height);
+    // A step that never comes: the journal notes once where the menus stood ("stuck: current …, overlay …,
+    // alert …", then `detail`), the frame is taken into `shot` and, once it is, the game is told to quit. A probe
+    // calls it on every pass past its step's limit.
+    void QuitStuck(WindowParams* params, std::vector<uint8_t>& shot, const std::string& detail = "");
 };
 
 // Whether the frame is the current one with nothing moving or pending: no transition, no alert, no press
