@@ -5,6 +5,7 @@
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmEffect.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/AsmRenderState.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TrackScroll.h"
+#include "SDK/Graphics/MeshIndexer.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/GameMode/GameMode.h"
