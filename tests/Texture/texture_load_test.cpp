@@ -548,8 +548,8 @@ TEST_F(TextureLoadTest, SingleLevelPicturesGetTheDriversMipChain)
 
 // A picture whose colour channels are equal in every pixel keeps two bytes a pixel (grey and alpha) and draws
 // the pixels of the same decode uploaded with all four, at its size, magnified and minified through its mip
-// chain; one coloured pixel keeps all four, and so does a mip chain the driver would make (sides that are not
-// powers of two).
+// chain, and again after a release and reload; one coloured pixel keeps all four, and so does a mip chain the
+// driver would make (sides that are not powers of two).
 TEST_F(TextureLoadTest, GreyPicturesKeepGreyAndAlphaAndDrawTheSame)
 {
     struct Case
@@ -595,5 +595,11 @@ TEST_F(TextureLoadTest, GreyPicturesKeepGreyAndAlphaAndDrawTheSame)
         for (const auto& size : sizes)
             EXPECT_TRUE(DrawAndRead(loaded, size[0], size[1]) == DrawAndRead(whole, size[0], size[1]))
                 << size[0] << "x" << size[1];
+        // Dropped and brought back by the next bind, it is stored and drawn the same way again.
+        loaded->Release();
+        ASSERT_EQ(loaded->handle, 0u);
+        EXPECT_TRUE(DrawAndRead(loaded, sizes[1][0], sizes[1][1]) == DrawAndRead(whole, sizes[1][0], sizes[1][1]));
+        EXPECT_NE(loaded->handle, 0u);
+        EXPECT_EQ(loaded->greyAlpha, c.packed);
     }
 }
