@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -303,13 +304,16 @@ struct AudioSystem::Impl
 
     bool Open(bool wantLoopback)
     {
+        // No effect sends: the game makes no effect slot, and OpenAL Soft keeps the send state of each of the
+        // 256 voices it makes with every context (0.8 MB for the default two), sends or not.
         ALCdevice* dev = nullptr;
         if (!wantLoopback)
         {
             dev = alcOpenDevice(nullptr);
             if (dev)
             {
-                ALCcontext* ctx = alcCreateContext(dev, nullptr);
+                const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+                ALCcontext* ctx = alcCreateContext(dev, attributes);
                 if (ctx)
                 {
                     device = dev;
@@ -329,7 +333,7 @@ struct AudioSystem::Impl
             return false;
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE,
-                                     ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+                                     ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
         ALCcontext* ctx = alcCreateContext(dev, attributes);
         if (!ctx)
         {

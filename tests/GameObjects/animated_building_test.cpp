@@ -168,6 +168,7 @@ TEST(BuildingModelDestroyed, TextureNamesDecideKindsOnlyForTheirFormats)
         const char* texture;
         int format;
         int kind;
+        bool greyAlpha = false; // an RGBA8 file of grey pixels, stored as grey and alpha (RG8)
     } cases[] = {
         {"dmg_off_window", "a_ah.png", 9, PART_KIND_ALPHA},
         {"dmg_off_pane", "b_ah.png", 1, PART_KIND_OPAQUE},
@@ -175,6 +176,7 @@ TEST(BuildingModelDestroyed, TextureNamesDecideKindsOnlyForTheirFormats)
         {"dmg_off_em_light", "d.png", 1, PART_KIND_EMISSIVE}, // the mesh name alone
         {"dmg_off_glass", "e_al.png", 18, PART_KIND_ALPHA},
         {"dmg_off_roof", "f_oh.png", 6, PART_KIND_OPAQUE},
+        {"dmg_off_sign", "g_ah.png", 1, PART_KIND_ALPHA, true},
     };
     std::vector<ShapeMesh> shapes;
     for (const Case& c : cases)
@@ -190,6 +192,7 @@ TEST(BuildingModelDestroyed, TextureNamesDecideKindsOnlyForTheirFormats)
         textures.push_back(std::make_unique<Texture2DOGL>());
         textures.back()->SetFileName(cases[i].texture);
         textures.back()->format = TextureFormat(cases[i].format);
+        textures.back()->greyAlpha = cases[i].greyAlpha;
         ASSERT_NE(model->meshes[i].GetMaterial(), nullptr);
         model->meshes[i].GetMaterial()->texture = textures.back().get();
     }

@@ -84,6 +84,14 @@ TextureColours ReadTextureColours(Texture2D* texture)
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         for (size_t i = 0; i < texels.size(); i += 4)
         {
+            // A grey picture stored as grey and alpha reads back as (grey, alpha, 0, 1): the reading skips the
+            // swizzle through which every draw sees (grey, grey, grey, alpha).
+            if (texture->greyAlpha)
+            {
+                const uint8_t grey = texels[i], alpha = texels[i + 1];
+                texels[i + 1] = texels[i + 2] = grey;
+                texels[i + 3] = alpha;
+            }
             const int sum = texels[i] + texels[i + 1] + texels[i + 2];
             if (texels[i + 3] < 8 || sum < kDimSum)
                 continue;

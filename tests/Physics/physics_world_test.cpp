@@ -1,9 +1,10 @@
 // The world: ray filtering by group and mask, response filtering, resting heights, the interpolate-only step,
-// stepped bodies and vehicles.
+// stepped bodies and vehicles, more touching pairs than the pools hold.
 #include "PhysicsWrapperFixture.h"
 
 #include "SDK/Physics/PhysicsVehicle.h"
 
+#include <algorithm>
 #include <btBulletDynamicsCommon.h>
 
 namespace
@@ -135,6 +136,26 @@ TEST_F(PhysicsWorldTest, DroppedBoxesRestOnThePlaneAtHalfTheirHeight)
     Steps(300);
     for (auto [box, half] : boxes)
         EXPECT_NEAR(box->GetPosition().y, half, 0.02f) << half;
+}
+
+// More touching pairs than the world's pools hold: the manifolds and algorithms past the pools come from the
+// heap and every box rests and keeps its contact as the ones in the pools do.
+TEST_F(PhysicsWorldTest, MorePairsThanThePoolsHoldAllRestOnThePlane)
+{
+    GroundPlane();
+    const int count = std::max(kPhysicsManifoldPoolSize, kPhysicsAlgorithmPoolSize) + 64;
+    const int side = 24;
+    std::vector<PhysicsBody*> boxes;
+    for (int i = 0; i < count; ++i)
+        boxes.push_back(Box(Vector3(0.5f, 0.5f, 0.5f), Vector3(float(i % side) * 3.0f, 1.0f, float(i / side) * 3.0f), 2.0f));
+    Steps(120);
+    for (int i = 0; i < count; ++i)
+        ASSERT_NEAR(boxes[i]->GetPosition().y, 0.5f, 0.02f) << i;
+    btDispatcher* dispatcher = world->GetDynamicsWorld()->getDispatcher();
+    int touching = 0;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        touching += dispatcher->getManifoldByIndexInternal(i)->getNumContacts() > 0;
+    EXPECT_EQ(touching, count);
 }
 
 TEST_F(PhysicsWorldTest, InterpolationMovesOnlyRenderTransforms)

@@ -1,5 +1,6 @@
 // Loading every file format into textures on the real driver, with the pixels read back from a drawn
-// quad; the upload rules (dropped levels, mip chains, cubes); release and reload; the name cache.
+// quad; the upload rules (dropped levels, mip chains, cubes, grey pictures in two channels); release and
+// reload; the name cache.
 #include "TextureTestKit.h"
 
 #include "SDK/Graphics/GraphicsInfo.h"
@@ -542,5 +543,63 @@ TEST_F(TextureLoadTest, SingleLevelPicturesGetTheDriversMipChain)
         }
         glBindTexture(GL_TEXTURE_2D, texture->GetHandle());
         glDeleteTextures(1, &reference);
+    }
+}
+
+// A picture whose colour channels are equal in every pixel keeps two bytes a pixel (grey and alpha) and draws
+// the pixels of the same decode uploaded with all four, at its size, magnified and minified through its mip
+// chain, and again after a release and reload; one coloured pixel keeps all four, and so does a mip chain the
+// driver would make (sides that are not powers of two).
+TEST_F(TextureLoadTest, GreyPicturesKeepGreyAndAlphaAndDrawTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t w, h;
+        FilterState* filter;
+        bool coloured;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"g/plain", 32, 16, FilterState::Linear, false, true},   {"g/mips", 32, 32, FilterState::Trilinear, false, true},
+        {"g/odd", 24, 20, FilterState::Linear, false, true},     {"g/oddmips", 24, 20, FilterState::Trilinear, false, false},
+        {"g/colour", 32, 16, FilterState::Linear, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Rgba> png(size_t(c.w) * c.h);
+        for (size_t i = 0; i < png.size(); ++i)
+        {
+            const uint8_t grey = uint8_t((i * 37u) ^ (i >> 2)), alpha = uint8_t(i * 91u + 13u);
+            png[i] = Rgba{grey, grey, grey, alpha};
+        }
+        if (c.coloured)
+            png[png.size() / 2] = Rgba{250, 10, 10, 255};
+        const std::string file = std::string(c.name) + ".png";
+        WriteData(file, MakePng(int(c.w), int(c.h), png));
+        Texture2D* loaded = LoadTexture(c.name, c.filter, WrapState::Clamp, false);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->greyAlpha, c.packed);
+        EXPECT_EQ(loaded->format, c.packed ? TextureFormat::RG8 : TextureFormat::RGBA8);
+
+        TextureImage image = DecodeImageFile(file.c_str(), false, false);
+        ASSERT_FALSE(image.IsEmpty());
+        Texture2DOGL* whole = new Texture2DOGL();
+        Keep(whole);
+        ASSERT_TRUE(whole->UploadImage(image, c.filter, WrapState::Clamp, 0));
+        image.Free();
+        ASSERT_EQ(whole->format, TextureFormat::RGBA8);
+        EXPECT_EQ(loaded->GetMemorySize(), c.packed ? whole->GetMemorySize() / 2 : whole->GetMemorySize());
+        const int sizes[3][2] = {{int(c.w), int(c.h)}, {int(c.w) * 3 / 2 + 1, int(c.h) * 2 + 3}, {int(c.w) / 3 + 1, int(c.h) / 3 + 1}};
+        for (const auto& size : sizes)
+            EXPECT_TRUE(DrawAndRead(loaded, size[0], size[1]) == DrawAndRead(whole, size[0], size[1]))
+                << size[0] << "x" << size[1];
+        // Dropped and brought back by the next bind, it is stored and drawn the same way again.
+        loaded->Release();
+        ASSERT_EQ(loaded->handle, 0u);
+        EXPECT_TRUE(DrawAndRead(loaded, sizes[1][0], sizes[1][1]) == DrawAndRead(whole, sizes[1][0], sizes[1][1]));
+        EXPECT_NE(loaded->handle, 0u);
+        EXPECT_EQ(loaded->greyAlpha, c.packed);
     }
 }

@@ -3,6 +3,10 @@
 #include "SoundTestUtil.h"
 #include "support/TempDir.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -362,4 +366,65 @@ TEST(AudioSystem, TheSilentMixerFollowsTheWallClockWhenNobodyRendersIt)
     }
     EXPECT_FALSE(playing);
     system->Release();
+}
+
+// The engine's contexts ask for no effect sends, as it makes no effect slot: OpenAL Soft then mixes a moving,
+// positioned source and a listener-relative one to the same samples as a context with the library's default
+// sends does.
+TEST(OpenAlMix, SourcesMixTheSameWithoutEffectSends)
+{
+    const auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render)
+        GTEST_SKIP() << "no loopback device";
+    constexpr int kRate = 44100, kPiece = 4410, kPieces = 4;
+    std::vector<int16_t> pcm(11025);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(12000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 22050.0));
+    const auto mix = [&](bool defaultSends, ALCint* sends) {
+        std::vector<float> out(size_t(2 * kPiece * kPieces));
+        ALCdevice* device = openLoopback(nullptr);
+        if (!device)
+            return out;
+        std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                          ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_FALSE};
+        if (!defaultSends)
+            attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+        attributes.push_back(0);
+        ALCcontext* previous = alcGetCurrentContext();
+        ALCcontext* context = alcCreateContext(device, attributes.data());
+        alcMakeContextCurrent(context);
+        alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, sends);
+        ALuint buffer = 0, sources[2] = {};
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), 22050);
+        alGenSources(2, sources);
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        alSourcei(sources[0], AL_BUFFER, ALint(buffer));
+        alSource3f(sources[0], AL_VELOCITY, -20.0f, 0.0f, 5.0f);
+        alSourcef(sources[0], AL_REFERENCE_DISTANCE, 2.0f);
+        alSourcef(sources[0], AL_PITCH, 1.3f);
+        alSourcei(sources[1], AL_BUFFER, ALint(buffer));
+        alSourcei(sources[1], AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(sources[1], AL_GAIN, 0.6f);
+        alSourcePlayv(2, sources);
+        for (int piece = 0; piece < kPieces; ++piece)
+        {
+            alSource3f(sources[0], AL_POSITION, 3.0f - 2.0f * float(piece), 0.0f, -4.0f + float(piece));
+            render(device, out.data() + size_t(2 * kPiece * piece), kPiece);
+        }
+        alDeleteSources(2, sources);
+        alDeleteBuffers(1, &buffer);
+        alcMakeContextCurrent(previous);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        return out;
+    };
+    ALCint without = -1, with = -1;
+    const std::vector<float> none = mix(false, &without);
+    const std::vector<float> two = mix(true, &with);
+    EXPECT_EQ(without, 0);
+    EXPECT_GT(with, 0);
+    EXPECT_GT(soundtest::Rms(none), 0.01);
+    EXPECT_TRUE(none == two);
 }

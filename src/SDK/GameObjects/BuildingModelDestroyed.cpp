@@ -40,7 +40,9 @@ void BuildingModelDestroyed::Load(Model* newModel)
             part->diffuse = mesh->GetTexture();
             part->visible = !mesh->hidden;
             const char* textureName = part->diffuse ? part->diffuse->GetFileName() : nullptr;
-            if (textureName && textureName[0] && NameRulesApplyToFormat(int(part->diffuse->format)))
+            // A grey picture kept as grey and alpha came from an RGBA8 file.
+            if (textureName && textureName[0] &&
+                NameRulesApplyToFormat(part->diffuse->greyAlpha ? int(TextureFormat::RGBA8) : int(part->diffuse->format)))
                 ApplyTextureNameKind(*part, textureName);
             ApplyMeshNameKind(*part, name);
             part->nodeAnimated = HasNodeAnimation();

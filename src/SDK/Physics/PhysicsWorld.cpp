@@ -37,8 +37,8 @@ void PostTick(btDynamicsWorld* world, btScalar timeStep)
 void PhysicsWorld::Build(btBroadphaseInterface* broadphase)
 {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 4096;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPhysicsManifoldPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPhysicsAlgorithmPoolSize;
     info.m_useEpaPenetrationAlgorithm = true;
     m_configuration = new btDefaultCollisionConfiguration(info);
     m_dispatcher = new PhysicsCollisionDispatcher(m_configuration);

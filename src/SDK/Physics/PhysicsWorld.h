@@ -41,6 +41,12 @@ class PhysicsVehicle;
 // Collision group of every ray of RayTest and of the game's aiming and sight tests.
 constexpr uint16_t kRayCollisionGroup = kCollisionRays;
 
+// Contact manifolds and collision algorithms a world keeps in its pools. Bullet writes every slot of a pool
+// when the world is made, so each slot costs memory whether used or not (at 4096 each, 4.4 MB a world); past
+// the pool, the library takes one from the heap at a time, which changes nothing but where it lives.
+constexpr int kPhysicsManifoldPoolSize = 512;
+constexpr int kPhysicsAlgorithmPoolSize = 512;
+
 // Target filter of RayTestAccept; game code derives its own (the auto-aim test).
 class RayTestCollisionTestAcceptHandler
 {

@@ -35,6 +35,7 @@ uint32_t TexBoxFilterPixelBytes(TextureFormat format)
     switch (format)
     {
     case TextureFormat::R8: return 1;
+    case TextureFormat::RG8: return 2;
     case TextureFormat::RGB8: return 3;
     case TextureFormat::RGBA8: return 4;
     default: return 0;
@@ -166,6 +167,7 @@ bool Texture2D::UploadImage(const TextureImage& image, FilterState* filter, Wrap
     while (skip >= 1 && sideAt(image.width, skip) < 64 && sideAt(image.height, skip) < 64)
         --skip;
     format = image.format;
+    greyAlpha = image.greyAlpha && image.format == TextureFormat::RG8;
     width = static_cast<int32_t>(sideAt(image.width, skip));
     height = static_cast<int32_t>(sideAt(image.height, skip));
     skippedLevels = image.skippedLevels;

@@ -71,7 +71,7 @@ public:
     // pixels, mip generation for single-level images). False when nothing could be uploaded.
     bool UploadImage(const TextureImage& image, FilterState* filter, WrapState* wrap, int32_t face);
     // Builds and uploads levels 1 .. levels - 1 from the first level's pixels (width x height, tightly
-    // packed) by a 2 x 2 box filter: 8-bit R, RGB and RGBA pictures whose sides are powers of two. False,
+    // packed) by a 2 x 2 box filter: 8-bit R, RG, RGB and RGBA pictures whose sides are powers of two. False,
     // with nothing uploaded, for the others.
     bool UploadBoxFilteredLevels(const uint8_t* level0, uint32_t levels, int32_t face);
     // Drops the GPU side, keeping the object, its name and size for EnsureLoaded.
@@ -109,6 +109,8 @@ public:
     char* fileName = nullptr;
     int32_t ownerIndex = -1; // never set in this program; Release and statistics skip owned textures
     TextureLoaderKind loader = TEXTURE_LOADER_NONE;
+    // RG8 storage of a grey picture: the sampler's swizzle hands (grey, grey, grey, alpha) to every shader.
+    bool greyAlpha = false;
 };
 
 // --- process-wide state -------------------------------------------------------------------------------

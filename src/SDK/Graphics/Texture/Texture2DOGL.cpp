@@ -121,6 +121,12 @@ void Texture2DOGL::AllocateStorage(uint32_t levelCount)
     levels = levelCount;
     const TextureFormatInfo& info = GetFormatInfo();
     glTexStorage2D(GetGLTarget(), static_cast<GLsizei>(levelCount), info.internalFormat, width, height);
+    // New storage is always a new name, whose swizzle starts as the identity.
+    if (greyAlpha)
+    {
+        const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        glTexParameteriv(GetGLTarget(), GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
     if (levelCount > 1)
         glTexParameteri(GetGLTarget(), GL_TEXTURE_MAX_LOD, 6 - TextureSkipLevels);
 }

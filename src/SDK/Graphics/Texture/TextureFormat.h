@@ -58,6 +58,7 @@ struct TextureImage
     bool ownsData = false;
     bool dataFromMalloc = false; // owned data came from malloc (a PNG decoder's buffer), not new[]
     bool premultiply = true;
+    bool greyAlpha = false; // RG8 holding grey and alpha, to be sampled as (grey, grey, grey, alpha)
     uint8_t* containerHeader = nullptr; // owned 52-byte PVR version 3 header, or null
     int32_t skippedLevels = 0;
     size_t dataSize = 0;

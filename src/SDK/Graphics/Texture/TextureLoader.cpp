@@ -309,6 +309,35 @@ void TexFinishImage(TextureImage& image)
         image.levels = 0;
 }
 
+// A picture whose three colour channels are equal in every pixel (the fonts' and much of the menus' white and
+// grey art) keeps only grey and alpha, half the memory: Mesa's software rasterizer holds texture storage in the
+// process. The sampler's swizzle gives every shader the same four values, and filtering works on each channel
+// alone, so the pixels drawn are the same. A mipmapped picture is kept whole unless its sides are powers of
+// two, where the upload's box filter makes the same levels from either layout; the driver makes the others.
+void TexPackGreyAlpha(TextureImage& image, const FilterState* filter)
+{
+    if (image.format != TextureFormat::RGBA8 || image.levels > 1 || image.containerHeader || !image.data)
+        return;
+    const size_t pixels = size_t(image.width) * image.height;
+    if (pixels == 0 || image.dataSize < pixels * 4)
+        return;
+    const auto powerOfTwo = [](uint32_t v) { return v && !(v & (v - 1)); };
+    if (filter && filter->minFilter >= FILTER_NEAREST_MIP_NEAREST && !(powerOfTwo(image.width) && powerOfTwo(image.height)))
+        return;
+    uint8_t* data = image.data;
+    for (size_t i = 0; i < pixels; ++i)
+        if (data[4 * i] != data[4 * i + 1] || data[4 * i] != data[4 * i + 2])
+            return;
+    // In place: pixel i's two bytes land at or before where its four began.
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        data[2 * i] = data[4 * i];
+        data[2 * i + 1] = data[4 * i + 3];
+    }
+    image.format = TextureFormat::RG8;
+    image.greyAlpha = true;
+}
+
 bool TexIsGenericName(const char* ext)
 {
     return !strcmp(ext, ".png") || !strcmp(ext, ".pngp") || !strcmp(ext, ".jpg") || !strcmp(ext, ".jpeg") ||
@@ -558,6 +587,7 @@ Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, b
     Texture2D* texture = found;
     if (!texture)
         texture = TexNewNamed(base, TEXTURE_LOADER_FILE);
+    TexPackGreyAlpha(image, filter);
     const bool ok = texture->UploadImage(image, filter, wrap, 0);
     image.Free();
     if (!ok)
