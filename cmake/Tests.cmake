@@ -99,19 +99,6 @@ set(KV_TEST_NO_UNITY
   GameUpdate/updates_server_run_test.cpp
   GeoTerrain/terrain_overlay_gpu_test.cpp
   Graphics/mesh_indexer_test.cpp
-  GroundAssets/env_atlas_gpu_test.cpp
-  GroundAssets/env_draw_gpu_test.cpp
-  GroundAssets/env_instance_renderer_test.cpp
-  GroundAssets/env_props_state_test.cpp
-  GroundAssets/env_sample_props_test.cpp
-  GroundAssets/env_traffic_test.cpp
-  GroundAssets/forest_draw_gpu_test.cpp
-  GroundAssets/forest_test.cpp
-  GroundAssets/grass_draw_gpu_test.cpp
-  GroundAssets/grass_test.cpp
-  GroundAssets/map_factory_test.cpp
-  GroundAssets/map_settings_test.cpp
-  GroundAssets/map_states_test.cpp
   Menus/Screens/lobby_screen_test.cpp
   Menus/Server/inventory_pages_server_test.cpp
   Menus/assembly_frame_test.cpp
