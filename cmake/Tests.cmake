@@ -101,17 +101,6 @@ set(KV_TEST_NO_UNITY
   Graphics/mesh_indexer_test.cpp
   Menus/Screens/lobby_screen_test.cpp
   Menus/Server/inventory_pages_server_test.cpp
-  Menus/assembly_frame_test.cpp
-  Menus/daily_page_test.cpp
-  Menus/garage_frames_test.cpp
-  Menus/ingame_pause_frame_test.cpp
-  Menus/inventory_pages_test.cpp
-  Menus/main_menu_layout_test.cpp
-  Menus/match_frames_pages_test.cpp
-  Menus/paint_frame_test.cpp
-  Menus/quick_messages_test.cpp
-  Menus/settings_video_keys_test.cpp
-  Menus/text_entry_test.cpp
   Network/net_transmitter_test.cpp
   Network/room_platoon_server_test.cpp
   Network/room_server_test.cpp
