@@ -81,16 +81,6 @@ set(KV_TEST_NO_UNITY
   GameMap/static_world_defs_test.cpp
   GameMap/triggers_test.cpp
   GameMode/game_score_test.cpp
-  GameObjects/animated_gpu_test.cpp
-  GameObjects/basic_human_test.cpp
-  GameObjects/game_object_damage_test.cpp
-  GameObjects/game_object_links_test.cpp
-  GameObjects/game_object_stealth_test.cpp
-  GameObjects/game_object_test.cpp
-  GameObjects/game_object_weapons_test.cpp
-  GameObjects/game_team_test.cpp
-  GameObjects/ground_objects_test.cpp
-  GameObjects/saved_state_test.cpp
   GameUpdate/live_update_test.cpp
   GameUpdate/sign_in_reply_test.cpp
   GameUpdate/sign_in_run_test.cpp
