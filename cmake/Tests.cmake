@@ -60,15 +60,6 @@ set(KV_TEST_NO_UNITY
   Game/GameHUD/tank_hud_layout_test.cpp
   Game/GameHUD/tank_hud_views_test.cpp
   Game/GameModes/custom_guests_test.cpp
-  Game/GameObjects/airplane_model_test.cpp
-  Game/GameObjects/boat_test.cpp
-  Game/GameObjects/physics_car_test.cpp
-  Game/GameObjects/player_airplane_match_test.cpp
-  Game/GameObjects/projectile_gun_test.cpp
-  Game/GameObjects/static_world_test.cpp
-  Game/GameObjects/structure_stealth_test.cpp
-  Game/GameObjects/tank_camera_test.cpp
-  Game/GameObjects/tank_skirmish_test.cpp
   Game/Missions/defend_base_test.cpp
   Game/Missions/destroy_base_test.cpp
   Game/Missions/escort_run_test.cpp
