@@ -53,12 +53,6 @@ endif()
 # SKIP_UNITY_BUILD_INCLUSION below.
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
-  Game/GameHUD/hud_fire_controls_test.cpp
-  Game/GameHUD/hud_map_dial_widgets_test.cpp
-  Game/GameHUD/tank_hud_camera_buttons_test.cpp
-  Game/GameHUD/tank_hud_controls_layout_test.cpp
-  Game/GameHUD/tank_hud_layout_test.cpp
-  Game/GameHUD/tank_hud_views_test.cpp
   Game/GameModes/custom_guests_test.cpp
   Game/Missions/defend_base_test.cpp
   Game/Missions/destroy_base_test.cpp

@@ -4,6 +4,7 @@
 // the 2D batch), and the life bar's sprite form fills its first part. Frames go to build/test_screens/.
 #include "sprite/SpriteTestKit.h"
 
+#include "GunnerObject.h"
 #include "Game/GameHUD/HudFireButton.h"
 #include "Game/GameHUD/HudHighlight.h"
 #include "Game/GameHUD/HudKeyboard.h"
@@ -74,12 +75,6 @@ class KeyboardDrawTest : public ControlsDrawTest
 {
 protected:
     KeyboardDrawTest() : ControlsDrawTest(960, 640) {}
-};
-
-class Gunner : public GameObject
-{
-public:
-    Gunner() { m_enabled = 1; }
 };
 } // namespace
 
