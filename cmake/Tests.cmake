@@ -54,12 +54,6 @@ endif()
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
   Game/GameModes/custom_guests_test.cpp
-  Game/Missions/defend_base_test.cpp
-  Game/Missions/destroy_base_test.cpp
-  Game/Missions/escort_run_test.cpp
-  Game/Missions/gather_test.cpp
-  Game/Missions/race_test.cpp
-  Game/Missions/team_fight_test.cpp
   Game/Network/match_host_guest_test.cpp
   Game/PlayerData/options_test.cpp
   GameMap/script_scene_actions_test.cpp
