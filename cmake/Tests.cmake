@@ -60,12 +60,6 @@ set(KV_TEST_NO_UNITY
   GameMap/static_world_defs_test.cpp
   GameMap/triggers_test.cpp
   GameMode/game_score_test.cpp
-  GameUpdate/live_update_test.cpp
-  GameUpdate/sign_in_reply_test.cpp
-  GameUpdate/sign_in_run_test.cpp
-  GameUpdate/squad_requests_test.cpp
-  GameUpdate/squad_server_run_test.cpp
-  GameUpdate/updates_server_run_test.cpp
   GeoTerrain/terrain_overlay_gpu_test.cpp
   Graphics/mesh_indexer_test.cpp
   Menus/Screens/lobby_screen_test.cpp
