@@ -53,14 +53,6 @@ endif()
 # SKIP_UNITY_BUILD_INCLUSION below.
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
-  Game/GameModes/custom_guests_test.cpp
-  Game/Network/match_host_guest_test.cpp
-  Game/PlayerData/options_test.cpp
-  GameMap/script_scene_actions_test.cpp
-  GameMap/static_world_defs_test.cpp
-  GameMap/triggers_test.cpp
-  GameMode/game_score_test.cpp
-  GeoTerrain/terrain_overlay_gpu_test.cpp
   Graphics/mesh_indexer_test.cpp
   Menus/Screens/lobby_screen_test.cpp
   Menus/Server/inventory_pages_server_test.cpp
