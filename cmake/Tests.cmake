@@ -54,7 +54,6 @@ endif()
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
   Graphics/mesh_indexer_test.cpp
-  Menus/Screens/lobby_screen_test.cpp
   Menus/Server/inventory_pages_server_test.cpp
   Network/net_transmitter_test.cpp
   Network/room_platoon_server_test.cpp

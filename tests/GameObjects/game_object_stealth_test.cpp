@@ -1,7 +1,6 @@
 // Stealth: nearness detection on a component's sweep turn and its cap, decay, radii and their clamps, how
 // moving and firing show, reveals, sharing between teammates, the owner's reset when disabled, the radar
 // ping, the turns of the sweep over the managed table and the table's limit.
-#include "GameObjects/ReportCount.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMode/GameMode.h"
@@ -12,6 +11,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 #include "support/FrameStep.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The game-object base: ids, creation from a definition, states and destruction, the game mode's lists and
 // messages, visibility and level of detail, transforms and the attached light.
-#include "GameObjects/ReportCount.h"
 #include "GameObjects/VectorNear.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -15,6 +14,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // Teams of a match: relations, membership and the team AIs' calls, turns of the AI updates, looks, and the
 // chat names objects show under.
-#include "GameObjects/ReportCount.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -9,6 +8,7 @@
 #include "SDK/GameObjects/TeamAI.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
