@@ -24,13 +24,13 @@
 
 namespace
 {
-class ControlsDrawTest : public SpriteTablesTest
+class ControlsDrawTest : public SpriteTablesDrawTest
 {
 protected:
-    ControlsDrawTest(int w = 256, int h = 256) : SpriteTablesTest(w, h) {}
+    ControlsDrawTest(int w = 256, int h = 256) : SpriteTablesDrawTest(w, h) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         saved = {SpriteScale, UIScaleX, UIScaleY, FrameTime};
@@ -44,7 +44,7 @@ protected:
         UIScaleX = saved.sx;
         UIScaleY = saved.sy;
         FrameTime = saved.step;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {
