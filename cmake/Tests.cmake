@@ -53,7 +53,6 @@ endif()
 # SKIP_UNITY_BUILD_INCLUSION below.
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
-  Menus/Server/inventory_pages_server_test.cpp
   Network/net_transmitter_test.cpp
   Network/room_platoon_server_test.cpp
   Network/room_server_test.cpp
