@@ -53,9 +53,6 @@ endif()
 # SKIP_UNITY_BUILD_INCLUSION below.
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
-  Network/net_transmitter_test.cpp
-  Network/room_platoon_server_test.cpp
-  Network/room_server_test.cpp
   Physics/physics_forest_test.cpp
   SceneEffects/sky_water_test.cpp
   Strings/WString_test.cpp
