@@ -53,9 +53,6 @@ endif()
 # SKIP_UNITY_BUILD_INCLUSION below.
 set(KV_TEST_UNITY_BATCH 16)
 set(KV_TEST_NO_UNITY
-  Physics/physics_forest_test.cpp
-  SceneEffects/sky_water_test.cpp
-  Strings/WString_test.cpp
 )
 foreach(src ${KV_TEST_NO_UNITY})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
