@@ -16,13 +16,13 @@
 
 namespace
 {
-class HudFrameTest : public SpriteTablesTest
+class HudFrameTest : public SpriteTablesDrawTest
 {
   protected:
-    HudFrameTest() : SpriteTablesTest(512, 256) {}
+    HudFrameTest() : SpriteTablesDrawTest(512, 256) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         FrameTime = 0.25f;
@@ -32,7 +32,7 @@ class HudFrameTest : public SpriteTablesTest
     void TearDown() override
     {
         SetCurrentGameMode(nullptr);
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     // Lit pixels (any channel above 60) inside the box, y counted from the top.
     int CountLit(const std::vector<uint8_t>& rgba, int bx, int by, int bw, int bh) const

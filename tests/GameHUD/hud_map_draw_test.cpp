@@ -30,13 +30,13 @@ struct MarkedObject : GameObject
     int frame;
 };
 
-class HudMapDrawTest : public SpriteTablesTest
+class HudMapDrawTest : public SpriteTablesDrawTest
 {
 protected:
-    HudMapDrawTest() : SpriteTablesTest(256, 256) {}
+    HudMapDrawTest() : SpriteTablesDrawTest(256, 256) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         mode = new GameMode();
@@ -52,7 +52,7 @@ protected:
             SetCurrentGameMode(nullptr);
         }
         FrameTime = 1.0f / 30.0f;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {

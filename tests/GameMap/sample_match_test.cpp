@@ -1,5 +1,6 @@
 // The generated sample match carries its definitions in its map file.
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
+#include "PrintDef.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/Script.h"
 #include "support/GeneratedMaps.h"
@@ -119,14 +120,6 @@ std::unique_ptr<MapDocument> ReadSampleMatch()
     const bool read = ReadGeneratedMapDocument(build, "sample_match", *document);
     EXPECT_TRUE(read);
     return read ? std::move(document) : nullptr;
-}
-
-std::string PrintDef(ScriptDef& def)
-{
-    std::unique_ptr<char[]> text(new char[32768]);
-    ScriptWriter writer(text.get(), 32768);
-    EXPECT_TRUE(def.WriteProperties(writer));
-    return text.get();
 }
 } // namespace
 

@@ -45,9 +45,9 @@ struct GivenLampDef : PointLightDef
 };
 
 // A unit with a stealth component that keeps entries for actor definitions (as a tank's does).
-struct Unit : GameObject
+struct StealthUnit : GameObject
 {
-    Unit(ObjectDef* def, bool withStealth) : GameObject(def), hasStealth(withStealth) {}
+    StealthUnit(ObjectDef* def, bool withStealth) : GameObject(def), hasStealth(withStealth) {}
     void CreateStealth() override
     {
         if (!hasStealth)
@@ -116,13 +116,13 @@ protected:
         return steps;
     }
     // A unit of the team at the position, in the mode, under a definition named name.
-    Unit* AddUnit(const char* name, int team, const Vector3& at, bool withStealth = true)
+    StealthUnit* AddUnit(const char* name, int team, const Vector3& at, bool withStealth = true)
     {
         auto* def = new GivenDef();
         def->SetName(name);
         registry.AddDef(def);
-        units.push_back(std::make_unique<Unit>(def, withStealth));
-        Unit* unit = units.back().get();
+        units.push_back(std::make_unique<StealthUnit>(def, withStealth));
+        StealthUnit* unit = units.back().get();
         unit->Create();
         unit->SetPosition(at);
         mode->AddObject(unit);
@@ -134,7 +134,7 @@ protected:
 
     MapEditor registry;
     std::unique_ptr<ScriptReader> reader;
-    std::vector<std::unique_ptr<Unit>> units;
+    std::vector<std::unique_ptr<StealthUnit>> units;
 };
 } // namespace
 
@@ -421,10 +421,10 @@ TEST_F(ScriptSceneActionsTest, RadarSweepsAndDetectionSwitchesReachOnlyStealthCo
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.text);
-        Unit* radar = AddUnit("radar", 0, Vector3());
+        StealthUnit* radar = AddUnit("radar", 0, Vector3());
         AddUnit("plain", 0, Vector3(1, 0, 0), false);
-        Unit* near = AddUnit("near", 1, Vector3(10, 0, 0));
-        Unit* hidden = AddUnit("hidden", 1, Vector3(12, 0, 0));
+        StealthUnit* near = AddUnit("near", 1, Vector3(10, 0, 0));
+        StealthUnit* hidden = AddUnit("hidden", 1, Vector3(12, 0, 0));
         AddUnit("spot", 1, Vector3(8, 0, 0));
         hidden->GetStealth()->SetDetectable(false);
         radar->GetStealth()->RefreshEntries();

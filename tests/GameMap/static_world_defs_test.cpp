@@ -1,6 +1,7 @@
 // Definitions of the engine's static world: ground objects, wrecks, physics props, dummies, terrain meshes
 // and the animated, animal and human definitions: keywords, defaults, copies, the text form and the wreck
 // template's fill from a dying object.
+#include "PrintDef.h"
 #include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
 #include "SDK/GameMap/Script/defs/AnimatedObjectDef.h"
 #include "SDK/GameMap/Script/defs/BasicHumanDef.h"
@@ -23,14 +24,6 @@
 
 namespace
 {
-std::string PrintDef(ScriptDef& def)
-{
-    std::unique_ptr<char[]> text(new char[32768]);
-    ScriptWriter writer(text.get(), 32768);
-    EXPECT_TRUE(def.WriteProperties(writer));
-    return text.get();
-}
-
 bool ParseDef(ScriptDef& def, const std::string& text)
 {
     ScriptReader reader;

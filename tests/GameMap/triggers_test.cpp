@@ -48,7 +48,7 @@ public:
 };
 
 // A game mode at a chosen checkpoint.
-class CheckpointMode : public GameMode
+class AtCheckpointMode : public GameMode
 {
 public:
     uint8_t GetCheckpoint() override { return checkpoint; }
@@ -62,7 +62,7 @@ protected:
     {
         CurrentModeTest::SetUp();
         SetCurrentGameMode(nullptr);
-        mode = checkpointMode = new CheckpointMode();
+        mode = checkpointMode = new AtCheckpointMode();
         SetCurrentGameMode(mode);
         ScriptAction::ResetPrototypes();
         ScriptAction::RegisterPrototype(new TriggerProbeAction());
@@ -97,7 +97,7 @@ protected:
         return back < static_cast<int>(lines.size()) ? lines[back].text : std::string();
     }
 
-    CheckpointMode* checkpointMode = nullptr;
+    AtCheckpointMode* checkpointMode = nullptr;
     std::unique_ptr<GLConsole> console;
     MapEditor registry;
 };

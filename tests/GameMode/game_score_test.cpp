@@ -23,7 +23,7 @@ int RecordReport(const char* text, const char*)
     return ASSERT_ANSWER_CONTINUE;
 }
 
-struct RecordingListener : IScoreListener
+struct RecordingScoreListener : IScoreListener
 {
     void OnScoreChanged(GameScore*, int event) override { log.push_back("changed " + std::to_string(event)); }
     void OnScoreAdded(GameScore*) override { log.push_back("added"); }
@@ -58,7 +58,7 @@ protected:
     }
     GameMode* mode = nullptr;
     GameScoringManager* manager = nullptr;
-    RecordingListener listener;
+    RecordingScoreListener listener;
 };
 } // namespace
 

@@ -30,11 +30,10 @@
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 #include "GameObjects/MapObjectFixture.h"
+#include "support/FrameStep.h"
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 // The game's uniform [0, x) of one draw, for expected values.
 float UniformOf(Random& r, float x)
 {

@@ -4,6 +4,7 @@
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "support/FrameScene.h"
+#include "support/FrameStep.h"
 
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/AnimatedBuildingDef.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
 }
 
 class AnimatedGpuTest : public GpuDrawTest

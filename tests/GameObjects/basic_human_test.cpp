@@ -19,6 +19,7 @@
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/SoundServices.h"
 #include "SDK/math/FastMath.h"
+#include "support/FrameStep.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +27,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // What the human does with its looping sound.

@@ -11,6 +11,7 @@
 #include "SDK/Input/GameAction.h"
 #include "SDK/math/Random.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 
 namespace
 {
-int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 std::vector<std::string> g_log;
 
 struct Driven : GameObject
@@ -70,7 +69,7 @@ protected:
     void SetUp() override
     {
         ClearObjectIds();
-        SetAssertAnswerOverride(QuietReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         mode = new GameMode();
         SetCurrentGameMode(mode);
         FrameTime = 0.25f;

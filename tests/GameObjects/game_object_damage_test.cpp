@@ -13,6 +13,7 @@
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/VoiceLines.h"
+#include "support/ContinueQuietly.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 
 namespace
 {
-int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 struct HitsLog : ObjectHitsInformation
 {
     void AddDamageInfo(float amount, GameObject* source, float lifeAfter) override
@@ -84,7 +83,7 @@ protected:
     void SetUp() override
     {
         ClearObjectIds();
-        SetAssertAnswerOverride(QuietReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         mode = new RecordingMode();
         SetCurrentGameMode(mode);
         mode->SetGameListener(&listener);

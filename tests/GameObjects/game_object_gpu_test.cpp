@@ -8,6 +8,7 @@
 #include "Game/GameMap/Script/defs/FlagDef.h"
 #include "Game/GameObjects/FlagObject.h"
 #include "Game/GameObjects/TrainModel.h"
+#include "GameObjects/PlainObjects.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-struct PlainDef : ObjectDef
-{
-    GameObject* NewGameObject() override { return new GameObject(this); }
-};
-
 // A flag whose detail level the test sets (the match sets it from the camera).
 struct LodFlag : FlagObject
 {

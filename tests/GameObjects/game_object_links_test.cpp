@@ -4,6 +4,7 @@
 // each other when either goes.
 #include "CurrentModeFixture.h"
 
+#include "GameObjects/VectorNear.h"
 #include "SDK/GameHUD/GameHUD.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -23,10 +24,10 @@ struct Tankish : GameObject
     bool ShowsKillerOnDeath() override { return true; }
 };
 
-struct CountingAI : GameAI
+struct ResetCountingAI : GameAI
 {
-    explicit CountingAI(int* deleted = nullptr) : GameAI(1), deletedCount(deleted) {}
-    ~CountingAI() override
+    explicit ResetCountingAI(int* deleted = nullptr) : GameAI(1), deletedCount(deleted) {}
+    ~ResetCountingAI() override
     {
         if (deletedCount)
             ++*deletedCount;
@@ -48,13 +49,6 @@ struct CountingWeaponAI : WeaponAI
     int resets = 0;
     int* deletedCount;
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 
 class ObjectLinksTest : public CurrentModeTest
 {
@@ -146,10 +140,10 @@ TEST_F(ObjectLinksTest, ANewActorBrainLeavesNoWeaponWithAnAimingAI)
     GameActor actor;
     actor.SetObject(&object);
     int oldDeleted = 0;
-    actor.SetAIAndController(new CountingAI(&oldDeleted), new AIController());
+    actor.SetAIAndController(new ResetCountingAI(&oldDeleted), new AIController());
     ArmWithAIs(object);
 
-    auto* brain = new CountingAI();
+    auto* brain = new ResetCountingAI();
     object.SetActorAI(brain);
     EXPECT_EQ(actor.GetAI(), brain);
     EXPECT_EQ(actor.GetController(), nullptr);
@@ -164,7 +158,7 @@ TEST_F(ObjectLinksTest, ANewActorBrainLeavesNoWeaponWithAnAimingAI)
     auto* weapon = new Weapon();
     alone.AddWeaponEntry(weapon);
     weapon->SetWeaponAI(new CountingWeaponAI(&aloneDeleted));
-    CountingAI spare;
+    ResetCountingAI spare;
     alone.SetActorAI(&spare); // not taken without an actor
     EXPECT_NE(weapon->GetWeaponAI(), nullptr);
     EXPECT_EQ(aloneDeleted, 0);
@@ -177,7 +171,7 @@ TEST_F(ObjectLinksTest, RespawnResetsTheActorsAIAndEachAimingAIOnce)
     GameObject object;
     GameActor actor;
     actor.SetObject(&object);
-    auto* brain = new CountingAI();
+    auto* brain = new ResetCountingAI();
     actor.SetAI(brain);
     ArmWithAIs(object);
     weaponAIs[0]->resets = weaponAIs[1]->resets = 0; // installing them reset them once

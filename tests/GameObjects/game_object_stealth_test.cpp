@@ -10,6 +10,8 @@
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
+#include "support/FrameStep.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +21,10 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
-int g_reports = 0;
-int CountReport(const char*, const char*)
-{
-    ++g_reports;
-    return ASSERT_ANSWER_CONTINUE;
-}
-
 // A tank-like unit: a stealth component that tracks tank definitions, stepped by the unit's update.
-struct Unit : GameObject
+struct StealthUnit : GameObject
 {
-    Unit(ObjectDef* def, float stealthFactor, float detectionScale, bool withStealth)
+    StealthUnit(ObjectDef* def, float stealthFactor, float detectionScale, bool withStealth)
         : GameObject(def), factor(stealthFactor), scale(detectionScale), hasStealth(withStealth)
     {
     }
@@ -99,12 +92,12 @@ protected:
         SetAssertAnswerOverride(nullptr);
         ClearObjectIds();
     }
-    Unit* Spawn(int team, const Vector3& at, float stealthFactor = 1.0f, float detectionScale = 1.0f,
+    StealthUnit* Spawn(int team, const Vector3& at, float stealthFactor = 1.0f, float detectionScale = 1.0f,
                bool withStealth = true)
     {
         defs.push_back(std::make_unique<ActorDef>());
-        units.push_back(std::make_unique<Unit>(defs.back().get(), stealthFactor, detectionScale, withStealth));
-        Unit* u = units.back().get();
+        units.push_back(std::make_unique<StealthUnit>(defs.back().get(), stealthFactor, detectionScale, withStealth));
+        StealthUnit* u = units.back().get();
         u->Create();
         u->SetPosition(at);
         u->SetMaxSpeed(10.0f);
@@ -113,7 +106,7 @@ protected:
         mode->EnableObject(u);
         return u;
     }
-    static ObjectStealthInfo& Record(Unit* of, GameObject* about)
+    static ObjectStealthInfo& Record(StealthUnit* of, GameObject* about)
     {
         ObjectStealthInfo* r = of->GetStealth()->AddEntry(about);
         return *r;
@@ -121,13 +114,13 @@ protected:
 
     GameMode* mode = nullptr;
     std::vector<std::unique_ptr<ActorDef>> defs;
-    std::vector<std::unique_ptr<Unit>> units;
+    std::vector<std::unique_ptr<StealthUnit>> units;
 };
 
 TEST_F(StealthTest, AStillEnemyNearByIsDetectedOnTheOwnersTurnAndCappedAboveTheLimit)
 {
-    Unit* owner = Spawn(0, Vector3());
-    Unit* enemy = Spawn(1, Vector3(15, 0, 0));
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* enemy = Spawn(1, Vector3(15, 0, 0));
     GameObjectStealth* stealth = owner->GetStealth();
     // near 25 / 0.75 = 33.3, detect radius 1 x 25 x 0.375 + 33.3 = 42.7.
     EXPECT_NEAR(stealth->GetDetectRadius(*enemy->GetStealth()), 42.7083f, 1e-3f);
@@ -159,8 +152,8 @@ class StealthDecay : public StealthTest, public ::testing::WithParamInterface<De
 TEST_P(StealthDecay, RecordsCountDownByTheEnemysDecay)
 {
     const DecayCase& c = GetParam();
-    Unit* owner = Spawn(0, Vector3());
-    Unit* enemy = Spawn(1, Vector3(1000, 0, 0), c.stealthFactor);
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* enemy = Spawn(1, Vector3(1000, 0, 0), c.stealthFactor);
     enemy->blinking = c.blinking;
     owner->GetStealth()->SetCanDetect(false);
     Record(owner, enemy).time = 5.0f;
@@ -182,8 +175,8 @@ TEST_F(StealthTest, DetectRadiusIsClampedTo20And200)
     } cases[] = {{0.1f, 0.1f, 20.0f}, {10.0f, 1.0f, 200.0f}, {1.0f, 1.0f, 42.7083f}};
     for (const Case& c : cases)
     {
-        Unit* owner = Spawn(0, Vector3(), 1.0f, c.ownerScale);
-        Unit* enemy = Spawn(1, Vector3(), c.enemyFactor);
+        StealthUnit* owner = Spawn(0, Vector3(), 1.0f, c.ownerScale);
+        StealthUnit* enemy = Spawn(1, Vector3(), c.enemyFactor);
         EXPECT_NEAR(owner->GetStealth()->GetDetectRadius(*enemy->GetStealth()), c.expected, 1e-3f)
             << c.ownerScale << " " << c.enemyFactor;
     }
@@ -202,7 +195,7 @@ TEST_F(StealthTest, MovingAndFiringShowTheOwner)
         {5.0f, 0.0f, false, 0.75f, 0.375f}, // no maximum speed: counts as slow, no division by 0
         {5.0f, -3.0f, false, 0.75f, 0.375f},
     };
-    Unit* owner = Spawn(0, Vector3());
+    StealthUnit* owner = Spawn(0, Vector3());
     GameObjectStealth* stealth = owner->GetStealth();
     for (const Case& c : cases)
     {
@@ -220,8 +213,8 @@ TEST_F(StealthTest, MovingAndFiringShowTheOwner)
 
 TEST_F(StealthTest, AnObjectWithoutARecordCountsAsDetected)
 {
-    Unit* owner = Spawn(0, Vector3());
-    Unit* ally = Spawn(0, Vector3(5, 0, 0));
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* ally = Spawn(0, Vector3(5, 0, 0));
     owner->GetStealth()->RefreshEntries();
     EXPECT_FALSE(owner->GetStealth()->HasEntry(ally));
     EXPECT_FLOAT_EQ(owner->GetStealth()->GetDetectionTime(ally), 10.0f);
@@ -230,11 +223,11 @@ TEST_F(StealthTest, AnObjectWithoutARecordCountsAsDetected)
 
 TEST_F(StealthTest, TrackedAreLivingEnemiesOfTheTrackedKindsWithStealth)
 {
-    Unit* owner = Spawn(0, Vector3());
-    Unit* enemy = Spawn(1, Vector3(5, 0, 0));
-    Unit* removed = Spawn(1, Vector3(6, 0, 0));
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* enemy = Spawn(1, Vector3(5, 0, 0));
+    StealthUnit* removed = Spawn(1, Vector3(6, 0, 0));
     removed->MarkRemoved();
-    Unit* noStealth = Spawn(1, Vector3(7, 0, 0), 1.0f, 1.0f, false);
+    StealthUnit* noStealth = Spawn(1, Vector3(7, 0, 0), 1.0f, 1.0f, false);
     GameObjectStealth* stealth = owner->GetStealth();
     EXPECT_FALSE(stealth->ShouldTrack(owner));
     EXPECT_TRUE(stealth->ShouldTrack(enemy));
@@ -249,10 +242,10 @@ TEST_F(StealthTest, TrackedAreLivingEnemiesOfTheTrackedKindsWithStealth)
 
 TEST_F(StealthTest, RevealAroundDetectsForTheDurationOrTheRevealTime)
 {
-    Unit* owner = Spawn(0, Vector3());
-    Unit* near = Spawn(1, Vector3(10, 0, 0));
-    Unit* hidden = Spawn(1, Vector3(12, 0, 0));
-    Unit* far = Spawn(1, Vector3(100, 0, 0));
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* near = Spawn(1, Vector3(10, 0, 0));
+    StealthUnit* hidden = Spawn(1, Vector3(12, 0, 0));
+    StealthUnit* far = Spawn(1, Vector3(100, 0, 0));
     hidden->GetStealth()->SetDetectable(false);
     owner->GetStealth()->RefreshEntries();
     owner->GetStealth()->RevealAround(Vector3(), 50.0f, -1.0f);
@@ -281,10 +274,10 @@ class StealthSharing : public StealthTest, public ::testing::WithParamInterface<
 TEST_P(StealthSharing, TeammatesShareTheLongerTimeAndItsDetector)
 {
     const ShareCase& c = GetParam();
-    Unit* sharer = Spawn(0, Vector3());
-    Unit* mate = Spawn(0, Vector3(0, 0, 5));
-    Unit* enemy = Spawn(1, Vector3(1000, 0, 0));
-    Unit* ownDetector = Spawn(0, Vector3(0, 0, 9));
+    StealthUnit* sharer = Spawn(0, Vector3());
+    StealthUnit* mate = Spawn(0, Vector3(0, 0, 5));
+    StealthUnit* enemy = Spawn(1, Vector3(1000, 0, 0));
+    StealthUnit* ownDetector = Spawn(0, Vector3(0, 0, 9));
     GameObjectStealth::AdvanceSweepTurn(); // keep the sharer's sweep out of it (the enemy is far anyway)
     sharer->Update(); // the share timer runs below 0
     ObjectStealthInfo& shorter = Record(sharer, enemy);
@@ -312,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Stealth, StealthSharing,
 
 TEST_F(StealthTest, ADisabledOwnerForgetsWhatItDetectedAndOthersMarkIt)
 {
-    Unit* owner = Spawn(0, Vector3());
-    Unit* enemy = Spawn(1, Vector3(50, 0, 0));
+    StealthUnit* owner = Spawn(0, Vector3());
+    StealthUnit* enemy = Spawn(1, Vector3(50, 0, 0));
     Record(owner, enemy).time = 4.0f;
     Record(owner, enemy).detector = owner;
     Record(enemy, owner).time = 3.0f;
@@ -330,9 +323,9 @@ TEST_F(StealthTest, TheRadarPingsOnceWhenThePlayerIsSuddenlyDetected)
 {
     SoundCounter sounds;
     SetSoundServices(&sounds);
-    Unit* player = Spawn(0, Vector3());
+    StealthUnit* player = Spawn(0, Vector3());
     player->player = true;
-    Unit* enemy = Spawn(1, Vector3(1000, 0, 0));
+    StealthUnit* enemy = Spawn(1, Vector3(1000, 0, 0));
     GameObjectStealth::AdvanceSweepTurn();
     GameObjectStealth::AdvanceSweepTurn(); // two components: the player's turn again, nothing near anyway
     player->Update();
@@ -400,7 +393,7 @@ TEST_F(StealthTest, The1025thComponentStaysOutOfTheTableAndNeverSweeps)
 // each as its range circle and three axis lines; off, nothing.
 TEST_F(StealthTest, TheStealthDebugLayerDrawsThePlayersObjectOrEveryObjectWithStealth)
 {
-    Unit* player = Spawn(1, Vector3(0, 0, 0));
+    StealthUnit* player = Spawn(1, Vector3(0, 0, 0));
     player->player = true;
     Spawn(2, Vector3(500, 0, 0));
     Spawn(2, Vector3(-500, 0, 0));

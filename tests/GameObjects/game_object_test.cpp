@@ -1,5 +1,6 @@
 // The game-object base: ids, creation from a definition, states and destruction, the game mode's lists and
 // messages, visibility and level of detail, transforms and the attached light.
+#include "GameObjects/VectorNear.h"
 #include "SDK/GameMap/Script/defs/ActorDef.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameGeneric/Game.h"
@@ -13,6 +14,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/utils/CameraDistanceCache.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,6 @@
 
 namespace
 {
-int g_reports = 0;
-int CountReport(const char*, const char*)
-{
-    ++g_reports;
-    return ASSERT_ANSWER_CONTINUE;
-}
-
 // Records the creation steps and destruction callbacks.
 struct RecordingObject : GameObject
 {
@@ -74,13 +69,6 @@ std::unique_ptr<Model> BoxModel(const Vector3& min, const Vector3& max)
     model->boundsCentre = (min + max) * 0.5f;
     model->boundsRadius = (max - min).Length() * 0.5f;
     return model;
-}
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
 }
 } // namespace
 

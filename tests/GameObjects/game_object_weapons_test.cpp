@@ -5,6 +5,7 @@
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 
 namespace
 {
-int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 int g_deleted = 0;
 // What the weapon step did, in order: 'a' an owner aimed the weapon, 's' the weapon stepped its shots.
 std::vector<std::pair<char, Weapon*>> g_turns;
@@ -57,7 +56,7 @@ protected:
     void SetUp() override
     {
         ClearObjectIds();
-        SetAssertAnswerOverride(QuietReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         mode = new ArmouryMode();
         SetCurrentGameMode(mode);
         g_deleted = 0;

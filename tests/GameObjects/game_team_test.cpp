@@ -8,6 +8,7 @@
 #include "SDK/GameObjects/TeamAI.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 
 namespace
 {
-int g_reports = 0;
-int CountReport(const char*, const char*)
-{
-    ++g_reports;
-    return ASSERT_ANSWER_CONTINUE;
-}
-
 std::vector<std::string> g_calls; // every team AI call, in order, as "<ai> <call> <object id>"
 
 struct RecordingAI : TeamAI
@@ -39,9 +33,9 @@ struct RecordingAI : TeamAI
     int updates = 0;
 };
 
-struct Unit : GameObject
+struct TeamUnit : GameObject
 {
-    Unit() : GameObject(nullptr) {}
+    TeamUnit() : GameObject(nullptr) {}
     void MakePrimary() { m_primaryActor = 1; }
 };
 
@@ -59,7 +53,7 @@ protected:
         mode->CreateTeams();
         teams = mode->GetTeamList();
         FrameTime = 1.0f / 24.0f;
-        for (Unit& u : units)
+        for (TeamUnit& u : units)
         {
             u.Create();
             mode->AddObject(&u);
@@ -67,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Unit& u : units)
+        for (TeamUnit& u : units)
             mode->RemoveObjectEntry(&u);
         SetCurrentGameMode(nullptr);
         SetAssertAnswerOverride(nullptr);
@@ -76,7 +70,7 @@ protected:
     std::string Id(int i) { return std::to_string(units[i].GetId()); }
     GameMode* mode = nullptr;
     GameTeamList* teams = nullptr;
-    Unit units[4];
+    TeamUnit units[4];
 };
 } // namespace
 
@@ -161,7 +155,7 @@ TEST_F(GameTeamTest, MembershipTellsTheTeamAI)
 
     // A member that is destroyed leaves its team.
     {
-        Unit gone;
+        TeamUnit gone;
         gone.Create();
         mode->AddObject(&gone);
         gone.SetTeam(3);

@@ -26,11 +26,10 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/Physics/PhysicsWorld.h"
 #include "GameObjects/MapObjectFixture.h"
+#include "support/FrameStep.h"
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 class GroundObjectsTest : public MapObjectTest
 {
 protected:

@@ -1,4 +1,5 @@
 // Objects that mark places: way points, race markings, spawn points, proxies and the team AI base.
+#include "GameObjects/VectorNear.h"
 #include "SDK/GameMap/Script/defs/MapPointDef.h"
 #include "SDK/GameMap/Script/defs/RacePathMarkingsDef.h"
 #include "SDK/GameMap/Script/defs/SpawnPointDef.h"
@@ -62,13 +63,6 @@ protected:
     std::vector<std::unique_ptr<RacePathMarkingsDef>> courses;
     std::vector<std::unique_ptr<GameObject>> objects;
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 } // namespace
 
 TEST_F(MarkerObjectsTest, TwoPointCourseFinishesPastItsSecondPlane)

@@ -2,6 +2,7 @@
 // a reader must refuse, and the object linker that turns references into indices and back.
 #include "CurrentModeFixture.h"
 
+#include "GameObjects/PlainObjects.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -16,6 +17,7 @@
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/Debug.h"
+#include "support/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +28,6 @@
 
 namespace
 {
-struct Probe : GameObject
-{
-    void OnDestroyed(int) override { ++destroyedCalls; }
-    int destroyedCalls = 0;
-};
-
 // Saves and loads three bytes of its own, so the weapon blocks have a size to check.
 struct ThreeByteAI : WeaponAI
 {
@@ -51,8 +47,6 @@ struct ThreeByteAI : WeaponAI
     uint16_t c = 0;
     bool fail = false;
 };
-
-std::vector<uint8_t> Bytes(const DataBufferExpandable& out) { return {out.GetData(), out.GetData() + out.GetPos()}; }
 
 float FloatAt(const std::vector<uint8_t>& b, int at)
 {

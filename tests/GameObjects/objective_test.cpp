@@ -2,6 +2,7 @@
 // objective lists, the snapshot and the game mode's list.
 #include "CurrentModeFixture.h"
 
+#include "GameObjects/PlainObjects.h"
 #include "SDK/GameHUD/HEViewerList.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
@@ -20,11 +21,6 @@
 
 namespace
 {
-struct PlainDef : ObjectDef
-{
-    GameObject* NewGameObject() override { return new GameObject(this); }
-};
-
 int MarkedCount(const std::vector<GameObject*>& objects)
 {
     int n = 0;

@@ -2,12 +2,14 @@
 // recording through the game mode's step, and recorder streams.
 #include "CurrentModeFixture.h"
 
+#include "GameObjects/PlainObjects.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSavedState.h"
 #include "SDK/GameObjects/ObjectRecorder.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/Debug.h"
+#include "support/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,6 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const DataBufferExpandable& out) { return {out.GetData(), out.GetData() + out.GetPos()}; }
-
 void AppendFloats(std::vector<uint8_t>& out, std::initializer_list<float> values)
 {
     for (float f : values)
@@ -39,12 +39,6 @@ struct TwoBytes : SavedSubState
 struct TwoBytesProvider : SavedSubStateProvider
 {
     SavedSubState* NewSubState() override { return new TwoBytes(); }
-};
-
-struct Probe : GameObject
-{
-    void OnDestroyed(int) override { ++destroyedCalls; }
-    int destroyedCalls = 0;
 };
 
 // Records the times of the states it applies, and counts the states it made that were deleted.

@@ -16,6 +16,7 @@
 #include "SDK/Input/GameAction.h"
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsShape.h"
+#include "support/FrameStep.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 // A floating path through the given points (no terrain lays them down).
 struct FloatingPath
 {

@@ -2,6 +2,7 @@
 // penetrable objects, report near misses; the impact record and the ray filters.
 #include "tests/GameObjects/ShotsFixture.h"
 
+#include "GameObjects/VectorNear.h"
 #include "SDK/GameMode/WeaponMessages.h"
 #include "SDK/GameObjects/Weapon/Bullet.h"
 #include "SDK/GameObjects/Weapon/ImpactRecord.h"
@@ -25,13 +26,6 @@ struct ShotParams : ProjectileParamsView
     float penetration = 0.0f;
     Color trail{10, 20, 30, 255};
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 } // namespace
 
 TEST_F(ShotsTest, ImpactRecordFillTakesTheHitBodysObjectAndResetsTheNormal)
@@ -49,7 +43,7 @@ TEST_F(ShotsTest, ImpactRecordFillTakesTheHitBodysObjectAndResetsTheNormal)
     EXPECT_EQ(record.weapon, &weapon);
     EXPECT_EQ(record.GetHitBody(), body);
     EXPECT_EQ(record.hitObject, static_cast<CollisionObject*>(target));
-    ExpectNear(record.surfaceNormal, Vector3(0, 1, 0));
+    ExpectNear(record.surfaceNormal, Vector3(0, 1, 0), 1e-3f);
     EXPECT_EQ(record.timeOfFlight, 0.0f);
 
     mode->GetPhysicsWorld()->RayTest(Vector3(50, 5, 10), Vector3(50, 5, -10), ray, 0x7FFF);
@@ -90,9 +84,9 @@ TEST_F(ShotsTest, ProjectileStepEndingAtAHitStopsThereAlongTheStep)
     CollisionObject* hit = shot.Update();
     EXPECT_EQ(hit, nullptr); // the ground plane belongs to no object
     EXPECT_TRUE(shot.hit);
-    ExpectNear(shot.position, Vector3(1, 0, 2));
-    ExpectNear(shot.impactDirection, Vector3(0, -1, 0));
-    ExpectNear(shot.hitNormal, Vector3(0, 1, 0));
+    ExpectNear(shot.position, Vector3(1, 0, 2), 1e-3f);
+    ExpectNear(shot.impactDirection, Vector3(0, -1, 0), 1e-3f);
+    ExpectNear(shot.hitNormal, Vector3(0, 1, 0), 1e-3f);
 }
 
 TEST_F(ShotsTest, ProjectileLifeAndFlight)
@@ -115,7 +109,7 @@ TEST_F(ShotsTest, ProjectileLifeAndFlight)
     Projectile shot(Vector3(0, 10, 0), Vector3(0, 0, -48));
     EXPECT_EQ(shot.Update(), nullptr);
     EXPECT_FALSE(shot.hit);
-    ExpectNear(shot.position, Vector3(0, 10, -2));
+    ExpectNear(shot.position, Vector3(0, 10, -2), 1e-3f);
 }
 
 TEST_F(ShotsTest, PenetratingProjectilePassesThroughObjectsWhileCapacityLasts)
@@ -160,13 +154,13 @@ TEST_F(ShotsTest, BulletStopsAtAHitWithTheNormalAsVelocityAndKeepsItsVelocityOth
     bullet.velocity = Vector3(0, 0, -72); // 3 m a step
     bullet.timeToLive = 3.0f;
     EXPECT_EQ(bullet.Step(), nullptr);
-    ExpectNear(bullet.position, Vector3(0, 10, -3));
-    ExpectNear(bullet.velocity, Vector3(0, 0, -72));
+    ExpectNear(bullet.position, Vector3(0, 10, -3), 1e-3f);
+    ExpectNear(bullet.velocity, Vector3(0, 0, -72), 1e-3f);
     EXPECT_NEAR(bullet.timeToLive, 3.0f - FrameTime, 1e-6f);
 
     EXPECT_EQ(bullet.Step(), static_cast<CollisionObject*>(target));
-    ExpectNear(bullet.position, Vector3(0, 10, -4));
-    ExpectNear(bullet.velocity, Vector3(0, 0, 1));
+    ExpectNear(bullet.position, Vector3(0, 10, -4), 1e-3f);
+    ExpectNear(bullet.velocity, Vector3(0, 0, 1), 1e-3f);
 }
 
 namespace
@@ -196,7 +190,7 @@ TEST_F(ShotsTest, BulletCrossingTunnelTriggersFliesOnAndTogglesTheTerrainGroup)
         bullet.collisionMask = c.maskBefore;
         EXPECT_EQ(bullet.Step(), nullptr);
         EXPECT_EQ(bullet.collisionMask, c.maskAfter);
-        ExpectNear(bullet.position, Vector3(0, 10, -4));
+        ExpectNear(bullet.position, Vector3(0, 10, -4), 1e-3f);
     }
     ShotTunnels::SetTriggerQuery(nullptr);
     g_shotsTestTrigger = ShotTunnels::TRIGGER_NONE;
@@ -238,7 +232,7 @@ TEST_F(ShotsTest, NearMissIsReportedOnlyWhileTheShotMovesAwayFromAnEnemyUnit)
     }
     mode->GetMessageSystem().RemoveListener(&log);
     EXPECT_EQ(passed, enemy);
-    ExpectNear(point, Vector3(2, 0, 3)); // the shot started inside the sphere
+    ExpectNear(point, Vector3(2, 0, 3), 1e-3f); // the shot started inside the sphere
 }
 
 namespace
@@ -289,10 +283,10 @@ TEST_F(ShotsTest, ProjectileLightFollowsItsParamsAndLeavesWithIt)
         shot.SetParams(&params);
         ASSERT_TRUE(shot.IsLightAdded());
         EXPECT_EQ(shot.light.manager, &manager);
-        ExpectNear(shot.light.color, Vector3(3.0f, 0.0f, 0.6f));
+        ExpectNear(shot.light.color, Vector3(3.0f, 0.0f, 0.6f), 1e-3f);
         EXPECT_EQ(shot.light.radius, 5.0f);
         shot.Update();
-        ExpectNear(shot.light.position, Vector3(0, 10, -2));
+        ExpectNear(shot.light.position, Vector3(0, 10, -2), 1e-3f);
     }
     // Without a radius the shot carries no light.
     params.radius = 0.0f;

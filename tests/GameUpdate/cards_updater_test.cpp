@@ -9,6 +9,7 @@
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReadAll.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
 
@@ -55,12 +56,6 @@ std::string MakeZip(const TempDir& dir, const std::vector<ZipItem>& items, const
     }
     zipClose(zip, nullptr);
     return path;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every file and link below the folder, relative.

@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 
 #include "SDK/GameUpdate/ServerRequestParams.h"
+#include "support/BuildDir.h"
 #include "support/GameServerProcess.h"
 #include "support/TempDir.h"
 
@@ -15,12 +16,6 @@ using namespace server_test;
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 struct EchoArg
 {
     int id;

@@ -7,6 +7,7 @@
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReadAll.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +58,6 @@ RevisionInfo ReadRecord(const std::string& bytes)
     RevisionInfo info;
     info.Read(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     return info;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The query prefix of a command: the scrambled text form starts with the command's digits.

@@ -28,7 +28,7 @@ std::string Unscrambled(const DataBufferExpandable& buffer)
 }
 
 // A byte reply as the game server sends it, as bytes.
-std::vector<uint8_t> ByteReply(int command, const std::vector<std::string>& tokens)
+std::vector<uint8_t> ReplyBytes(int command, const std::vector<std::string>& tokens)
 {
     const std::string bytes = server_test::ByteReply(tokens, command);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -91,14 +91,14 @@ TEST(ServerWireForm, ByteReplyTakesTokensInPairsAndDropsALoneLastOne)
     } cases[] = {{{"error", "7"}, 1}, {{"error", "7", "lone"}, 1}, {{"a", "1", "b", "2"}, 2}, {{}, 0}};
     for (const Case& c : cases)
     {
-        const std::vector<uint8_t> bytes = ByteReply(43, c.tokens);
+        const std::vector<uint8_t> bytes = ReplyBytes(43, c.tokens);
         ServerRequestParams reply;
         ASSERT_TRUE(reply.ParseReply(bytes.data(), static_cast<int>(bytes.size())));
         EXPECT_EQ(reply.GetCommand(), 43);
         EXPECT_EQ(reply.GetPairCount(), c.pairs);
         EXPECT_EQ(reply.GetLength(), c.pairs);
     }
-    const std::vector<uint8_t> bytes = ByteReply(1, {"error", "7"});
+    const std::vector<uint8_t> bytes = ReplyBytes(1, {"error", "7"});
     ServerRequestParams reply;
     reply.ParseReply(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(reply.GetInt("error"), 7);
@@ -124,7 +124,7 @@ TEST(ServerWireForm, TextFormRoundTripsAndIsTwiceThePlainLength)
 
 TEST(ServerWireForm, RepliesThatBreakTheFormAreNoReply)
 {
-    std::vector<uint8_t> good = ByteReply(5, {"a", "b"});
+    std::vector<uint8_t> good = ReplyBytes(5, {"a", "b"});
     std::vector<uint8_t> longLength = good;
     longLength[1] = 0xFF; // the length passes the body
     std::vector<uint8_t> shortPayload = {1, 3, 0, 0, 0, 9, 9, 9};

@@ -6,6 +6,7 @@
 #include "SDK/GameUpdate/InventoryRequests.h"
 #include "SDK/GameUpdate/PlayerRequests.h"
 #include "SDK/GameUpdate/SessionRequests.h"
+#include "support/BuildDir.h"
 #include "support/GameServerProcess.h"
 #include "support/TempDir.h"
 
@@ -17,12 +18,6 @@ using namespace server_test;
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 // Every reaction and observer call, in order.
 struct Recorder : ProfileReactions, InvListener, ServerDebugEvents
 {

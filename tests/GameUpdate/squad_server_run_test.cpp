@@ -6,6 +6,7 @@
 
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/SocialSquadrons.h"
+#include "support/BuildDir.h"
 #include "support/GameServerProcess.h"
 #include "support/TempDir.h"
 
@@ -17,12 +18,6 @@ using namespace server_test;
 
 namespace
 {
-std::string BuildDir()
-{
-    const char* dir = getenv("KORVANE_BUILD_DIR");
-    return dir ? dir : ".";
-}
-
 struct Account
 {
     std::string id, sessk, logk;

@@ -11,6 +11,7 @@
 #include "SDK/utils/File.h"
 #include "SDK/utils/FileSystem.h"
 #include "support/GameServerProcess.h"
+#include "support/ReadAll.h"
 #include "support/ScopedDataFolders.h"
 #include "support/TempDir.h"
 
@@ -27,12 +28,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string ReadGameFile(const char* name)
 {
     File* file = FileSystem::Open(name);

@@ -2,6 +2,7 @@
 // watched by a camera flying over it through changes of detail level. Every pixel of the view lies on the
 // terrain, so a pixel left in the clear colour is a crack between patches. The frames are saved as PNG
 // images under build/test-output.
+#include "TerrainView.h"
 #include "tests/Graphics/GpuTestDevice.h"
 #include "support/SmallHillsTerrain.h"
 
@@ -24,8 +25,6 @@
 
 namespace
 {
-constexpr float kClearMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
-constexpr float kFov = 1.0471976f;    // radians (60 degrees)
 constexpr float kCameraHeight = 60.0f; // world units; the flattened hills stay below 50
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "tests/Graphics/GpuTestDevice.h"
 
 #include "support/FrameScene.h"
+#include "TerrainView.h"
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
 #include "SDK/Graphics/Scene.h"
@@ -22,8 +23,6 @@
 
 namespace
 {
-constexpr float kClearMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
-constexpr float kFov = 1.0471976f; // radians (60 degrees)
 constexpr float kEyeHeight = 150.0f;
 constexpr float kWorld = 256.0f; // the terrain and the effect map cover -128..128
 

@@ -10,6 +10,7 @@
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/math/NCSpline3.h"
+#include "support/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 // A camera whose position follows a script.
 struct ScriptedCamera : Camera
 {

@@ -3,6 +3,7 @@
 #include "GLRecorder.h"
 #include "GpuTestDevice.h"
 
+#include "ReportRecorder.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/DebugShapes.h"
 #include "SDK/math/CatmullRomPath.h"
@@ -16,15 +17,6 @@
 namespace
 {
 using Records = Array<DebugGraphicUtils::RenderData*>;
-
-std::vector<std::string>* s_reports = nullptr;
-int RecordReport(const char* text, const char*)
-{
-    // The report's own text, without the file and line that follow it.
-    if (s_reports)
-        s_reports->push_back(std::string(text).substr(0, std::string(text).find("\n\n")));
-    return ASSERT_ANSWER_CONTINUE;
-}
 
 // A fresh collector with every switch on, reports recorded instead of shown.
 class DebugCollectorTest : public ::testing::Test

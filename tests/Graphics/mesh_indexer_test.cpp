@@ -2,6 +2,7 @@
 // variants, what each pass draws, and a 40-part model drawn through it against its parts drawn one by one.
 #include "GLRecorder.h"
 #include "GpuTestDevice.h"
+#include "ReportRecorder.h"
 
 #include "support/FrameScene.h"
 #include "support/PartModel.h"
@@ -24,15 +25,6 @@
 
 namespace
 {
-std::vector<std::string>* s_reports = nullptr;
-int RecordReport(const char* text, const char*)
-{
-    // The report's own text, without the file and line that follow it.
-    if (s_reports)
-        s_reports->push_back(std::string(text).substr(0, std::string(text).find("\n\n")));
-    return ASSERT_ANSWER_CONTINUE;
-}
-
 class MeshIndexerTest : public GpuDrawTest
 {
 protected:

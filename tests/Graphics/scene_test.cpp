@@ -4,6 +4,7 @@
 #include "GpuTestDevice.h"
 
 #include "support/FrameScene.h"
+#include "support/FrameStep.h"
 
 #include "LitRoomMode.h"
 #include "SDK/GameGeneric/Game.h"
@@ -27,18 +28,16 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 struct CountingMode : GameMode
 {
     void Update() override { ++updates; }
     int updates = 0;
 };
 
-struct StepClock
+struct StepBothClocks
 {
-    explicit StepClock(float dt = kStep) : saved(FrameTime), savedRaw(FrameDeltaRaw) { FrameTime = FrameDeltaRaw = dt; }
-    ~StepClock()
+    explicit StepBothClocks(float dt = kStep) : saved(FrameTime), savedRaw(FrameDeltaRaw) { FrameTime = FrameDeltaRaw = dt; }
+    ~StepBothClocks()
     {
         FrameTime = saved;
         FrameDeltaRaw = savedRaw;
@@ -57,7 +56,7 @@ void RecordStep(const char* name)
 
 TEST(Scene, WithoutTerrainOrWater)
 {
-    StepClock clock;
+    StepBothClocks clock;
     Scene scene;
     EXPECT_EQ(GetScene(), &scene);
     EXPECT_EQ(scene.GetGridValueAt(10.0f, -20.0f), 0.0f);
@@ -72,7 +71,7 @@ TEST(Scene, WithoutTerrainOrWater)
 
 TEST(Scene, InactiveUpdateDoesNothing)
 {
-    StepClock clock;
+    StepBothClocks clock;
     CountingMode* mode = new CountingMode();
     SetCurrentGameMode(mode);
     Scene scene;
@@ -89,7 +88,7 @@ TEST(Scene, InactiveUpdateDoesNothing)
 
 TEST(Scene, FadeStepIsBoundedAndTheOverStateFreezesTime)
 {
-    StepClock clock;
+    StepBothClocks clock;
     CountingMode* mode = new CountingMode();
     SetCurrentGameMode(mode);
     mode->SetMatchState(MATCH_STATE_OVER);
@@ -201,7 +200,7 @@ TEST(Scene, WaveHeights)
 
 TEST(Scene, ResizeRebuildsTheProjection)
 {
-    StepClock clock;
+    StepBothClocks clock;
     SetScreenSize(800, 400);
     Scene scene;
     const float wide = scene.projection[0];
@@ -211,7 +210,7 @@ TEST(Scene, ResizeRebuildsTheProjection)
 
 TEST(Scene, ZoomEasesTheFieldOfViewWithinItsLimits)
 {
-    StepClock clock;
+    StepBothClocks clock;
     Scene scene;
     scene.SetZoomFieldOfView(1.0f);
     EXPECT_FLOAT_EQ(scene.fovTarget, SCENE_MAX_FOV);

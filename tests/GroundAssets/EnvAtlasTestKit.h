@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the environment database tests: a counter of assertion reports (answered Continue) and
-// textured quads for environment sub-meshes.
+// textured quads for environment sub-meshes, and where the atlas's run-time files go.
 #include "SDK/GroundAssets/EnvObjects/EnvSubMesh.h"
 #include "SDK/utils/Debug.h"
 
@@ -10,6 +10,9 @@
 
 namespace envatlas_test
 {
+// The run-time atlas's folder under a data root.
+inline constexpr const char* kFolder = "data/models/envatlas/";
+
 // Counts the reports made while it lives; each is answered Continue.
 struct ReportCounter
 {

@@ -31,7 +31,7 @@ using namespace envatlas_test;
 namespace
 {
 // Textures and models built by hand, deleted with the fixture.
-struct Scene
+struct HandMadeAssets
 {
     std::vector<std::unique_ptr<Texture2D>> textures;
     std::vector<std::unique_ptr<EnvModelGeneric>> models;
@@ -64,12 +64,12 @@ struct Scene
 // One model "m" whose one part has a quad over the whole 64 x 64 texture "t_d", added to a database.
 struct OneQuadDatabase
 {
-    Scene scene;
+    HandMadeAssets scene;
     EnvAtlas atlas;
     OneQuadDatabase()
     {
         EnvModelGeneric* m = scene.Model("m");
-        FillQuad(Scene::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
+        FillQuad(HandMadeAssets::Part(m, scene.Texture("t_d", 64, 64))->subMeshes.packed[0], {0, 1, 0, 1});
         atlas.AddModel(m);
     }
 };
@@ -118,8 +118,6 @@ std::unique_ptr<EnvAtlas> FromBytes(const std::vector<uint8_t>& bytes)
 {
     return std::unique_ptr<EnvAtlas>(EnvAtlas::LoadFromBytes(bytes.data(), bytes.size(), "db/"));
 }
-
-constexpr const char* kFolder = "data/models/envatlas/";
 } // namespace
 
 TEST(EnvAtlasAdd, CoordinatesRelativeToTheirRectangleOrShiftedWhenTheyWrap)
@@ -141,10 +139,10 @@ TEST(EnvAtlasAdd, CoordinatesRelativeToTheirRectangleOrShiftedWhenTheyWrap)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        HandMadeAssets scene;
         Texture2D* t = scene.Texture("props/t_d", c.side, c.side);
         EnvModelGeneric* model = scene.Model("props/m");
-        FillQuad(Scene::Part(model, t)->subMeshes.packed[0], c.uv);
+        FillQuad(HandMadeAssets::Part(model, t)->subMeshes.packed[0], c.uv);
         EnvAtlas atlas;
         atlas.AddModel(model);
         ASSERT_EQ(atlas.models.size(), 1u);
@@ -167,15 +165,15 @@ TEST(EnvAtlasAdd, CoordinatesRelativeToTheirRectangleOrShiftedWhenTheyWrap)
 
 TEST(EnvAtlasAdd, SameNameKeepsTheFirstAndMissingTexturesAreReported)
 {
-    Scene scene;
+    HandMadeAssets scene;
     Texture2D* t = scene.Texture("props/t_d", 64, 64);
     EnvModelGeneric* a = scene.Model("props/m");
-    FillQuad(Scene::Part(a, t)->subMeshes.packed[0], {0, 1, 0, 1});
+    FillQuad(HandMadeAssets::Part(a, t)->subMeshes.packed[0], {0, 1, 0, 1});
     EnvModelGeneric* again = scene.Model("props/m");
-    FillQuad(Scene::Part(again, t)->subMeshes.packed[0], {0, 1, 0, 1});
-    FillQuad(Scene::Part(again, t)->subMeshes.packed[0], {0, 1, 0, 1});
+    FillQuad(HandMadeAssets::Part(again, t)->subMeshes.packed[0], {0, 1, 0, 1});
+    FillQuad(HandMadeAssets::Part(again, t)->subMeshes.packed[0], {0, 1, 0, 1});
     EnvModelGeneric* untextured = scene.Model("props/bare");
-    FillQuad(Scene::Part(untextured, nullptr)->subMeshes.packed[0], {0, 1, 0, 1});
+    FillQuad(HandMadeAssets::Part(untextured, nullptr)->subMeshes.packed[0], {0, 1, 0, 1});
     EnvAtlas atlas;
     ReportCounter reports;
     atlas.AddModel(a);
@@ -274,7 +272,7 @@ namespace
 struct SampleBuild
 {
     ScopedDataFolders folders;
-    Scene scene;
+    HandMadeAssets scene;
     std::string sources;
     EnvAtlas atlas;
 
@@ -290,7 +288,7 @@ struct SampleBuild
         WriteSourceTga(sources + "props/leaf_ah.tga", 128, 128, 2);
         WriteSourceTga(sources + "props/leaf_al.tga", 64, 64, 3);
         EnvModelGeneric* m = scene.Model("props/house");
-        EnvModelPart* p0 = Scene::Part(m, house, leafHigh, leafLow);
+        EnvModelPart* p0 = HandMadeAssets::Part(m, house, leafHigh, leafLow);
         FillQuad(p0->subMeshes.packed[0], {0.25f, 0.75f, 0.0f, 0.5f});
         FillQuad(p0->subMeshes.packed[1], {0.5f, 1.0f, 0.5f, 1.0f}, 3.0f);
         FillQuad(p0->subMeshes.packed[4], {0.0f, 1.0f, 0.0f, 1.0f});
@@ -299,15 +297,15 @@ struct SampleBuild
         p0->kind = 3;
         p0->commercialSlot = 1;
         p0->slot2Translation = Vector3(1, 2, 3);
-        EnvModelPart* p1 = Scene::Part(m, house);
+        EnvModelPart* p1 = HandMadeAssets::Part(m, house);
         FillQuad(p1->subMeshes.packed[2], {0.0f, 0.25f, 0.75f, 1.0f});
         auto* extra = new EnvModelPart();
         FillQuad(extra->subMeshes.packed[0], {0, 1, 0, 1});
         m->AddExtraPart(extra);
         EnvModelGeneric* f = scene.Model("props/fence");
-        FillQuad(Scene::Part(f, fence)->subMeshes.packed[0], {1.2f, 2.6f, 0.0f, 1.0f});
+        FillQuad(HandMadeAssets::Part(f, fence)->subMeshes.packed[0], {1.2f, 2.6f, 0.0f, 1.0f});
         EnvModelGeneric* s = scene.Model("props/sign");
-        FillQuad(Scene::Part(s, sign)->subMeshes.packed[0], {0.0f, 0.5f, 0.0f, 0.5f});
+        FillQuad(HandMadeAssets::Part(s, sign)->subMeshes.packed[0], {0.0f, 0.5f, 0.0f, 0.5f});
         for (const auto& model : scene.models)
             atlas.AddModel(model.get());
     }

@@ -25,7 +25,6 @@ using namespace textest;
 
 namespace
 {
-constexpr const char* kFolder = "data/models/envatlas/";
 
 const Rgba kPalette[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
 

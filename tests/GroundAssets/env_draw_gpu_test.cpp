@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int kWidth = 384, kHeight = 288, kCopies = 100;
+constexpr int kDrawWidth = 384, kDrawHeight = 288, kCopies = 100;
 const char* const kProps[] = {"house_01.POD",     "billboard_01.POD", "palm_01.POD", "ice_sheet_01.POD",
                               "fishing_boat.POD", "fence_01.POD",     "rock_01.POD"};
 constexpr int kKinds = int(std::size(kProps));
@@ -33,7 +33,7 @@ struct Rect
 class EnvDrawGpuTest : public EnvPropsGpuTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override { StartDevice(kWidth, kHeight, GetParam()); }
+    void SetUp() override { StartDevice(kDrawWidth, kDrawHeight, GetParam()); }
     void TearDown() override
     {
         delete vertexBuffer;
@@ -121,7 +121,7 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
     ASSERT_NE(instanceBuffer, nullptr);
 
     const Matrix view = Matrix::MakeLookAt(Vector3(0, 150, 190), Vector3(0, 0, 0), Vector3(0, 1, 0));
-    const Matrix projection = Matrix::MakePerspective(0.8f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    const Matrix projection = Matrix::MakePerspective(0.8f, float(kDrawWidth) / float(kDrawHeight), 1.0f, 1000.0f);
     const Matrix pv = Matrix::Multiply(projection, view);
     for (int k = 0; k < kKinds; ++k)
     {
@@ -139,12 +139,12 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
         device->SetSecondStreamBuffer(instanceBuffer);
         ASSERT_GT(DrawSlots(*model, {0, 4}, uintptr_t(k) * kCopies * sizeof(InstancePosRot), kCopies), 0);
         glFinish();
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<uint8_t> px(size_t(kDrawWidth) * kDrawHeight * 4);
+        glReadPixels(0, 0, kDrawWidth, kDrawHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         const std::string folder = dataRoot + "test-images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        EXPECT_TRUE(SaveImagePng(px, kWidth, kHeight,
+        EXPECT_TRUE(SaveImagePng(px, kDrawWidth, kDrawHeight,
                                  folder + "/env_instanced_t" + std::to_string(GetParam()) + "_" + std::to_string(k) + ".png"));
 
         // Each copy's bounds: a cube around its bounding sphere, projected, one pixel of slack.
@@ -157,12 +157,12 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
             const Vector3 centre(rec.rows[0].x * c0.x + rec.rows[0].y * c0.y + rec.rows[0].z * c0.z + rec.position.x,
                                  rec.rows[1].x * c0.x + rec.rows[1].y * c0.y + rec.rows[1].z * c0.z + rec.position.y,
                                  rec.rows[2].x * c0.x + rec.rows[2].y * c0.y + rec.rows[2].z * c0.z + rec.position.z);
-            Rect rect{kWidth, kHeight, -1, -1};
+            Rect rect{kDrawWidth, kDrawHeight, -1, -1};
             for (int corner = 0; corner < 8; ++corner)
             {
                 const Vector3 p = centre + Vector3(corner & 1 ? r : -r, corner & 2 ? r : -r, corner & 4 ? r : -r);
                 const Vector3 s = pv.TransformProjected(p);
-                const int x = int(std::floor((s.x + 1.0f) * 0.5f * kWidth)), y = int(std::floor((s.y + 1.0f) * 0.5f * kHeight));
+                const int x = int(std::floor((s.x + 1.0f) * 0.5f * kDrawWidth)), y = int(std::floor((s.y + 1.0f) * 0.5f * kDrawHeight));
                 rect.x0 = std::min(rect.x0, x - 1), rect.y0 = std::min(rect.y0, y - 1);
                 rect.x1 = std::max(rect.x1, x + 1), rect.y1 = std::max(rect.y1, y + 1);
             }
@@ -170,10 +170,10 @@ TEST_P(EnvDrawGpuTest, EveryCopyShowsInsideItsProjectedBoundsAndNothingOutside)
         }
         std::vector<int> shown(kCopies, 0);
         int outside = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kDrawHeight; ++y)
+            for (int x = 0; x < kDrawWidth; ++x)
             {
-                if (Background(&px[(size_t(y) * kWidth + size_t(x)) * 4]))
+                if (Background(&px[(size_t(y) * kDrawWidth + size_t(x)) * 4]))
                     continue;
                 bool inside = false;
                 for (int i = 0; i < kCopies; ++i)

@@ -5,6 +5,7 @@
 // (pictures in build/test-images); the hangar's traffic draws with no props at all.
 #include "EnvPropsGpuKit.h"
 
+#include "support/ContinueQuietly.h"
 #include "support/FrameScene.h"
 
 #include "SDK/GameMap/MapEditor.h"
@@ -32,8 +33,6 @@
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // A one-part model: a unit-high box of the given half size standing on its origin, in slot 0.
 EnvModelGeneric* BoxModel(float half)
 {
@@ -74,7 +73,7 @@ class EnvViews : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetAssertAnswerOverride(&Quiet);
+        SetAssertAnswerOverride(&ContinueQuietly);
         SoundManager::DestroyInstance();
     }
     void TearDown() override
@@ -331,14 +330,14 @@ TEST_F(EnvViews, RemovingTheLastPropOfACellLeavesNoViewNamingTheCell)
 
 namespace
 {
-constexpr int kWidth = 320, kHeight = 240;
-const char* const kProps[] = {"house_01.POD", "billboard_01.POD", "palm_01.POD", "fishing_boat.POD",
+constexpr int kViewsWidth = 320, kViewsHeight = 240;
+const char* const kPlacedProps[] = {"house_01.POD", "billboard_01.POD", "palm_01.POD", "fishing_boat.POD",
                               "fence_01.POD", "rock_01.POD"};
 
 class EnvViewsGpu : public EnvPropsGpuTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override { StartDevice(kWidth, kHeight, GetParam()); }
+    void SetUp() override { StartDevice(kViewsWidth, kViewsHeight, GetParam()); }
     void TearDown() override
     {
         objects.reset();
@@ -375,14 +374,14 @@ protected:
         device->depthState = DepthDefault;
         draw();
         glFinish();
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<uint8_t> px(size_t(kViewsWidth) * kViewsHeight * 4);
+        glReadPixels(0, 0, kViewsWidth, kViewsHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         const std::string folder = dataRoot + "test-images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        SaveImagePng(px, kWidth, kHeight,
+        SaveImagePng(px, kViewsWidth, kViewsHeight,
                      folder + "/env_views_t" + std::to_string(GetParam()) + "_" + name + ".png");
-        std::vector<bool> covered(size_t(kWidth) * kHeight);
+        std::vector<bool> covered(size_t(kViewsWidth) * kViewsHeight);
         for (size_t i = 0; i < covered.size(); ++i)
             covered[i] = !Background(&px[i * 4]);
         return covered;
@@ -423,7 +422,7 @@ TEST_P(EnvViewsGpu, InstancedPropsCoverWhatTheirSourceModelsCover)
     // Three copies of each sample prop on a row per kind, each turned its own way.
     layer = std::make_unique<EnvPropsLayer>();
     int row = 0;
-    for (const char* name : kProps)
+    for (const char* name : kPlacedProps)
     {
         auto* kind = new EnvLODModelProperties();
         kind->fileName = std::string("data/models/town/models/props/") + name;
@@ -441,7 +440,7 @@ TEST_P(EnvViewsGpu, InstancedPropsCoverWhatTheirSourceModelsCover)
         ++row;
     }
     objects = std::make_unique<EnvObjects>();
-    ASSERT_EQ(objects->BuildFromProps(layer.get()), 3 * int(std::size(kProps)));
+    ASSERT_EQ(objects->BuildFromProps(layer.get()), 3 * int(std::size(kPlacedProps)));
     objects->SetGrid(-256.0f, -256.0f, 32.0f, 16);
     objects->Build();
     ASSERT_EQ(objects->sharedBuffers.Length(), 2) << "one vertex and one index buffer";
@@ -450,20 +449,20 @@ TEST_P(EnvViewsGpu, InstancedPropsCoverWhatTheirSourceModelsCover)
 
     const Vector3 eye(0, 45, 75);
     viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, -5), Vector3(0, 1, 0));
-    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    projection = Matrix::MakePerspective(0.9f, float(kViewsWidth) / float(kViewsHeight), 1.0f, 1000.0f);
     Frustum frustum;
     frustum.Update(projection, viewMatrix);
     objects->Update(0.0f, 0.0f, eye);
     objects->UpdateView(frustum);
     EnvInstanceRenderer& view = *objects->instanceRenderer;
-    ASSERT_EQ(view.GetWrittenCount(), 3 * int(std::size(kProps)));
+    ASSERT_EQ(view.GetWrittenCount(), 3 * int(std::size(kPlacedProps)));
 
     const std::vector<bool> sources = Frame("sources", [&] { objects->RenderFromSources(); });
     const std::vector<bool> instanced = Frame("instanced", [&] { objects->Render(); });
     EXPECT_GT(view.drawCalls, 0);
     int either = 0;
     const double mainMismatch = Mismatch(sources, instanced, either);
-    ASSERT_GT(either, kWidth * kHeight / 50) << "the props fill a fair part of the frame";
+    ASSERT_GT(either, kViewsWidth * kViewsHeight / 50) << "the props fill a fair part of the frame";
     // Same geometry, other programs: what the instanced draw covers the sources cover but for edge pixels.
     // The source models also hold their low-detail meshes, which their one-by-one draw lays over the
     // detailed ones, so they cover somewhat more.
@@ -512,7 +511,7 @@ TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
 
     const Vector3 eye(0, 3.5f, 9);
     viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 3.5f, 3), Vector3(0, 1, 0));
-    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    projection = Matrix::MakePerspective(0.9f, float(kViewsWidth) / float(kViewsHeight), 1.0f, 1000.0f);
     Frustum frustum;
     frustum.Update(projection, viewMatrix);
     objects->Update(0.0f, 0.5f, eye);
@@ -530,8 +529,8 @@ TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
         for (Vector4& c : EnvLightColours)
             c = colours[f];
         Frame(f == 0 ? "lamps_red" : "lamps_green", [&] { objects->instanceRenderer->DrawEmissive(); });
-        frames[f].resize(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frames[f].data());
+        frames[f].resize(size_t(kViewsWidth) * kViewsHeight * 4);
+        glReadPixels(0, 0, kViewsWidth, kViewsHeight, GL_RGBA, GL_UNSIGNED_BYTE, frames[f].data());
     }
     // A dark lamp (first component below 0.01) is not drawn at all.
     for (Vector4& c : EnvLightColours)
@@ -543,7 +542,7 @@ TEST_P(EnvViewsGpu, LampsShineInTheLampColourOfTheMoment)
         EnvLightColours[k] = saved[k];
 
     int red = 0, green = 0, wrong = 0;
-    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+    for (size_t i = 0; i < size_t(kViewsWidth) * kViewsHeight; ++i)
     {
         const uint8_t* r = &frames[0][i * 4];
         const uint8_t* g = &frames[1][i * 4];
@@ -596,7 +595,7 @@ TEST_P(EnvViewsGpu, TrafficWithoutPropsDrawsItsVehicles)
 
     const Vector3 eye(0, 30, 45);
     viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, 0), Vector3(0, 1, 0));
-    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    projection = Matrix::MakePerspective(0.9f, float(kViewsWidth) / float(kViewsHeight), 1.0f, 1000.0f);
     Frustum frustum;
     frustum.Update(projection, viewMatrix);
     objects->UpdateTraffic(1.0f, frustum);
@@ -604,8 +603,8 @@ TEST_P(EnvViewsGpu, TrafficWithoutPropsDrawsItsVehicles)
     ASSERT_GT(objects->GetTrafficVehiclesWritten(), 3);
     const std::vector<bool> covered = Frame("traffic", [&] { objects->Render(); });
     // The generated ground vehicles are cyan (green and blue well above red) however they are lit.
-    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<uint8_t> px(size_t(kViewsWidth) * kViewsHeight * 4);
+    glReadPixels(0, 0, kViewsWidth, kViewsHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     int drawn = 0, cyan = 0;
     for (size_t i = 0; i < covered.size(); ++i)
         if (covered[i])
@@ -633,7 +632,7 @@ TEST_P(EnvViewsGpu, TurningPartsKeepTheirTexturesColour)
 
     const Vector3 eye(0, 15, 0);
     viewMatrix = Matrix::MakeLookAt(eye, Vector3(0, 0, 0), Vector3(0, 0, -1));
-    projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    projection = Matrix::MakePerspective(0.9f, float(kViewsWidth) / float(kViewsHeight), 1.0f, 1000.0f);
     Frustum frustum;
     frustum.Update(projection, viewMatrix);
     objects->Update(0.0f, 0.0f, eye);
@@ -641,24 +640,24 @@ TEST_P(EnvViewsGpu, TurningPartsKeepTheirTexturesColour)
     for (int k = 0; k < kEnvRotationRecords; ++k)
         EnvRotationTable[k * 4 + 1] = Matrix::MakeRotationY(1.5707963f);
     Frame("fan_from_above", [&] { objects->instanceRenderer->DrawMain(); });
-    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    std::vector<float> depth(size_t(kWidth) * kHeight);
-    glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    std::vector<uint8_t> px(size_t(kViewsWidth) * kViewsHeight * 4);
+    glReadPixels(0, 0, kViewsWidth, kViewsHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<float> depth(size_t(kViewsWidth) * kViewsHeight);
+    glReadPixels(0, 0, kViewsWidth, kViewsHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
 
     // The roof from x -3 to 1.5 and z -2.5 to 1.5 (off the chimney), the fan's bar across its middle.
     const Matrix pv = Matrix::Multiply(projection, viewMatrix);
     const Vector3 a = pv.TransformProjected(Vector3(-3.0f, 5.4f, -2.5f));
     const Vector3 b = pv.TransformProjected(Vector3(1.5f, 5.4f, 1.5f));
-    const int x0 = int((std::min(a.x, b.x) + 1.0f) * 0.5f * kWidth) + 1, x1 = int((std::max(a.x, b.x) + 1.0f) * 0.5f * kWidth) - 1;
-    const int y0 = int((std::min(a.y, b.y) + 1.0f) * 0.5f * kHeight) + 1, y1 = int((std::max(a.y, b.y) + 1.0f) * 0.5f * kHeight) - 1;
+    const int x0 = int((std::min(a.x, b.x) + 1.0f) * 0.5f * kViewsWidth) + 1, x1 = int((std::max(a.x, b.x) + 1.0f) * 0.5f * kViewsWidth) - 1;
+    const int y0 = int((std::min(a.y, b.y) + 1.0f) * 0.5f * kViewsHeight) + 1, y1 = int((std::max(a.y, b.y) + 1.0f) * 0.5f * kViewsHeight) - 1;
     ASSERT_GT(x1 - x0, 40);
     ASSERT_GT(y1 - y0, 40);
     std::vector<int> sums[3];
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (int c = 0; c < 3; ++c)
-                sums[c].push_back(px[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)]);
+                sums[c].push_back(px[(size_t(y) * kViewsWidth + size_t(x)) * 4 + size_t(c)]);
     int median[3];
     for (int c = 0; c < 3; ++c)
     {
@@ -667,14 +666,14 @@ TEST_P(EnvViewsGpu, TurningPartsKeepTheirTexturesColour)
     }
     // The fan stands above the roof: nearer the eye than the roof's depth at the middle of the region's
     // lower left quarter, far from the bar.
-    const float roofDepth = depth[size_t(y0 + (y1 - y0) / 4) * kWidth + size_t(x0 + (x1 - x0) / 4)];
+    const float roofDepth = depth[size_t(y0 + (y1 - y0) / 4) * kViewsWidth + size_t(x0 + (x1 - x0) / 4)];
     int off = 0, fan = 0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
         {
-            const uint8_t* q = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+            const uint8_t* q = &px[(size_t(y) * kViewsWidth + size_t(x)) * 4];
             off += std::abs(q[0] - median[0]) + std::abs(q[1] - median[1]) + std::abs(q[2] - median[2]) > 40;
-            fan += depth[size_t(y) * kWidth + size_t(x)] < roofDepth - 1e-4f;
+            fan += depth[size_t(y) * kViewsWidth + size_t(x)] < roofDepth - 1e-4f;
         }
     EXPECT_GT(fan, 60) << "the fan's pixels (its bar 2 by 0.3 units, some 9 units below the eye)";
     EXPECT_GT(median[0], median[2]) << "the roof's beige";

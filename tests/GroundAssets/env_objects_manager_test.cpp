@@ -13,6 +13,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/Sound/SoundManager.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 
 namespace
 {
-int ContinueQuietly(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // A model of one part: a box of the given half size standing on its origin, in slot 0.
 EnvModelGeneric* BoxModel(float half, int material)
 {

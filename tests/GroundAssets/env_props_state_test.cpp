@@ -9,6 +9,7 @@
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 
 namespace
 {
-int ContinueQuietly(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // A layer of n instances of one kind, each with an object in the manager.
 struct LayerWithObjects
 {

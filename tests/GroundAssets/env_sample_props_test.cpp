@@ -16,6 +16,7 @@
 #include "SDK/GroundAssets/EnvPropsLayer.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/ContinueQuietly.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 
 namespace
 {
-int ContinueQuietly(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 class EnvSampleProps : public ::testing::Test
 {
 protected:

@@ -8,6 +8,7 @@
 #include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/math/Frustum.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 
 namespace
 {
-int ContinueQuietly(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 class EnvTraffic : public ::testing::Test
 {
 protected:

@@ -6,6 +6,7 @@
 #include "tests/GroundAssets/ForestMeshTree.h"
 #include "tests/Graphics/GpuTestDevice.h"
 
+#include "support/ContinueQuietly.h"
 #include "support/FrameScene.h"
 #include "support/ScopedDataFolders.h"
 #include "SDK/Graphics/Texture/Texture2DOGL.h"
@@ -23,9 +24,7 @@ using namespace forest_fixture;
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kForestWidth = 320, kForestHeight = 240;
 
 // Lit surfaces change brightness, not the dominant channel: trunks are red over blue, crowns green, the
 // atlas blue (the magenta background is red and blue alike).
@@ -38,14 +37,14 @@ class ForestDrawGpuTest : public GpuDeviceTest, public ::testing::WithParamInter
 protected:
     void SetUp() override
     {
-        width = kWidth;
-        height = kHeight;
+        width = kForestWidth;
+        height = kForestHeight;
         GpuDeviceTest::SetUp();
         if (IsSkipped())
             return;
-        SetAssertAnswerOverride(&Quiet);
+        SetAssertAnswerOverride(&ContinueQuietly);
         InitAtTier(GetParam());
-        target.reset(RenderBufferOGL::Create(kWidth, kHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr,
+        target.reset(RenderBufferOGL::Create(kForestWidth, kForestHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr,
                                              1, nullptr));
         ASSERT_NE(target, nullptr);
         const float sky[4] = {1.0f, 0.0f, 1.0f, 1.0f};
@@ -77,7 +76,7 @@ protected:
     {
         const Vector3 eye(0.0f, 3.0f, -480.0f);
         const Matrix view = Matrix::MakeLookAt(eye, Vector3(0.0f, 3.0f, 0.0f), Vector3(0, 1, 0));
-        const Matrix projection = Matrix::MakePerspective(1.0f, float(kWidth) / float(kHeight), 0.5f, 2000.0f);
+        const Matrix projection = Matrix::MakePerspective(1.0f, float(kForestWidth) / float(kForestHeight), 0.5f, 2000.0f);
         Frustum frustum;
         frustum.Update(projection, view);
         forest->BeginUpdate(0.016f, frustum, eye);
@@ -92,14 +91,14 @@ protected:
         forest->Draw(1, view);
         forest->Draw(2, view);
         glFinish();
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<uint8_t> px(size_t(kForestWidth) * kForestHeight * 4);
+        glReadPixels(0, 0, kForestWidth, kForestHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         if (name)
         {
             const std::string folder = dataRoot + "test-images";
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
-            EXPECT_TRUE(SaveImagePng(px, kWidth, kHeight,
+            EXPECT_TRUE(SaveImagePng(px, kForestWidth, kForestHeight,
                                      folder + "/forest_" + name + "_t" + std::to_string(GetParam()) + ".png"));
         }
         Counts counts;

@@ -4,6 +4,7 @@
 #include "ForestFixture.h"
 
 #include "SDK/GroundAssets/ProceduralForest/ProcForestRenderer.h"
+#include "support/ContinueQuietly.h"
 
 #include "SDK/math/Frustum.h"
 #include "SDK/math/Matrix.h"
@@ -21,8 +22,6 @@ using namespace forest_fixture;
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 constexpr float kPi = 3.14159265f;
 
 // A camera high above (x, z) looking straight down with a wide view: every nearby tree is inside it.
@@ -54,7 +53,7 @@ class ForestTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetAssertAnswerOverride(&Quiet);
+        SetAssertAnswerOverride(&ContinueQuietly);
         terrain = MakeTerrain();
     }
     void TearDown() override { SetAssertAnswerOverride(nullptr); }

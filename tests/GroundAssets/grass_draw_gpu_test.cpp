@@ -8,7 +8,9 @@
 #include "SDK/GroundAssets/Grass.h"
 #include "SDK/math/Matrix.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 #include "support/FrameScene.h"
+#include "support/LittleEndian.h"
 
 #include <cmath>
 
@@ -20,17 +22,7 @@
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
-constexpr int kWidth = 320, kHeight = 240;
-
-std::string U32(uint32_t v)
-{
-    std::string b;
-    for (int i = 0; i < 4; ++i)
-        b.push_back(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
+constexpr int kGrassWidth = 320, kGrassHeight = 240;
 
 // An uncompressed 32-bit TGA of one colour, top-left origin.
 std::string SolidTga(int w, int h, uint8_t r, uint8_t g, uint8_t b)
@@ -58,14 +50,14 @@ class GrassDrawGpuTest : public GpuDeviceTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override
     {
-        width = kWidth;
-        height = kHeight;
+        width = kGrassWidth;
+        height = kGrassHeight;
         GpuDeviceTest::SetUp();
         if (IsSkipped())
             return;
-        SetAssertAnswerOverride(&Quiet);
+        SetAssertAnswerOverride(&ContinueQuietly);
         InitAtTier(GetParam());
-        target.reset(RenderBufferOGL::Create(kWidth, kHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr,
+        target.reset(RenderBufferOGL::Create(kGrassWidth, kGrassHeight, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr,
                                              1, nullptr));
         ASSERT_NE(target, nullptr);
         const float sky[4] = {1.0f, 0.0f, 1.0f, 1.0f};
@@ -125,11 +117,11 @@ TEST_P(GrassDrawGpuTest, GrassShowsOnlyWhereTheMaskHasIt)
     const Vector3 forward(0.0f, -0.2f, -1.0f);
     const Vector3 f = forward * (1.0f / std::sqrt(forward.LengthSquared()));
     const Matrix view = Matrix::MakeLookAt(eye, eye + f, Vector3(0, 1, 0));
-    const Matrix projection = Matrix::MakePerspective(0.9f, float(kWidth) / float(kHeight), 0.5f, 2000.0f);
+    const Matrix projection = Matrix::MakePerspective(0.9f, float(kGrassWidth) / float(kGrassHeight), 0.5f, 2000.0f);
     // The whole torus is placed after N / 10 steps.
     for (int step = 0; step < 18; ++step)
     {
-        grass->BeginUpdate(eye, f, view, 0.9f, float(kWidth) / float(kHeight), terrain.get());
+        grass->BeginUpdate(eye, f, view, 0.9f, float(kGrassWidth) / float(kGrassHeight), terrain.get());
         grass->FinishUpdate();
     }
     ASSERT_GT(grass->GetInstanceCount(), 200u);
@@ -144,25 +136,25 @@ TEST_P(GrassDrawGpuTest, GrassShowsOnlyWhereTheMaskHasIt)
     grass->Draw(eye);
     EXPECT_EQ(g_DrawStats.drawCalls - drawsBefore, 1u) << "one instanced draw";
     glFinish();
-    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<uint8_t> px(size_t(kGrassWidth) * kGrassHeight * 4);
+    glReadPixels(0, 0, kGrassWidth, kGrassHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     const std::string folder = dataRoot + "test-images";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    EXPECT_TRUE(SaveImagePng(px, kWidth, kHeight, folder + "/grass_t" + std::to_string(GetParam()) + ".png"));
+    EXPECT_TRUE(SaveImagePng(px, kGrassWidth, kGrassHeight, folder + "/grass_t" + std::to_string(GetParam()) + ".png"));
 
     int left = 0, right = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kGrassHeight; ++y)
+        for (int x = 0; x < kGrassWidth; ++x)
         {
-            const bool g = IsGrass(&px[(size_t(y) * kWidth + x) * 4]);
+            const bool g = IsGrass(&px[(size_t(y) * kGrassWidth + x) * 4]);
             // The boundary x = 0 is the picture's middle column; tufts reach a little over it.
-            if (x < kWidth * 2 / 5)
+            if (x < kGrassWidth * 2 / 5)
                 left += g;
-            else if (x > kWidth * 3 / 5)
+            else if (x > kGrassWidth * 3 / 5)
                 right += g;
         }
-    EXPECT_GT(left, kWidth * kHeight / 50) << "grass west of the boundary";
+    EXPECT_GT(left, kGrassWidth * kGrassHeight / 50) << "grass west of the boundary";
     EXPECT_EQ(right, 0) << "no grass where the mask has none";
 }
 

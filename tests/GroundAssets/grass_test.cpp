@@ -12,6 +12,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/File.h"
+#include "support/LittleEndian.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,6 @@
 
 namespace
 {
-std::string U32(uint32_t v)
-{
-    std::string b;
-    for (int i = 0; i < 4; ++i)
-        b.push_back(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
-
 // A ".bit" mask of side x side cells; grass(column, row) decides each bit.
 template <typename F> std::string BitMask(uint32_t side, F grass)
 {
@@ -49,13 +42,13 @@ template <typename F> std::string BitMask(uint32_t side, F grass)
 }
 
 // The camera looking along forward from eye.
-struct View
+struct Viewpoint
 {
     Vector3 eye, forward;
     Matrix Matrix4() const { return Matrix::MakeLookAt(eye, eye + forward, Vector3(0, 1, 0)); }
 };
 
-void Step(Grass& grass, const View& v, GeoTerrain* terrain)
+void Step(Grass& grass, const Viewpoint& v, GeoTerrain* terrain)
 {
     grass.BeginUpdate(v.eye, v.forward, v.Matrix4(), 0.7853982f, 16.0f / 9.0f, terrain);
     grass.FinishUpdate();
@@ -313,7 +306,7 @@ struct Field
 TEST(Grass, FieldIsCompleteAfterATenthOfNFramesAndSkipsBareCells)
 {
     Field f;
-    const View view{Vector3(0.0f, 7.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f)};
+    const Viewpoint view{Vector3(0.0f, 7.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f)};
     for (int frame = 0; frame < 3; ++frame)
         Step(*f.grass, view, &f.terrain);
     int placed = 0;
@@ -357,7 +350,7 @@ TEST(Grass, FieldIsCompleteAfterATenthOfNFramesAndSkipsBareCells)
 TEST(Grass, SmallTurnsKeepTheListAndHighCamerasShowNothing)
 {
     Field f;
-    View view{Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)};
+    Viewpoint view{Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)};
     for (int frame = 0; frame < 4; ++frame)
         Step(*f.grass, view, &f.terrain);
     const uint32_t rebuilds = f.grass->GetRebuildCount();
@@ -391,7 +384,7 @@ TEST(Grass, SmallTurnsKeepTheListAndHighCamerasShowNothing)
 TEST(Grass, TheMainThreadReadsTheMaskAndTerrainWhileTheWorkerRuns)
 {
     Field f;
-    const View view{Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)};
+    const Viewpoint view{Vector3(-30.0f, 7.0f, 0.0f), Turned(0.0f)};
     int answers = 0, wrong = 0;
     for (int frame = 0; frame < 8; ++frame)
     {

@@ -20,6 +20,7 @@
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/ContinueQuietly.h"
 #include "support/GeneratedMaps.h"
 #include "tools/datagen/ForestLayout.h"
 #include "utils/LogCapture.h"
@@ -36,8 +37,6 @@
 
 namespace
 {
-int Quiet(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 class MapFactoryTest : public ::testing::Test
 {
 protected:
@@ -48,7 +47,7 @@ protected:
             GTEST_SKIP() << "no build folder";
         SetDataRoot((std::string(build) + "/").c_str());
         FileSystem::Reset();
-        SetAssertAnswerOverride(&Quiet);
+        SetAssertAnswerOverride(&ContinueQuietly);
         ASSERT_TRUE(ReadGeneratedMapDocument(build, "sample_forest", document));
         ASSERT_NE(document.terrain, nullptr);
         ASSERT_NE(document.forest, nullptr);

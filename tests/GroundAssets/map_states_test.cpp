@@ -19,23 +19,23 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
-Bytes Taken(const DataBufferExpandable& b) { return {b.GetData(), b.GetData() + b.GetPos()}; }
+ByteVector Taken(const DataBufferExpandable& b) { return {b.GetData(), b.GetData() + b.GetPos()}; }
 
 // Through the disk, as the game reads its maps.
-Bytes ThroughFile(const TempDir& dir, const std::string& name, const Bytes& bytes)
+ByteVector ThroughFile(const TempDir& dir, const std::string& name, const ByteVector& bytes)
 {
     const std::string path = dir.Write(name, std::string(bytes.begin(), bytes.end()));
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The terrain section with an empty second name: its effect-map name is the byte at offset 24.
 constexpr size_t kTerrainEffectNameAt = 24;
 
 // A whole map file of the given old version: each section in the form that version had.
-Bytes OldFile(int version, const char* folder)
+ByteVector OldFile(int version, const char* folder)
 {
     DataBufferExpandable out(256);
     out.WriteUInt8(uint8_t(version));
@@ -50,12 +50,12 @@ Bytes OldFile(int version, const char* folder)
         out.WriteString("maps/edt/mine.vsn");
         out.WriteString("maps/edt/mine_large.vsn");
     }
-    Bytes file = Taken(out);
+    ByteVector file = Taken(out);
     // Terrain: the current form less the effect-map name before version 31.
     MapTerrainRecord terrain;
     DataBufferExpandable t(256);
     terrain.Write(t);
-    Bytes terrainBytes = Taken(t);
+    ByteVector terrainBytes = Taken(t);
     if (version < 31)
         terrainBytes.erase(terrainBytes.begin() + kTerrainEffectNameAt);
     file.insert(file.end(), terrainBytes.begin(), terrainBytes.end());
@@ -109,7 +109,7 @@ Bytes OldFile(int version, const char* folder)
     if (version >= 28)
         for (int i = 0; i < (version >= 29 ? 12 : 11); ++i)
             rest.WriteFloat(0.5f);
-    const Bytes restBytes = Taken(rest);
+    const ByteVector restBytes = Taken(rest);
     file.insert(file.end(), restBytes.begin(), restBytes.end());
     return file;
 }
@@ -118,7 +118,7 @@ Bytes OldFile(int version, const char* folder)
 TEST(MapFileVersions, Version18KeepsItsDefaults)
 {
     TempDir dir;
-    const Bytes file = ThroughFile(dir, "maps/edt/mine.edt", OldFile(18, ""));
+    const ByteVector file = ThroughFile(dir, "maps/edt/mine.edt", OldFile(18, ""));
     MapDocument document;
     document.SetMapName("mine");
     DataBuffer in(file.data(), int(file.size()));
@@ -156,7 +156,7 @@ TEST(MapFileVersions, PlaceNamedFoldersChooseTheirWindEffects)
     TempDir dir;
     for (const Case& c : cases)
     {
-        const Bytes file = ThroughFile(dir, std::string("maps/edt/") + c.folder + ".edt", OldFile(30, c.folder));
+        const ByteVector file = ThroughFile(dir, std::string("maps/edt/") + c.folder + ".edt", OldFile(30, c.folder));
         MapDocument document;
         DataBuffer in(file.data(), int(file.size()));
         ASSERT_TRUE(document.Read(in)) << c.folder;
@@ -175,7 +175,7 @@ TEST(MapFileVersions, EveryShortenedFileIsRefused)
     TempDir dir;
     for (int version : {18, 30, 35})
     {
-        Bytes file = OldFile(version == 35 ? 30 : version, "Island");
+        ByteVector file = OldFile(version == 35 ? 30 : version, "Island");
         if (version == 35)
         {
             MapDocument full;
@@ -207,7 +207,7 @@ TEST(MapRecordVersions, OldFormsKeepTheirDefaults)
         std::strcpy(written.minimapName, "mini.tga");
         DataBufferExpandable out(256);
         written.Write(out);
-        Bytes bytes = Taken(out);
+        ByteVector bytes = Taken(out);
         const size_t nameLength = std::strlen(written.furtherNames[2]) + 1;
         bytes.erase(bytes.begin() + kTerrainEffectNameAt, bytes.begin() + kTerrainEffectNameAt + nameLength);
         MapTerrainRecord read;
@@ -225,7 +225,7 @@ TEST(MapRecordVersions, OldFormsKeepTheirDefaults)
         std::strcpy(written.treeKinds[2].modelName, "pine.POD");
         DataBufferExpandable out(256);
         written.Write(out);
-        Bytes bytes = Taken(out);
+        ByteVector bytes = Taken(out);
         // Each kind's tilt is its last four bytes, after the model name, flags and weight.
         size_t at = 12;
         for (const ForestTreeKind& kind : written.treeKinds)
@@ -250,12 +250,12 @@ TEST(MapRecordVersions, Version35DropsReservedBytesAndWritesTheByteOrderAsZeroOr
     std::strcpy(source.grassMaskName, "terrain/x/grass.raw");
     DataBufferExpandable out(256);
     source.Write(out);
-    const Bytes clean = Taken(out);
+    const ByteVector clean = Taken(out);
     // Offsets with empty names and no texture, heightmap or detail entries: byte order at 26, reserved count
     // at 29.
     ASSERT_EQ(clean[26], 0);
     ASSERT_EQ(clean[29], 0);
-    Bytes stored = clean;
+    ByteVector stored = clean;
     stored[26] = 7;
     stored[29] = 3;
     stored.insert(stored.begin() + 30, {0xAA, 0xBB, 0xCC});
@@ -271,7 +271,7 @@ TEST(MapRecordVersions, Version35DropsReservedBytesAndWritesTheByteOrderAsZeroOr
     EXPECT_STREQ(read.grassMaskName, "terrain/x/grass.raw");
     DataBufferExpandable again(256);
     read.Write(again);
-    Bytes expected = clean;
+    ByteVector expected = clean;
     expected[26] = 1;
     EXPECT_EQ(Taken(again), expected);
 }
@@ -325,7 +325,7 @@ TEST(MapDocumentState, TwoChangedDefinitionsAndAFallenPropRoundTrip)
     DataBufferExpandable out(64);
     ASSERT_TRUE(saved.document.SaveState(out));
     TempDir dir;
-    const Bytes state = ThroughFile(dir, "save/state.bin", Taken(out));
+    const ByteVector state = ThroughFile(dir, "save/state.bin", Taken(out));
 
     StatefulDocument loaded;
     ASSERT_TRUE(loaded.triggers[0]->IsEnabled());
@@ -350,7 +350,7 @@ TEST(MapDocumentState, ShortOrDamagedStateIsRefusedWithinTheBuffer)
     saved.triggers[1]->SetEnabled(false);
     DataBufferExpandable out(64);
     ASSERT_TRUE(saved.document.SaveState(out));
-    const Bytes state = Taken(out);
+    const ByteVector state = Taken(out);
 
     for (size_t n = 0; n < state.size(); ++n)
     {
@@ -363,7 +363,7 @@ TEST(MapDocumentState, ShortOrDamagedStateIsRefusedWithinTheBuffer)
             EXPECT_NE(def->object, nullptr);
     }
     // A wrong check word at the start.
-    Bytes damaged = state;
+    ByteVector damaged = state;
     damaged[0] ^= 0xFF;
     StatefulDocument loaded;
     DataBuffer in(damaged.data(), int(damaged.size()));

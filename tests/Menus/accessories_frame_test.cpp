@@ -145,7 +145,7 @@ TEST(CardSortOrders, KeysDirectionsNamesAndCardsWithoutData)
 
 // --- the frame ------------------------------------------------------------------------------------------------
 
-using Frame = AccessoriesMenuFrame;
+using AccessoriesFrame = AccessoriesMenuFrame;
 
 class AccessoriesTest : public MenuTest
 {
@@ -256,12 +256,12 @@ protected:
         return stack;
     }
     // Shows the frame over a probe frame and hands it the slot list as the generic-info reply would.
-    Frame* Enter(const std::vector<DbSlot>& slots)
+    AccessoriesFrame* Enter(const std::vector<DbSlot>& slots)
     {
         if (!below)
             below = new ProbeFrame("below", nullptr);
         manager->ShowFrame(below, false);
-        Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+        AccessoriesFrame* frame = static_cast<AccessoriesFrame*>(GetAccessoriesMenuFrame());
         manager->ShowFrame(frame, true);
         Steps(1.0f);
         TakeStubRequests();
@@ -269,14 +269,14 @@ protected:
         frame->OnGenericInfo();
         return frame;
     }
-    static std::vector<int> Kinds(const Frame* frame)
+    static std::vector<int> Kinds(const AccessoriesFrame* frame)
     {
         std::vector<int> kinds;
         for (int i = 0; i < frame->GetHolderCount(); ++i)
             kinds.push_back(frame->GetHolder(i)->slot->kind);
         return kinds;
     }
-    HolderDePistol* HolderOfKind(const Frame* frame, int kind, int nth = 0)
+    HolderDePistol* HolderOfKind(const AccessoriesFrame* frame, int kind, int nth = 0)
     {
         for (int i = 0; i < frame->GetHolderCount(); ++i)
             if (frame->GetHolder(i)->slot->kind == kind && nth-- == 0)
@@ -284,7 +284,7 @@ protected:
         ADD_FAILURE() << "no slot of kind " << kind;
         return nullptr;
     }
-    static std::vector<std::string> CandidateNames(const Frame* frame)
+    static std::vector<std::string> CandidateNames(const AccessoriesFrame* frame)
     {
         std::vector<std::string> names;
         for (const CardCfg* card : frame->candidates)
@@ -341,7 +341,7 @@ TEST_F(AccessoriesTest, ABuildLeavesOutTheKindsItCannotCarry)
          {17, 15, 927, 902, 10, 13, 12, 26, 11, 26}},
         {"no gun", {"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret"}, {}},
     };
-    Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+    AccessoriesFrame* frame = static_cast<AccessoriesFrame*>(GetAccessoriesMenuFrame());
     for (const auto& r : rows)
     {
         StackCfg build;
@@ -358,7 +358,7 @@ TEST_F(AccessoriesTest, ARocketBuildListsNoHiddenKindsAndItsHiddenCardsLeaveTheE
 {
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T00_Turret", "Gun_Rocket", "Sec_Mines",
             "Acc_Radar", "Acc_Ram"});
-    Frame* frame = Enter(kAllKinds);
+    AccessoriesFrame* frame = Enter(kAllKinds);
     EXPECT_EQ(Kinds(frame), (std::vector<int>{11, 23, 24, 25}));
     for (const StackCfg* stack : {frame->workingStack, frame->previewStack})
     {
@@ -383,7 +383,7 @@ TEST_F(AccessoriesTest, TheStripFollowsTheServersListCategoryZeroInOrder)
 {
     Select(kMedium);
     Own("Acc_Radar", 1, 11);
-    Frame* frame = Enter({{1, 13, 1}, {0, 13, 1}, {0, 99, 1}, {0, 14, 1}, {0, 13, 4}, {2, 15, 1}, {0, 23, 30}});
+    AccessoriesFrame* frame = Enter({{1, 13, 1}, {0, 13, 1}, {0, 99, 1}, {0, 14, 1}, {0, 13, 4}, {2, 15, 1}, {0, 23, 30}});
     EXPECT_EQ(Kinds(frame), (std::vector<int>{13, 99, 14, 13, 23}));
     EXPECT_FALSE(frame->waitingForSlots);
     // Kinds outside the table are named "DUMMY" (and get no icon).
@@ -419,7 +419,7 @@ TEST_F(AccessoriesTest, OfflineTheStripIsTheFixedTable)
         for (const DbSlot* slot : client->GetDbSlots())
             fixed.push_back(*slot);
     }
-    Frame* frame = Enter(fixed);
+    AccessoriesFrame* frame = Enter(fixed);
     EXPECT_EQ(Kinds(frame), (std::vector<int>{15, 13, 12, 10, 11, 23, 23, 24, 24, 25, 25, 26, 26}));
     EXPECT_EQ(frame->GetBusyDraws(), 0);
 }
@@ -431,7 +431,7 @@ TEST_F(AccessoriesTest, SlotLocksFollowTheFittingCardsAndTheSavedLevel)
     Own("Upg_Body", 2, 12);      // an upgrade is not asked about mounts
     Own("Acc_Antenna", 3, 13);   // the turret's top takes it
     GetSettings().statistics.playerLevel = 5;
-    Frame* frame = Enter({{0, 11, 1}, {0, 24, 1}, {0, 10, 1}, {0, 10, 8}});
+    AccessoriesFrame* frame = Enter({{0, 11, 1}, {0, 24, 1}, {0, 10, 1}, {0, 10, 8}});
     const struct
     {
         int kind, nth;
@@ -451,10 +451,10 @@ TEST_F(AccessoriesTest, SlotLocksFollowTheFittingCardsAndTheSavedLevel)
 TEST_F(AccessoriesTest, TheOpeningScrollIsAnimatedOncePerRun)
 {
     Select(kMedium);
-    Frame::OpeningScrollShown() = false;
-    Frame* frame = Enter(kAllKinds);
+    AccessoriesFrame::OpeningScrollShown() = false;
+    AccessoriesFrame* frame = Enter(kAllKinds);
     EXPECT_NE(frame->slotStrip->scrollX, 0.0f) << "the first strip slides to its start";
-    EXPECT_TRUE(Frame::OpeningScrollShown());
+    EXPECT_TRUE(AccessoriesFrame::OpeningScrollShown());
     frame->OnLeave();
     frame->waitingForSlots = true;
     manager->ShowFrame(frame, false);
@@ -469,7 +469,7 @@ TEST_F(AccessoriesTest, WithoutABuildTheFrameAsksForTheBuildsAndKeepsTheBusyIndi
     if (!below)
         below = new ProbeFrame("below", nullptr);
     manager->ShowFrame(below, false);
-    Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+    AccessoriesFrame* frame = static_cast<AccessoriesFrame*>(GetAccessoriesMenuFrame());
     manager->ShowFrame(frame, true);
     Steps(1.0f);
     std::vector<StubRequest> requests = TakeStubRequests();
@@ -487,7 +487,7 @@ TEST_F(AccessoriesTest, WithoutABuildTheFrameAsksForTheBuildsAndKeepsTheBusyIndi
 TEST_F(AccessoriesTest, ASlotListArrivingWhileAnotherFrameIsCurrentLeavesTheFrameWaiting)
 {
     Select(kMedium);
-    Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+    AccessoriesFrame* frame = static_cast<AccessoriesFrame*>(GetAccessoriesMenuFrame());
     manager->ShowFrame(frame, false);
     Steps(0.5f);
     ProbeFrame* other = new ProbeFrame("other", nullptr);
@@ -503,7 +503,7 @@ TEST_F(AccessoriesTest, ASlotListArrivingWhileAnotherFrameIsCurrentLeavesTheFram
 TEST_F(AccessoriesTest, LeavingAndEnteringRebuildsTheStripFromANewReply)
 {
     Select(kMedium);
-    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
     EXPECT_EQ(Kinds(frame), (std::vector<int>{13, 12}));
     manager->GoBack();
     Steps(1.0f);
@@ -519,7 +519,7 @@ TEST_F(AccessoriesTest, LeavingAndEnteringRebuildsTheStripFromANewReply)
 TEST_F(AccessoriesTest, TheTopBarsButtonsShowAndTheMarketOpenedHereComesBackHere)
 {
     Select(kMedium);
-    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
     ASSERT_EQ(frame->GetHolderCount(), 2);
     ASSERT_NE(frame->topButtonPanel, nullptr);
     ASSERT_EQ(frame->topButtonPanel->children.Length(), 3);
@@ -561,7 +561,7 @@ TEST_F(AccessoriesTest, AUsableClickOpensThePanelAndDeselectsEveryOtherLivePanel
     Select(kMedium);
     Own("Acc_Radar", 1, 11);
     Own("Acc_Visor", 2, 12);
-    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}, {0, 12, 1}});
     SlotItem strayItem;
     strayItem.kind = 13;
     std::unique_ptr<HolderDePistol> stray(new HolderDePistol(&strayItem)); // a live panel outside the strip
@@ -581,7 +581,7 @@ TEST_F(AccessoriesTest, LockedAndDisabledPanelsAnswerWithAnAlert)
     Select(kMedium);
     Own("Acc_Radar", 1, 11);
     GetSettings().statistics.playerLevel = 5;
-    Frame* frame = Enter({{0, 13, 1}, {0, 12, 1}, {0, 13, 9}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}, {0, 12, 1}, {0, 13, 9}});
     frame->UpdateSlotLocks();
     char16_t level[128];
     WStringFormatChecked(level, 128, Text(1535).c_str(), "d", 9);
@@ -623,7 +623,7 @@ TEST_F(AccessoriesTest, CandidatesSkipSecondCopiesAndCardsFittedElsewhereAndUpgr
     Own("Acc_Ram", 7, 904);     // no ram mount on this body
     Own("Upg_Turret", 8, 905);  // ignored by mounts, but left out on a destroyer
     Own("Upg_Body", 9, 906);
-    Frame* frame = Enter({{0, 13, 1}, {0, 13, 1}, {0, 11, 1}, {0, 24, 1}, {0, 26, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}, {0, 13, 1}, {0, 11, 1}, {0, 24, 1}, {0, 26, 1}});
     EXPECT_EQ(Kinds(frame), (std::vector<int>{13, 13, 11, 24}));
     ASSERT_EQ(frame->filledSlots.Length(), 1);
 
@@ -666,7 +666,7 @@ TEST_F(AccessoriesTest, CandidatesSkipSecondCopiesAndCardsFittedElsewhereAndUpgr
 TEST_F(AccessoriesTest, AFilledSlotWithOnlyItsCardOffersRemovalNotOk)
 {
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
-    Frame* frame = Enter({{0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 12, 1}});
     frame->OnSlotClicked(HolderOfKind(frame, 12));
     SelectionMenuFrame* panel = frame->GetSelectionPanel();
     ASSERT_NE(panel, nullptr);
@@ -686,7 +686,7 @@ TEST_F(AccessoriesTest, TheRemoveButtonComesBackWithTheFittedCard)
 {
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
     Own("Acc_Visor", 3, 31, 4);
-    Frame* frame = Enter({{0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 12, 1}});
     frame->OnSlotClicked(HolderOfKind(frame, 12));
     SelectionMenuFrame* panel = frame->GetSelectionPanel();
     ASSERT_NE(panel, nullptr);
@@ -711,7 +711,7 @@ TEST_F(AccessoriesTest, CostsOfFittingAndReplacing)
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
     Own("Acc_Visor", 3, 31, 4);
     Own("Acc_Radar", 4, 41, 2);
-    Frame* frame = Enter({{0, 12, 1}, {0, 13, 1}});
+    AccessoriesFrame* frame = Enter({{0, 12, 1}, {0, 13, 1}});
     auto install = [](const CardCfg* c) {
         int i = 0, r = 0;
         CardDetailsPanel::ComputeCosts(*c, nullptr, &i, &r);
@@ -745,7 +745,7 @@ TEST_F(AccessoriesTest, FittingPostsTheWholeListWithHiddenAccessoriesAndThePrice
     StackCfg* build = Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T00_Turret",
                               "Gun_Rocket", "Sec_Mines", "Acc_Ram"});
     Own("Upg_Body", 9, 77, 2);
-    Frame* frame = Enter({{0, 24, 1}, {0, 11, 1}});
+    AccessoriesFrame* frame = Enter({{0, 24, 1}, {0, 11, 1}});
     frame->OnSlotClicked(HolderOfKind(frame, 24));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     const float price = frame->ComputeCost();
@@ -779,7 +779,7 @@ TEST_F(AccessoriesTest, TheFittedCardChosenAgainSendsAtPriceZeroOnlyAfterAnEarli
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
     Own("Acc_Radar", 4, 41);
     Own("Acc_Visor", 5, 51);
-    Frame* frame = Enter({{0, 12, 1}, {0, 13, 1}});
+    AccessoriesFrame* frame = Enter({{0, 12, 1}, {0, 13, 1}});
     // The fitted visor chosen again, nothing changed before: nothing is sent.
     frame->OnSlotClicked(HolderOfKind(frame, 12));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
@@ -806,7 +806,7 @@ TEST_F(AccessoriesTest, MoneyBelowThePriceLeavesTheSlotUnchanged)
 {
     Select(kMedium);
     Own("Acc_Radar", 4, 41, 5);
-    Frame* frame = Enter({{0, 13, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}});
     GetSettings().statistics.techPoints = 0;
     frame->OnSlotClicked(HolderOfKind(frame, 13));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
@@ -822,7 +822,7 @@ TEST_F(AccessoriesTest, MoneyBelowThePriceLeavesTheSlotUnchanged)
 TEST_F(AccessoriesTest, RemovingPaysTheRemovalEmptiesTheSlotAndWaitsForTheInventory)
 {
     Select({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", "Acc_Visor"});
-    Frame* frame = Enter({{0, 12, 1}});
+    AccessoriesFrame* frame = Enter({{0, 12, 1}});
     frame->OnSlotClicked(HolderOfKind(frame, 12));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     frame->GetSelectionPanel()->OnExtra();
@@ -859,7 +859,7 @@ TEST_F(AccessoriesTest, OfflineFitsAndRemovalsExchangeCardsLocally)
     if (!below)
         below = new ProbeFrame("below", nullptr);
     manager->ShowFrame(below, false);
-    Frame* frame = static_cast<Frame*>(GetAccessoriesMenuFrame());
+    AccessoriesFrame* frame = static_cast<AccessoriesFrame*>(GetAccessoriesMenuFrame());
     manager->ShowFrame(frame, true);
     Steps(1.0f);
     ASSERT_FALSE(frame->waitingForSlots) << "offline the fixed slots are listed at once";
@@ -900,7 +900,7 @@ TEST_F(AccessoriesTest, ThePanelGoesHalfASecondAfterCancelAndTheBackKeyClosesIt)
 {
     Select(kMedium);
     Own("Acc_Radar", 4, 41);
-    Frame* frame = Enter({{0, 13, 1}});
+    AccessoriesFrame* frame = Enter({{0, 13, 1}});
     frame->OnSlotClicked(HolderOfKind(frame, 13));
     ASSERT_NE(frame->GetSelectionPanel(), nullptr);
     EXPECT_TRUE(frame->OnBackKey()) << "the back key cancels the open panel";

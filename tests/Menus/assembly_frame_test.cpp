@@ -32,7 +32,7 @@
 
 namespace
 {
-using Frame = TankAssembleMenuFrame;
+using AssemblyFrame = TankAssembleMenuFrame;
 
 class AssemblyFrameTest : public MenuTest
 {
@@ -116,17 +116,17 @@ protected:
         Own("Gun_Single", 1, 0, 16, 106);
         Own("Gun_Rocket", 1, 0, 17, 107);
     }
-    Frame* NewFrame() { return Frame::GetInstance(); }
+    AssemblyFrame* NewFrame() { return AssemblyFrame::GetInstance(); }
     // Mounts the cards on the slots in assembly order, with the frame's rules after each.
-    void MountTank(Frame* f, const char* cls, const char* body, const char* engine, const char* tracks,
+    void MountTank(AssemblyFrame* f, const char* cls, const char* body, const char* engine, const char* tracks,
                    const char* turret, const char* gun, int quality = 0)
     {
-        const char* names[Frame::kMainSlotCount] = {cls, body, engine, tracks, turret, gun};
-        for (int s = 0; s < Frame::kMainSlotCount; ++s)
+        const char* names[AssemblyFrame::kMainSlotCount] = {cls, body, engine, tracks, turret, gun};
+        for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
         {
             if (!names[s])
                 continue;
-            f->MountCard(s, Card(names[s], 1, s == Frame::kClassSlot ? 0 : quality, 20 + s));
+            f->MountCard(s, Card(names[s], 1, s == AssemblyFrame::kClassSlot ? 0 : quality, 20 + s));
             f->LinkGunHolder(false);
             f->UpdateSlotAvailability();
         }
@@ -149,7 +149,7 @@ protected:
 // ending at the right edge: a row that does not take its buttons' width leaves them beyond the edge.
 TEST_F(AssemblyFrameTest, TheEditModesTopBarButtonsLieInsideTheScreen)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     f->SetEditMode(true);
     MenuManager::GetInstance()->ShowFrame(f, false);
     Steps(0.5f);
@@ -172,7 +172,7 @@ TEST_F(AssemblyFrameTest, TheEditModesTopBarButtonsLieInsideTheScreen)
 
 TEST_F(AssemblyFrameTest, SlotsOpenInAssemblyOrder)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     f->UpdateSlotAvailability();
     struct Step
     {
@@ -182,10 +182,10 @@ TEST_F(AssemblyFrameTest, SlotsOpenInAssemblyOrder)
     };
     const Step steps[] = {
         {-1, nullptr, {false, false, false, false, false}},
-        {Frame::kClassSlot, "ClassMedium", {true, false, false, false, false}},
-        {Frame::kBodySlot, "T10_Body", {true, true, true, false, false}},
-        {Frame::kTracksSlot, "Tracks_Basic", {true, true, true, true, false}},
-        {Frame::kTurretSlot, "T28_Turret", {true, true, true, true, true}},
+        {AssemblyFrame::kClassSlot, "ClassMedium", {true, false, false, false, false}},
+        {AssemblyFrame::kBodySlot, "T10_Body", {true, true, true, false, false}},
+        {AssemblyFrame::kTracksSlot, "Tracks_Basic", {true, true, true, true, false}},
+        {AssemblyFrame::kTurretSlot, "T28_Turret", {true, true, true, true, true}},
     };
     for (const Step& step : steps)
     {
@@ -194,7 +194,7 @@ TEST_F(AssemblyFrameTest, SlotsOpenInAssemblyOrder)
         f->LinkGunHolder(false);
         f->UpdateSlotAvailability();
         std::vector<bool> got;
-        for (int s = Frame::kBodySlot; s < Frame::kMainSlotCount; ++s)
+        for (int s = AssemblyFrame::kBodySlot; s < AssemblyFrame::kMainSlotCount; ++s)
             got.push_back(f->IsSlotSelectable(s));
         EXPECT_EQ(got, step.selectable) << "after " << (step.card ? step.card : "nothing");
     }
@@ -202,64 +202,64 @@ TEST_F(AssemblyFrameTest, SlotsOpenInAssemblyOrder)
 
 TEST_F(AssemblyFrameTest, ATurretlessClassKeepsTheTurretEmptyAndHangsTheGunUnderTheBody)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassDestroyerMedium", "D10_Body", nullptr, nullptr, nullptr, nullptr);
-    f->MountCard(Frame::kTurretSlot, Card("T28_Turret"));
+    f->MountCard(AssemblyFrame::kTurretSlot, Card("T28_Turret"));
     f->UpdateSlotAvailability();
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kGunSlot)) << "no tracks yet";
-    EXPECT_EQ(f->GetSlotCard(Frame::kTurretSlot), nullptr) << "a turretless class takes the turret off";
-    f->MountCard(Frame::kTracksSlot, Card("Tracks_Basic"));
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kGunSlot)) << "no tracks yet";
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kTurretSlot), nullptr) << "a turretless class takes the turret off";
+    f->MountCard(AssemblyFrame::kTracksSlot, Card("Tracks_Basic"));
     f->LinkGunHolder(true);
     f->UpdateSlotAvailability();
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kTurretSlot));
-    EXPECT_TRUE(f->IsSlotSelectable(Frame::kGunSlot)) << "the gun opens with the tracks";
-    const Array<CardButtonHolder*>& bodyChildren = f->GetSlotHolder(Frame::kBodySlot)->children;
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kTurretSlot));
+    EXPECT_TRUE(f->IsSlotSelectable(AssemblyFrame::kGunSlot)) << "the gun opens with the tracks";
+    const Array<CardButtonHolder*>& bodyChildren = f->GetSlotHolder(AssemblyFrame::kBodySlot)->children;
     bool underBody = false;
     for (CardButtonHolder* child : bodyChildren)
-        underBody = underBody || child == f->GetSlotHolder(Frame::kGunSlot);
+        underBody = underBody || child == f->GetSlotHolder(AssemblyFrame::kGunSlot);
     EXPECT_TRUE(underBody);
-    for (CardButtonHolder* child : f->GetSlotHolder(Frame::kTurretSlot)->children)
-        EXPECT_NE(child, f->GetSlotHolder(Frame::kGunSlot));
+    for (CardButtonHolder* child : f->GetSlotHolder(AssemblyFrame::kTurretSlot)->children)
+        EXPECT_NE(child, f->GetSlotHolder(AssemblyFrame::kGunSlot));
 }
 
 TEST_F(AssemblyFrameTest, ARocketLauncherOnTheTurretSlotEmptiesAndDisablesTheGun)
 {
     OwnFullSet();
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single");
-    ASSERT_TRUE(f->IsSlotSelectable(Frame::kGunSlot));
+    ASSERT_TRUE(f->IsSlotSelectable(AssemblyFrame::kGunSlot));
     // Previewing the rocket launcher in the turret slot's list.
     Array<CardCfg*> candidates;
     candidates.Add(Card("Gun_Rocket"));
-    f->OpenCardSelection(f->GetSlotHolder(Frame::kTurretSlot)->GetCardButton(), candidates, 0, false);
-    EXPECT_EQ(f->GetSlotCard(Frame::kGunSlot), nullptr);
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kGunSlot));
+    f->OpenCardSelection(f->GetSlotHolder(AssemblyFrame::kTurretSlot)->GetCardButton(), candidates, 0, false);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kGunSlot), nullptr);
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kGunSlot));
     EXPECT_TRUE(f->gunClearedForRockets);
     // Mounted, the rule holds too.
-    f->MountCard(Frame::kTurretSlot, Card("Gun_Rocket"));
-    f->MountCard(Frame::kGunSlot, Card("Gun_Single"));
+    f->MountCard(AssemblyFrame::kTurretSlot, Card("Gun_Rocket"));
+    f->MountCard(AssemblyFrame::kGunSlot, Card("Gun_Single"));
     f->UpdateSlotAvailability();
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kGunSlot));
-    EXPECT_EQ(f->GetSlotHolder(Frame::kGunSlot)->GetCardButton()->chosen, 0);
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kGunSlot));
+    EXPECT_EQ(f->GetSlotHolder(AssemblyFrame::kGunSlot)->GetCardButton()->chosen, 0);
 }
 
 TEST_F(AssemblyFrameTest, DropIncompatibleCardsKeepsOnlyWhatTheBodyAndTurretCarry)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single");
     f->DropIncompatibleCards();
-    EXPECT_NE(f->GetSlotCard(Frame::kTurretSlot), nullptr);
-    EXPECT_NE(f->GetSlotCard(Frame::kGunSlot), nullptr);
+    EXPECT_NE(f->GetSlotCard(AssemblyFrame::kTurretSlot), nullptr);
+    EXPECT_NE(f->GetSlotCard(AssemblyFrame::kGunSlot), nullptr);
     // A rocket turret does not carry a cannon: the gun goes, the rest stays.
-    f->MountCard(Frame::kTurretSlot, Card("T00_Turret"));
+    f->MountCard(AssemblyFrame::kTurretSlot, Card("T00_Turret"));
     f->DropIncompatibleCards();
-    EXPECT_EQ(f->GetSlotCard(Frame::kGunSlot), nullptr);
-    EXPECT_NE(f->GetSlotCard(Frame::kTracksSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kGunSlot), nullptr);
+    EXPECT_NE(f->GetSlotCard(AssemblyFrame::kTracksSlot), nullptr);
     // A body card without a component carries nothing.
-    f->MountCard(Frame::kBodySlot, Card("Engine_Turbine"));
+    f->MountCard(AssemblyFrame::kBodySlot, Card("Engine_Turbine"));
     f->DropIncompatibleCards();
-    EXPECT_EQ(f->GetSlotCard(Frame::kTurretSlot), nullptr);
-    EXPECT_EQ(f->GetSlotCard(Frame::kTracksSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kTurretSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kTracksSlot), nullptr);
 }
 
 // --- completability, automatic completion, the sole card ---------------------------------------------------------
@@ -267,33 +267,33 @@ TEST_F(AssemblyFrameTest, DropIncompatibleCardsKeepsOnlyWhatTheBodyAndTurretCarr
 TEST_F(AssemblyFrameTest, AnyCardCompletableAnswersByTheInventory)
 {
     Array<CardCfg*> none;
-    EXPECT_FALSE(Frame::AnyCardCompletable(none, -1)) << "an empty list";
+    EXPECT_FALSE(AssemblyFrame::AnyCardCompletable(none, -1)) << "an empty list";
     Array<CardCfg*> engine;
     engine.Add(Card("Engine_Diesel"));
-    EXPECT_TRUE(Frame::AnyCardCompletable(engine, -1)) << "a card without a component";
+    EXPECT_TRUE(AssemblyFrame::AnyCardCompletable(engine, -1)) << "a card without a component";
     Array<CardCfg*> tracks;
     tracks.Add(Card("Tracks_Basic"));
-    EXPECT_TRUE(Frame::AnyCardCompletable(tracks, -1)) << "a component without slots";
+    EXPECT_TRUE(AssemblyFrame::AnyCardCompletable(tracks, -1)) << "a component without slots";
     Array<CardCfg*> body;
     body.Add(Card("T10_Body"));
-    EXPECT_FALSE(Frame::AnyCardCompletable(body, -1)) << "nothing in the inventory for its turret and tracks";
-    EXPECT_FALSE(Frame::AnyCardCompletable(engine, CARD_BODY)) << "the filter leaves no card";
+    EXPECT_FALSE(AssemblyFrame::AnyCardCompletable(body, -1)) << "nothing in the inventory for its turret and tracks";
+    EXPECT_FALSE(AssemblyFrame::AnyCardCompletable(engine, CARD_BODY)) << "the filter leaves no card";
     Own("Tracks_Basic");
     Own("T28_Turret");
-    EXPECT_TRUE(Frame::AnyCardCompletable(body, -1));
-    EXPECT_TRUE(Frame::InventoryHasCardOfType(CARD_TURRET));
-    EXPECT_FALSE(Frame::InventoryHasCardOfType(CARD_GUN));
+    EXPECT_TRUE(AssemblyFrame::AnyCardCompletable(body, -1));
+    EXPECT_TRUE(AssemblyFrame::InventoryHasCardOfType(CARD_TURRET));
+    EXPECT_FALSE(AssemblyFrame::InventoryHasCardOfType(CARD_GUN));
 }
 
 TEST_F(AssemblyFrameTest, CanBuildClassNeedsEveryPartAtThePlayersLevel)
 {
     const CardDataCfg* medium = FindCardData("ClassMedium");
     const CardDataCfg* destroyer = FindCardData("ClassDestroyerMedium");
-    EXPECT_FALSE(Frame::CanBuildClass(medium)) << "an empty inventory";
-    EXPECT_FALSE(Frame::CanBuildClass(nullptr));
+    EXPECT_FALSE(AssemblyFrame::CanBuildClass(medium)) << "an empty inventory";
+    EXPECT_FALSE(AssemblyFrame::CanBuildClass(nullptr));
     OwnFullSet();
-    EXPECT_TRUE(Frame::CanBuildClass(medium));
-    EXPECT_TRUE(Frame::CanBuildClass(destroyer));
+    EXPECT_TRUE(AssemblyFrame::CanBuildClass(medium));
+    EXPECT_TRUE(AssemblyFrame::CanBuildClass(destroyer));
     // A gun above the level (1 without a server record) does not count.
     KelvoInventory::Get().DeleteAllCards();
     Own("T10_Body");
@@ -302,19 +302,19 @@ TEST_F(AssemblyFrameTest, CanBuildClassNeedsEveryPartAtThePlayersLevel)
     Own("Engine_Diesel");
     Own("T28_Turret");
     Own("Gun_Single", 5);
-    EXPECT_FALSE(Frame::CanBuildClass(medium));
+    EXPECT_FALSE(AssemblyFrame::CanBuildClass(medium));
 }
 
 TEST_F(AssemblyFrameTest, AutoCompleteFillsEverySlotAndKeepsTheFirstOfEqualEngines)
 {
     OwnFullSet();
     Own("Engine_Diesel", 1, 0, 99, 199); // as good as the first engine
-    Frame* f = NewFrame();
-    f->MountCard(Frame::kClassSlot, Card("ClassMedium"));
+    AssemblyFrame* f = NewFrame();
+    f->MountCard(AssemblyFrame::kClassSlot, Card("ClassMedium"));
     f->OnAutoCompletePressed();
-    ASSERT_NE(f->GetSlotCard(Frame::kEngineSlot), nullptr);
-    EXPECT_EQ(f->GetSlotCard(Frame::kEngineSlot)->seed, 14) << "the first engine visited";
-    for (int s = 0; s < Frame::kMainSlotCount; ++s)
+    ASSERT_NE(f->GetSlotCard(AssemblyFrame::kEngineSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kEngineSlot)->seed, 14) << "the first engine visited";
+    for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
         EXPECT_NE(f->GetSlotCard(s), nullptr) << "slot " << s;
     ASSERT_NE(f->workingStack, nullptr);
     EXPECT_TRUE(f->workingStack->CheckSlots());
@@ -326,14 +326,14 @@ TEST_F(AssemblyFrameTest, TheSoleCardIsNeverAMountedOne)
     Own("T10_Body", 1, 0, 11, 101);
     Own("Tracks_Basic");
     Own("T28_Turret");
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     const ComponentCfg* cls = FindComponentCfg("class_medium");
     ASSERT_TRUE(cls && cls->slots.Length() == 1);
     const SlotCfg* bodySlot = cls->slots.At(0);
     CardCfg* sole = f->PickSoleCardForSlot(bodySlot);
     ASSERT_NE(sole, nullptr);
     EXPECT_EQ(sole->seed, 11);
-    f->MountCard(Frame::kBodySlot, sole);
+    f->MountCard(AssemblyFrame::kBodySlot, sole);
     EXPECT_EQ(f->PickSoleCardForSlot(bodySlot), nullptr) << "the mounted body is no candidate";
     Own("T10_Body", 2, 0, 12, 102);
     EXPECT_EQ(f->PickSoleCardForSlot(bodySlot)->seed, 12) << "the other body alone is left";
@@ -346,8 +346,8 @@ TEST_F(AssemblyFrameTest, TheSoleCardIsNeverAMountedOne)
 TEST_F(AssemblyFrameTest, EnteringANewTankOpensTheClassListWithTheThirdClassAndEmptySlots)
 {
     OwnFullSet();
-    Frame* f = NewFrame();
-    f->MountCard(Frame::kBodySlot, Card("T10_Body")); // left from an earlier visit
+    AssemblyFrame* f = NewFrame();
+    f->MountCard(AssemblyFrame::kBodySlot, Card("T10_Body")); // left from an earlier visit
     f->SetEditMode(false);
     MenuManager::GetInstance()->ShowFrame(f, false);
     SelectionMenuFrame* list = f->GetSelectionPanel();
@@ -355,13 +355,13 @@ TEST_F(AssemblyFrameTest, EnteringANewTankOpensTheClassListWithTheThirdClassAndE
     const std::unique_ptr<Array<CardDataCfg*>> classData(GetClassCardData());
     EXPECT_EQ(list->GetTileCount(), classData->Length());
     EXPECT_EQ(list->IndexOfTile(list->GetSelectedTile()), 2);
-    for (int s = 0; s < Frame::kMainSlotCount; ++s)
+    for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
         EXPECT_EQ(f->GetSlotCard(s), nullptr) << "slot " << s;
     EXPECT_EQ(list->GetCancelButton(), nullptr) << "the class list has no Cancel";
     // Through the automatic opening the first class is preselected.
     Array<CardCfg*> classes;
     int index = -1;
-    f->GatherCandidates(Frame::kClassSlot, true, classes, index);
+    f->GatherCandidates(AssemblyFrame::kClassSlot, true, classes, index);
     EXPECT_EQ(index, 0);
     for (CardCfg* card : classes)
         delete card;
@@ -386,7 +386,7 @@ TEST_F(AssemblyFrameTest, CandidatesComeByEffectiveLevelThenTypeThenSubtype)
     };
     for (const Row& r : rows)
     {
-        const int got = Frame::CompareCandidates(Card(r.a, r.levelA, r.qualityA), Card(r.b, r.levelB, r.qualityB));
+        const int got = AssemblyFrame::CompareCandidates(Card(r.a, r.levelA, r.qualityA), Card(r.b, r.levelB, r.qualityB));
         EXPECT_EQ(got, r.expected) << r.a << " " << r.levelA << "/" << r.qualityA << " : " << r.b;
     }
 }
@@ -394,19 +394,19 @@ TEST_F(AssemblyFrameTest, CandidatesComeByEffectiveLevelThenTypeThenSubtype)
 TEST_F(AssemblyFrameTest, AClosedListIsDeletedHalfASecondLater)
 {
     OwnFullSet();
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MenuManager::GetInstance()->ShowFrame(f, false);
     ASSERT_NE(f->GetSelectionPanel(), nullptr);
     SelectionMenuFrame* list = f->GetSelection();
     list->OnOk();
-    EXPECT_NE(f->GetSlotCard(Frame::kClassSlot), nullptr) << "OK mounts the class";
+    EXPECT_NE(f->GetSlotCard(AssemblyFrame::kClassSlot), nullptr) << "OK mounts the class";
     EXPECT_EQ(f->GetSelection(), list) << "still sliding out";
     FrameTime = 0.3f;
     f->Update();
     EXPECT_EQ(f->GetSelection(), list);
     f->Update();
     // The class list is gone; the body list may have opened in its place already.
-    EXPECT_TRUE(!f->GetSelection() || f->GetSelection()->slot == Frame::kBodySlot) << "gone after 0.5 s";
+    EXPECT_TRUE(!f->GetSelection() || f->GetSelection()->slot == AssemblyFrame::kBodySlot) << "gone after 0.5 s";
     FrameTime = 1.0f / 30.0f;
 }
 
@@ -427,16 +427,16 @@ TEST_F(AssemblyFrameTest, BackFromTheMarketMountsTheRememberedCardsAgain)
         return nullptr;
     };
     MenuManager* menus = MenuManager::GetInstance();
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     f->SetEditMode(false);
     menus->ShowFrame(f, false);
-    f->MountCard(Frame::kClassSlot, Card("ClassMedium"));
+    f->MountCard(AssemblyFrame::kClassSlot, Card("ClassMedium"));
     f->UpdateSlotAvailability();
     const struct
     {
         int slot;
         int itemId;
-    } mounted[] = {{Frame::kBodySlot, 101}, {Frame::kEngineSlot, 104}, {Frame::kTracksSlot, 103}};
+    } mounted[] = {{AssemblyFrame::kBodySlot, 101}, {AssemblyFrame::kEngineSlot, 104}, {AssemblyFrame::kTracksSlot, 103}};
     for (const auto& m : mounted)
     {
         f->MountCard(m.slot, owned(m.itemId));
@@ -450,8 +450,8 @@ TEST_F(AssemblyFrameTest, BackFromTheMarketMountsTheRememberedCardsAgain)
     market->Back();
     ASSERT_EQ(menus->GetCurrentFrame(), f) << "the market goes back to the assembly";
     EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
-    ASSERT_NE(f->GetSlotCard(Frame::kClassSlot), nullptr);
-    EXPECT_EQ(f->GetSlotCard(Frame::kClassSlot)->cardId, FindCardData("ClassMedium")->id);
+    ASSERT_NE(f->GetSlotCard(AssemblyFrame::kClassSlot), nullptr);
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kClassSlot)->cardId, FindCardData("ClassMedium")->id);
     for (const auto& m : mounted)
     {
         const CardCfg* card = f->GetSlotCard(m.slot);
@@ -487,7 +487,7 @@ TEST_F(AssemblyFrameTest, BackFromTheMarketMountsTheRememberedCardsAgain)
 
 TEST_F(AssemblyFrameTest, EveryRebuildDrawsANewAssemblySeed)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single");
     std::vector<uint32_t> seeds;
     for (int i = 0; i < 4; ++i)
@@ -501,12 +501,12 @@ TEST_F(AssemblyFrameTest, EveryRebuildDrawsANewAssemblySeed)
 
 TEST_F(AssemblyFrameTest, TheBuildButtonNeedsACompleteBuildWithAnEngine)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", nullptr, "Tracks_Basic", "T28_Turret", "Gun_Single");
     f->RebuildWorkingStack();
     f->RefreshBuildButton();
     EXPECT_FALSE(f->GetBuildButton()->visible) << "no engine";
-    f->MountCard(Frame::kEngineSlot, Card("Engine_Diesel"));
+    f->MountCard(AssemblyFrame::kEngineSlot, Card("Engine_Diesel"));
     f->RebuildWorkingStack();
     f->RefreshBuildButton();
     EXPECT_TRUE(f->GetBuildButton()->visible);
@@ -518,7 +518,7 @@ TEST_F(AssemblyFrameTest, TheBuildButtonNeedsACompleteBuildWithAnEngine)
 TEST_F(AssemblyFrameTest, MoneyEqualToTheInstallSumBuildsOneLessRefuses)
 {
     OwnFullSet();
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", 2);
     f->RebuildWorkingStack();
     const int sum = int(f->InstallSum());
@@ -526,7 +526,7 @@ TEST_F(AssemblyFrameTest, MoneyEqualToTheInstallSumBuildsOneLessRefuses)
     const int stacks = KelvoInventory::Get().GetStackCount();
     f->OnBuildPressed();
     EXPECT_EQ(KelvoInventory::Get().GetStackCount(), stacks) << "short by one";
-    EXPECT_TRUE(f->IsSlotSelectable(Frame::kBodySlot)) << "the slots are selectable again";
+    EXPECT_TRUE(f->IsSlotSelectable(AssemblyFrame::kBodySlot)) << "the slots are selectable again";
     GetSettings().statistics.techPoints = sum;
     f->OnBuildPressed();
     EXPECT_EQ(KelvoInventory::Get().GetStackCount(), stacks + 1);
@@ -543,14 +543,14 @@ TEST_F(AssemblyFrameTest, AnOfflineBuildTakesTheCardsAndSelectsTheNewTank)
         char text[STACK_TEXT_SIZE];
         return old->ToText(text, false) > 0 ? std::string(text) : std::string();
     }();
-    Frame* f = NewFrame();
-    for (int s = 0; s < Frame::kMainSlotCount; ++s)
-        if (s != Frame::kClassSlot)
+    AssemblyFrame* f = NewFrame();
+    for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
+        if (s != AssemblyFrame::kClassSlot)
         {
-            const int index = s == Frame::kBodySlot ? 0 : s == Frame::kEngineSlot ? 3 : s == Frame::kTracksSlot ? 2 : s == Frame::kTurretSlot ? 4 : 5;
+            const int index = s == AssemblyFrame::kBodySlot ? 0 : s == AssemblyFrame::kEngineSlot ? 3 : s == AssemblyFrame::kTracksSlot ? 2 : s == AssemblyFrame::kTurretSlot ? 4 : 5;
             f->MountCard(s, KelvoInventory::Get().GetCard(index));
         }
-    f->MountCard(Frame::kClassSlot, Card("ClassMedium"));
+    f->MountCard(AssemblyFrame::kClassSlot, Card("ClassMedium"));
     f->RebuildWorkingStack();
     ASSERT_TRUE(f->workingStack->CheckSlots());
     const int cards = KelvoInventory::Get().GetCardCount();
@@ -564,7 +564,7 @@ TEST_F(AssemblyFrameTest, AnOfflineBuildTakesTheCardsAndSelectsTheNewTank)
     ASSERT_GT(inventory.GetStack(0)->ToText(text, false), 0);
     EXPECT_EQ(std::string(text), oldText) << "the tank selected before is left as it was";
     EXPECT_FALSE(f->buildPending);
-    for (int s = 0; s < Frame::kMainSlotCount; ++s)
+    for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
         EXPECT_EQ(f->GetSlotCard(s), nullptr);
 }
 
@@ -600,16 +600,16 @@ TEST_F(AssemblyFrameTest, AnOnlineBuildPostsItsCardsAndDropsThemFromTheCacheWhat
         }
         KelvoInventory::Get().OnInventory();
         ASSERT_EQ(KelvoInventory::Get().GetCardCount(), 6);
-        Frame* f = NewFrame();
+        AssemblyFrame* f = NewFrame();
         f->ResetToNewMode();
-        f->MountCard(Frame::kClassSlot, Card("ClassMedium"));
+        f->MountCard(AssemblyFrame::kClassSlot, Card("ClassMedium"));
         for (int i = 0; i < 6; ++i)
         {
             const CardCfg* card = KelvoInventory::Get().GetCard(i);
             const int type = card->cardData->type;
-            const int slot = type == CARD_BODY ? Frame::kBodySlot : type == CARD_ENGINE ? Frame::kEngineSlot
-                             : type == CARD_TRACKS ? Frame::kTracksSlot : type == CARD_TURRET ? Frame::kTurretSlot
-                             : card->itemId == 504 ? Frame::kGunSlot : -1;
+            const int slot = type == CARD_BODY ? AssemblyFrame::kBodySlot : type == CARD_ENGINE ? AssemblyFrame::kEngineSlot
+                             : type == CARD_TRACKS ? AssemblyFrame::kTracksSlot : type == CARD_TURRET ? AssemblyFrame::kTurretSlot
+                             : card->itemId == 504 ? AssemblyFrame::kGunSlot : -1;
             if (slot >= 0)
                 f->MountCard(slot, card);
         }
@@ -645,7 +645,7 @@ TEST_F(AssemblyFrameTest, AnOnlineBuildPostsItsCardsAndDropsThemFromTheCacheWhat
         for (int i = 0; i < 10 && f->buildPending; ++i)
             client->Update();
         EXPECT_FALSE(f->buildPending);
-        EXPECT_TRUE(f->IsSlotSelectable(Frame::kClassSlot));
+        EXPECT_TRUE(f->IsSlotSelectable(AssemblyFrame::kClassSlot));
         TakeStubRequests();
         f->ReleaseInstance();
     }
@@ -670,7 +670,7 @@ TEST_F(AssemblyFrameTest, BuildAchievementsCountTheMountedCardsUpToTheFirstEmpty
     for (const Case& c : cases)
     {
         ClearUnlocked();
-        Frame* f = NewFrame();
+        AssemblyFrame* f = NewFrame();
         f->ResetToNewMode();
         MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", c.emptyTracks ? nullptr : "Tracks_Basic", "T28_Turret",
                   "Gun_Single", c.quality);
@@ -682,11 +682,11 @@ TEST_F(AssemblyFrameTest, BuildAchievementsCountTheMountedCardsUpToTheFirstEmpty
     }
     // Three "ARM" cards; the sample cards' makers are renamed for the case.
     ClearUnlocked();
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     f->ResetToNewMode();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single");
     std::vector<std::pair<CardDataCfg*, char*>> saved;
-    for (int s = Frame::kBodySlot; s <= Frame::kTracksSlot; ++s)
+    for (int s = AssemblyFrame::kBodySlot; s <= AssemblyFrame::kTracksSlot; ++s)
     {
         CardDataCfg* data = f->GetSlotCard(s)->cardData;
         saved.emplace_back(data, data->manufacturer);
@@ -701,7 +701,7 @@ TEST_F(AssemblyFrameTest, BuildAchievementsCountTheMountedCardsUpToTheFirstEmpty
 
 TEST_F(AssemblyFrameTest, ATankRecordWhoseBuildIsIncompleteChangesNothing)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     const char* records[] = {"1:1 1 1 0", "garbage", ""};
     for (const char* text : records)
     {
@@ -725,7 +725,7 @@ TEST_F(AssemblyFrameTest, ATankRecordWhoseBuildIsIncompleteChangesNothing)
 
 TEST_F(AssemblyFrameTest, LoadingATankPutsItsPartsOnTheSlotsInEditMode)
 {
-    Frame* f = NewFrame();
+    AssemblyFrame* f = NewFrame();
     MountTank(f, "ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "T28_Turret", "Gun_Single", 1);
     ASSERT_TRUE(f->RebuildWorkingStack());
     StackCfg tank;
@@ -733,7 +733,7 @@ TEST_F(AssemblyFrameTest, LoadingATankPutsItsPartsOnTheSlotsInEditMode)
     f->ResetToNewMode();
     f->LoadStack(&tank);
     EXPECT_TRUE(f->editMode);
-    for (int s = 0; s < Frame::kMainSlotCount; ++s)
+    for (int s = 0; s < AssemblyFrame::kMainSlotCount; ++s)
         EXPECT_NE(f->GetSlotCard(s), nullptr) << "slot " << s;
     EXPECT_EQ(f->workingStack->asmSeed, tank.asmSeed) << "an edited tank keeps its assembly seed";
     f->RefreshBuildButton();
@@ -745,18 +745,18 @@ TEST_F(AssemblyFrameTest, AResizeBringsTheFrameBackInItsMode)
     for (bool edit : {true, false})
     {
         NewFrame()->SetEditMode(edit);
-        Frame::CarryOverForResize();
+        AssemblyFrame::CarryOverForResize();
         NewFrame()->ReleaseInstance();
-        Frame::RestoreAfterResize(Frame::kTypeTankAssemble);
+        AssemblyFrame::RestoreAfterResize(AssemblyFrame::kTypeTankAssemble);
         EXPECT_EQ(NewFrame()->editMode, edit);
         NewFrame()->ReleaseInstance();
     }
     // Another frame on top: nothing is made.
     NewFrame()->SetEditMode(true);
-    Frame::CarryOverForResize();
+    AssemblyFrame::CarryOverForResize();
     NewFrame()->ReleaseInstance();
-    Frame::RestoreAfterResize(BaseMenuFrame::kTypeGarage);
-    EXPECT_EQ(Frame::GetInstanceIfAny(), nullptr);
+    AssemblyFrame::RestoreAfterResize(BaseMenuFrame::kTypeGarage);
+    EXPECT_EQ(AssemblyFrame::GetInstanceIfAny(), nullptr);
 }
 
 // --- the card selection panel ----------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "Menus/CardsDisplayMenuFrame.h"
 #include "Menus/CustomControls/CardTileView.h"
 #include "Menus/OfflineMenus.h"
+#include "Menus/PlainMenuFrame.h"
+#include "Menus/SampleBuildText.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/MenuAlert.h"
@@ -38,28 +40,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
-
-// The first line of a generated sample build, or "".
-std::string ReadSampleBuild(const char* name)
-{
-    File* file = FileSystem::Open((std::string("data/configs/samples/") + name + ".stack").c_str());
-    if (!file)
-        return std::string();
-    std::string text(size_t(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), int(text.size()));
-    file->Close();
-    delete file;
-    text.resize(size_t(std::max(read, 0)));
-    return text.substr(0, text.find_first_of("\r\n"));
-}
-
-// A frame to go back to.
-struct PlainFrame : MenuFrame
-{
-    PlainFrame() : MenuFrame("Before") {}
-};
-
 // Records the add-cards requests: the number of cards and the extra draw of each.
 struct Grant
 {
@@ -85,7 +65,7 @@ class CardPackTest : public CardScreenTest
         manager = MenuManager::GetInstance();
         savedScreen = GetCurrentScreen();
         SetCurrentScreen(MenuScreen::GetInstance());
-        FrameTime = kStep;
+        FrameTime = kMenuStep;
     }
     void TearDown() override
     {
@@ -210,7 +190,7 @@ TEST_F(CardPackTest, FourQuickTapsOnTheTableFinishTheAnimationsAtOnce)
         pack->OnPointerDown(1, ScreenHeight - 2);
         for (float gap : c.gaps)
         {
-            for (int i = 0; i < int(std::lround(gap / kStep)); ++i)
+            for (int i = 0; i < int(std::lround(gap / kMenuStep)); ++i)
                 pack->Update(), ++used;
             pack->OnPointerDown(1, ScreenHeight - 2);
         }
@@ -219,7 +199,7 @@ TEST_F(CardPackTest, FourQuickTapsOnTheTableFinishTheAnimationsAtOnce)
         if (c.fast)
             EXPECT_LE(frames, 12) << "only the pause between gathering and shuffling is left";
         else
-            EXPECT_GE(used + frames, int(3.7f / kStep)) << "the three-second intro, the gathering and the shuffle";
+            EXPECT_GE(used + frames, int(3.7f / kMenuStep)) << "the three-second intro, the gathering and the shuffle";
         manager->CloseOverlayFrame();
     }
 }
@@ -424,7 +404,7 @@ TEST_F(CardPackTest, NoCardsForTwentySecondsOnlineLeaves)
     auto* before = new PlainFrame();
     manager->ShowFrame(before, false);
     GambleMenuFrame* pack = Enter(false);
-    const int limit = int(GambleMenuFrame::kWaitSeconds / kStep);
+    const int limit = int(GambleMenuFrame::kWaitSeconds / kMenuStep);
     for (int i = 0; i < limit - 2; ++i)
         pack->Update();
     EXPECT_EQ(manager->GetCurrentFrame(), pack);
@@ -539,9 +519,9 @@ TEST_F(CardPackTest, TheDisplayWalksThroughBuildsAndTurnsTheTank)
     while (!display->tankVisible && frames < 200)
         display->Update(), ++frames;
     ASSERT_TRUE(display->tankVisible);
-    EXPECT_GE(frames, int(2.0f / kStep)) << "the cards lie two seconds first";
-    EXPECT_NEAR(display->zoom, 1.0f - kStep, 1e-5f) << "set, then the first frame of the zoom";
-    for (int i = 0; i < int(1.0f / kStep) + 20; ++i)
+    EXPECT_GE(frames, int(2.0f / kMenuStep)) << "the cards lie two seconds first";
+    EXPECT_NEAR(display->zoom, 1.0f - kMenuStep, 1e-5f) << "set, then the first frame of the zoom";
+    for (int i = 0; i < int(1.0f / kMenuStep) + 20; ++i)
         display->Update();
     EXPECT_FLOAT_EQ(display->zoom, 0.0f);
     for (CardButton* card : display->cardButtons)

@@ -9,6 +9,8 @@
 #include "Game/PlayerData/KelvoInventory.h"
 #include "Game/PlayerData/Settings.h"
 #include "Game/Screens/MenuScreen.h"
+#include "Menus/MenuTexts.h"
+#include "Menus/PlainMenuFrame.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "Menus/AccountMenuFrames.h"
 #include "Menus/CardsDisplayMenuFrame.h"
@@ -40,16 +42,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
-
-struct PlainFrame : MenuFrame
-{
-    PlainFrame() : MenuFrame("Before") {}
-};
-
-std::u16string Text(const SpriteLabel* label) { return label && label->GetText() ? label->GetText() : u""; }
-std::u16string TextOf(int id) { return MenuManager::TextOfId(id); }
-
 int64_t g_calendar = 1000000;
 int64_t TestCalendar() { return g_calendar; }
 
@@ -83,7 +75,7 @@ protected:
         manager = MenuManager::GetInstance();
         savedScreen = GetCurrentScreen();
         SetCurrentScreen(MenuScreen::GetInstance());
-        FrameTime = kStep;
+        FrameTime = kMenuStep;
         TradeItem::calendarClock = &TestCalendar;
         g_calendar = 1000000;
     }

@@ -23,6 +23,8 @@
 #include "Menus/CustomControls/TankDescriptionPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/GarageMenuFrames.h"
+#include "Menus/MenuTexts.h"
+#include "Menus/SampleBuildText.h"
 #include "Menus/TankAssembleMenuFrame.h"
 #include "SDK/GameUpdate/CardsUpdater.h"
 #include "SDK/Menus/ScreenRegistry.h"
@@ -46,8 +48,6 @@
 
 namespace
 {
-std::u16string Text(const SpriteLabel* label) { return label->GetText() ? label->GetText() : u""; }
-
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 bool SameColour(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
@@ -59,23 +59,6 @@ void SetOnline(bool online)
     server.SetLoggedIn(online);
     server.SetUserId(online ? 7 : 0);
     server.SetOffline(!online);
-}
-
-// The generated sample build's text form, "" without the generated data.
-std::string ReadSampleBuild(const char* name)
-{
-    File* file = FileSystem::Open((std::string("data/configs/samples/") + name + ".stack").c_str());
-    if (!file)
-        return std::string();
-    std::string text(size_t(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), int(text.size()));
-    file->Close();
-    delete file;
-    text.resize(size_t(std::max(read, 0)));
-    const size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
 }
 
 class GarageTest : public MenuTest

@@ -18,7 +18,7 @@
 
 namespace
 {
-using Frame = IngamePauseMenuFrame;
+using PauseFrame = IngamePauseMenuFrame;
 
 class IngamePauseFrameTest : public MenuTest
 {
@@ -42,7 +42,7 @@ TEST(IngamePauseFrameTables, TheClockShowsTwoDigitsEachAndNothingBelowZero)
     for (const auto& c : cases)
     {
         char minutes[16], rest[16];
-        Frame::FormatTimeLeft(c.seconds, minutes, rest, sizeof(minutes));
+        PauseFrame::FormatTimeLeft(c.seconds, minutes, rest, sizeof(minutes));
         EXPECT_STREQ(minutes, c.minutes) << c.seconds;
         EXPECT_STREQ(rest, c.rest) << c.seconds;
     }
@@ -53,45 +53,45 @@ TEST(IngamePauseFrameTables, ModeNamesTitlesAndBannersFollowTheirTables)
     const int names[][2] = {{2, 125}, {3, 91}, {4, 99}, {5, 93}, {6, 95}, {7, 97}, {8, 101}, {0, -1}, {9, -1},
                             {11, -1}, {15, -1}, {-2, -1}};
     for (const auto& n : names)
-        EXPECT_EQ(Frame::ModeNameTextId(n[0]), n[1]) << "kind " << n[0];
+        EXPECT_EQ(PauseFrame::ModeNameTextId(n[0]), n[1]) << "kind " << n[0];
     // Result kind: title text, banner frame; anything outside 1-3 (undecided 4 among them) is the fourth row.
     const int results[][3] = {{1, 189, 428}, {2, 187, 427}, {3, 427, 182}, {4, 188, 183}, {0, 188, 183}, {-1, 188, 183}};
     for (const auto& r : results)
     {
-        EXPECT_EQ(Frame::ResultTitleTextId(r[0]), r[1]) << "result " << r[0];
-        EXPECT_EQ(Frame::ResultBannerFrame(r[0]), r[2]) << "result " << r[0];
+        EXPECT_EQ(PauseFrame::ResultTitleTextId(r[0]), r[1]) << "result " << r[0];
+        EXPECT_EQ(PauseFrame::ResultBannerFrame(r[0]), r[2]) << "result " << r[0];
     }
     for (int type = -1; type <= 14; ++type)
-        EXPECT_EQ(Frame::IsFixedTankBrawl(type), type >= 2 && type <= 12) << "brawl type " << type;
+        EXPECT_EQ(PauseFrame::IsFixedTankBrawl(type), type >= 2 && type <= 12) << "brawl type " << type;
 }
 
 TEST_F(IngamePauseFrameTest, TheBottomRowIsLaidOutForARunningMatch)
 {
     FreeRoamMenuFrame* frame = FreeRoamMenuFrame::GetInstance();
     ASSERT_NE(frame->leaveButton, nullptr) << "the column's leave button stays";
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_RESULTS])) << "results are hidden until the match ends";
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_RESULTS])) << "results are hidden until the match ends";
     frame->matchOver = false;
     frame->brawlType = 0;
     frame->ApplyLayout();
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_RESULTS]));
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_CONTROLS]));
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_QUIT]));
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_CHANGE_TANK]));
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_RESTART]));
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_CHECKPOINT]));
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_SELF_DESTRUCT])) << "no match: nothing to destroy";
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_RESULTS]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_CONTROLS]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_QUIT]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_CHANGE_TANK]));
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_RESTART]));
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_CHECKPOINT]));
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_SELF_DESTRUCT])) << "no match: nothing to destroy";
     EXPECT_TRUE(Shown(frame->backButton)) << "the resume button";
-    EXPECT_EQ(frame->buttons[Frame::BUTTON_QUIT]->confirmTextId, Frame::kTextQuitRunning);
-    EXPECT_EQ(frame->titleButton->textId, Frame::kTextPaused);
+    EXPECT_EQ(frame->buttons[PauseFrame::BUTTON_QUIT]->confirmTextId, PauseFrame::kTextQuitRunning);
+    EXPECT_EQ(frame->titleButton->textId, PauseFrame::kTextPaused);
     EXPECT_FALSE(Shown(frame->resultBanner));
 
     // Every player of a fixed-tank brawl drives the brawl's tank: no change of tank.
     frame->brawlType = 5;
     frame->ApplyLayout();
-    EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_CHANGE_TANK]));
+    EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_CHANGE_TANK]));
     frame->brawlType = 13;
     frame->ApplyLayout();
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_CHANGE_TANK]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_CHANGE_TANK]));
 }
 
 TEST_F(IngamePauseFrameTest, TheControlsButtonOpensTheInMatchControlsPageWhoseBackReturns)
@@ -129,16 +129,16 @@ TEST_F(IngamePauseFrameTest, AnEndedMatchShowsOnlyTheResultsWithItsTitleAndBanne
     FreeRoamMenuFrame* frame = FreeRoamMenuFrame::GetInstance();
     frame->matchOver = true;
     frame->ApplyLayout();
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_RESULTS]));
-    for (int i : {Frame::BUTTON_CONTROLS, Frame::BUTTON_CHANGE_TANK, Frame::BUTTON_QUIT, Frame::BUTTON_RESTART,
-                  Frame::BUTTON_CHECKPOINT, Frame::BUTTON_SELF_DESTRUCT})
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_RESULTS]));
+    for (int i : {PauseFrame::BUTTON_CONTROLS, PauseFrame::BUTTON_CHANGE_TANK, PauseFrame::BUTTON_QUIT, PauseFrame::BUTTON_RESTART,
+                  PauseFrame::BUTTON_CHECKPOINT, PauseFrame::BUTTON_SELF_DESTRUCT})
         EXPECT_FALSE(Shown(frame->buttons[i])) << "button " << i;
     EXPECT_FALSE(Shown(frame->backButton));
     // No match, no result: the fourth row.
     EXPECT_EQ(frame->titleButton->textId, 188);
     EXPECT_TRUE(Shown(frame->resultBanner));
     EXPECT_EQ(frame->resultBanner->frame, 183);
-    EXPECT_EQ(frame->focusedItem, frame->buttons[Frame::BUTTON_RESULTS]);
+    EXPECT_EQ(frame->focusedItem, frame->buttons[PauseFrame::BUTTON_RESULTS]);
 }
 
 TEST_F(IngamePauseFrameTest, OverlayModeHidesTheBarsAndTheResumeButtonUntilLeftOrEntered)
@@ -163,7 +163,7 @@ TEST_F(IngamePauseFrameTest, TheDisconnectFrameShowsItsMessageAndOnlyTheContinue
 {
     DisconnectMenuFrame* frame = DisconnectMenuFrame::GetInstance();
     EXPECT_EQ(frame->frameType, DisconnectMenuFrame::kFrameType);
-    for (int i = 0; i < Frame::BUTTON_COUNT; ++i)
+    for (int i = 0; i < PauseFrame::BUTTON_COUNT; ++i)
         EXPECT_FALSE(Shown(frame->buttons[i])) << "button " << i;
     EXPECT_FALSE(Shown(frame->pauseLabel));
     EXPECT_TRUE(Shown(frame->continuePrompt));
@@ -197,11 +197,11 @@ TEST_F(IngamePauseFrameTest, AWonMissionEndWaitsForAKeyAndAFailedOneOffersRestar
         frame->OnEnter();
         EXPECT_EQ(Shown(frame->continueLabel), won) << won;
         EXPECT_FALSE(Shown(frame->continuePrompt)) << "the end frame words its own continue line";
-        EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_RESTART]), !won) << won;
-        EXPECT_EQ(Shown(frame->buttons[Frame::BUTTON_QUIT]), !won) << won;
-        EXPECT_FALSE(Shown(frame->buttons[Frame::BUTTON_CHECKPOINT])) << "no checkpoint reached";
+        EXPECT_EQ(Shown(frame->buttons[PauseFrame::BUTTON_RESTART]), !won) << won;
+        EXPECT_EQ(Shown(frame->buttons[PauseFrame::BUTTON_QUIT]), !won) << won;
+        EXPECT_FALSE(Shown(frame->buttons[PauseFrame::BUTTON_CHECKPOINT])) << "no checkpoint reached";
         EXPECT_FALSE(Shown(frame->backButton)) << won;
-        EXPECT_EQ(frame->buttons[Frame::BUTTON_QUIT]->confirmTextId, -1) << "the end frame's quit acts at once";
+        EXPECT_EQ(frame->buttons[PauseFrame::BUTTON_QUIT]->confirmTextId, -1) << "the end frame's quit acts at once";
     }
 }
 
@@ -209,11 +209,11 @@ TEST_F(IngamePauseFrameTest, TheMissionPauseOffersRestartAndHidesTheCheckpointRe
 {
     PauseCampaignMenuFrame* frame = PauseCampaignMenuFrame::GetInstance();
     frame->OnEnter();
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_RESTART]));
-    EXPECT_TRUE(Shown(frame->buttons[Frame::BUTTON_QUIT]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_RESTART]));
+    EXPECT_TRUE(Shown(frame->buttons[PauseFrame::BUTTON_QUIT]));
     EXPECT_TRUE(Shown(frame->backButton));
-    for (int i : {Frame::BUTTON_CHECKPOINT, Frame::BUTTON_SELF_DESTRUCT, Frame::BUTTON_CHANGE_TANK,
-                  Frame::BUTTON_RESULTS})
+    for (int i : {PauseFrame::BUTTON_CHECKPOINT, PauseFrame::BUTTON_SELF_DESTRUCT, PauseFrame::BUTTON_CHANGE_TANK,
+                  PauseFrame::BUTTON_RESULTS})
         EXPECT_FALSE(Shown(frame->buttons[i])) << "button " << i;
 }
 

@@ -16,6 +16,7 @@
 #include "Menus/CategoryCardPanel.h"
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/InventoryMenuFrame.h"
+#include "Menus/MenuTexts.h"
 #include "Menus/OfflineMenus.h"
 #include "Menus/TradeMenuFrame.h"
 #include "SDK/GameUpdate/InventoryRequests.h"
@@ -39,7 +40,6 @@
 namespace
 {
 std::u16string Caption(const SpriteButton* b) { return b ? std::u16string(b->caption) : u""; }
-std::u16string Text(const SpriteLabel* l) { return l && l->GetText() ? std::u16string(l->GetText()) : u""; }
 
 int CountCommand(const std::vector<StubRequest>& requests, int command)
 {

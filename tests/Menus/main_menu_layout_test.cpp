@@ -11,7 +11,7 @@
 
 namespace
 {
-void SetOnline(bool online)
+void SetPlayerOnline(bool online)
 {
     ServerCommand& server = *GetServerCommand();
     server.SetLoggedIn(online);
@@ -25,7 +25,7 @@ TEST_F(MenuScreenTest, MoneyAndExperienceGiveWayToALongNameOnANarrowScreen)
     ASSERT_TRUE(menu && menu->IsLoaded() && font && font->IsLoaded());
     GetSettings().SetDefaults();
     KelvoInventory::Get().DeleteStacks();
-    SetOnline(true);
+    SetPlayerOnline(true);
     struct Row
     {
         int screenWidth;
@@ -52,6 +52,6 @@ TEST_F(MenuScreenTest, MoneyAndExperienceGiveWayToALongNameOnANarrowScreen)
         hub->ReleaseInstance();
     }
     ScreenWidth = width;
-    SetOnline(true);
+    SetPlayerOnline(true);
     GetSettings().SetDefaults();
 }

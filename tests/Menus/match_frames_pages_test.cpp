@@ -7,6 +7,7 @@
 #include "Game/Configs/StackCfg.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/Screens/PauseScreen.h"
+#include "Menus/MenuTexts.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/RebuildAfterResize.h"
 #include "SDK/Menus/OverlayFrames.h"
@@ -36,9 +37,7 @@
 
 namespace
 {
-using Frame = IngamePauseMenuFrame;
-
-std::u16string Text(int id) { return MenuManager::TextOfId(id); }
+using PauseFrame = IngamePauseMenuFrame;
 
 std::u16string Line(const GameObjective& objective)
 {
@@ -55,17 +54,17 @@ TEST(ObjectiveLines, TheKindsTextUnlessTheObjectiveWordsItselfThenItsState)
         const char* literal;
         std::u16string expected;
     } cases[] = {
-        {OBJECTIVE_FOLLOW, OBJECTIVE_ACTIVE, 0, nullptr, Text(898)},
-        {OBJECTIVE_PROTECT, OBJECTIVE_ACTIVE, 0, nullptr, Text(900)},
-        {OBJECTIVE_GO, OBJECTIVE_COMPLETED, 0, nullptr, Text(902) + u" [" + Text(903) + u"]"},
-        {OBJECTIVE_SPY, OBJECTIVE_FAILED, 0, nullptr, Text(901) + u" [" + Text(904) + u"]"},
+        {OBJECTIVE_FOLLOW, OBJECTIVE_ACTIVE, 0, nullptr, TextOf(898)},
+        {OBJECTIVE_PROTECT, OBJECTIVE_ACTIVE, 0, nullptr, TextOf(900)},
+        {OBJECTIVE_GO, OBJECTIVE_COMPLETED, 0, nullptr, TextOf(902) + u" [" + TextOf(903) + u"]"},
+        {OBJECTIVE_SPY, OBJECTIVE_FAILED, 0, nullptr, TextOf(901) + u" [" + TextOf(904) + u"]"},
         // A literal text wins over the kind's; a text id wins over both.
         {OBJECTIVE_GO, OBJECTIVE_ACTIVE, 0, "Reach the bridge", u"Reach the bridge"},
-        {OBJECTIVE_GO, OBJECTIVE_ACTIVE, 1287, "Reach the bridge", Text(1287)},
+        {OBJECTIVE_GO, OBJECTIVE_ACTIVE, 1287, "Reach the bridge", TextOf(1287)},
         // Another kind starts with the objective's own text.
         {7, OBJECTIVE_ACTIVE, 0, "Hold on", u"Hold on"},
         // An active kill objective without targets counts none alive.
-        {OBJECTIVE_KILL, OBJECTIVE_ACTIVE, 0, nullptr, Text(899) + u" (0)"},
+        {OBJECTIVE_KILL, OBJECTIVE_ACTIVE, 0, nullptr, TextOf(899) + u" (0)"},
     };
     for (const auto& c : cases)
     {
@@ -91,13 +90,13 @@ TEST(ObjectiveLines, AnActiveKillObjectiveCountsItsLiveTargetsUntilItIsDone)
         objective.SetType(OBJECTIVE_KILL);
         objective.SetTargets(targets);
         objective.SetState(OBJECTIVE_ACTIVE);
-        EXPECT_EQ(Line(objective), Text(899) + u" (2)") << "the third target was never spawned";
+        EXPECT_EQ(Line(objective), TextOf(899) + u" (2)") << "the third target was never spawned";
         objects[0]->MarkRemoved();
-        EXPECT_EQ(Line(objective), Text(899) + u" (1)");
+        EXPECT_EQ(Line(objective), TextOf(899) + u" (1)");
         objects[1]->MarkRemoved();
-        EXPECT_EQ(Line(objective), Text(899) + u" (0)");
+        EXPECT_EQ(Line(objective), TextOf(899) + u" (0)");
         objective.SetState(OBJECTIVE_COMPLETED);
-        EXPECT_EQ(Line(objective), Text(899) + u" [" + Text(903) + u"]");
+        EXPECT_EQ(Line(objective), TextOf(899) + u" [" + TextOf(903) + u"]");
     }
     for (GameObject* object : objects)
         delete object;
@@ -176,7 +175,7 @@ TEST_F(MatchPagesTest, TheObjectivesPageListsOnlyShownObjectivesAndSaysSoWhenThe
     EXPECT_EQ(frame->frameType, PauseCampaignMenuFrame::kFrameType);
     frame->FillPages();
     ASSERT_EQ(frame->objectivesList->GetChildCount(), 1);
-    EXPECT_EQ(LabelText(frame->objectivesList->GetChild(0)), Text(PauseCampaignMenuFrame::kTextNoObjectives));
+    EXPECT_EQ(LabelText(frame->objectivesList->GetChild(0)), TextOf(PauseCampaignMenuFrame::kTextNoObjectives));
 
     AddObjective(OBJECTIVE_ACTIVE, true, "first");
     AddObjective(OBJECTIVE_HIDDEN, true, "hidden");
@@ -185,7 +184,7 @@ TEST_F(MatchPagesTest, TheObjectivesPageListsOnlyShownObjectivesAndSaysSoWhenThe
     frame->OnEnter();
     ASSERT_EQ(frame->objectivesList->GetChildCount(), 2);
     EXPECT_EQ(LabelText(frame->objectivesList->GetChild(0)), u"first");
-    EXPECT_EQ(LabelText(frame->objectivesList->GetChild(1)), u"second [" + Text(903) + u"]");
+    EXPECT_EQ(LabelText(frame->objectivesList->GetChild(1)), u"second [" + TextOf(903) + u"]");
     // Entered again, the page is made afresh, not added to.
     frame->OnEnter();
     EXPECT_EQ(frame->objectivesList->GetChildCount(), 2);
@@ -244,12 +243,12 @@ TEST_F(MatchPagesTest, AWonEndWaitsForAnyKeyOrClickAndAFailedOneOnlyForItsButton
 
     mode->SetCheckpoint(2);
     frame->OnEnter();
-    EXPECT_TRUE(frame->buttons[Frame::BUTTON_CHECKPOINT]->visible) << "a checkpoint was reached";
+    EXPECT_TRUE(frame->buttons[PauseFrame::BUTTON_CHECKPOINT]->visible) << "a checkpoint was reached";
 
     frame->won = true;
     frame->OnEnter();
     EXPECT_TRUE(frame->continueLabel->visible);
-    EXPECT_FALSE(frame->buttons[Frame::BUTTON_CHECKPOINT]->visible);
+    EXPECT_FALSE(frame->buttons[PauseFrame::BUTTON_CHECKPOINT]->visible);
     EXPECT_TRUE(frame->OnBackKey()) << "the back action itself does nothing";
     EXPECT_EQ(frame->resultsOpened, 0);
     keyState[K_Space] = 1;
@@ -277,7 +276,7 @@ TEST_F(MatchPagesTest, OnlyAMatchWithAMinimumLevelShowsTheRange)
     EXPECT_FALSE(TeamSkirmishMenuFrame::FormatLevelRange(0, 30, text, 128));
     EXPECT_EQ(text[0], 0);
     EXPECT_TRUE(TeamSkirmishMenuFrame::FormatLevelRange(5, 12, text, 128));
-    EXPECT_EQ(std::u16string(text), Text(TeamSkirmishMenuFrame::kTextLevelRange) + u" 5 - 12");
+    EXPECT_EQ(std::u16string(text), TextOf(TeamSkirmishMenuFrame::kTextLevelRange) + u" 5 - 12");
 }
 
 TEST_F(MatchPagesTest, ARowClickOpensTheDetailsAtTheNextUpdateAndTheirBackReturns)

@@ -16,6 +16,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/ColorSlot.h"
 #include "Menus/GarageMenuFrames.h"
+#include "Menus/SampleBuildText.h"
 #include "Menus/TankPaintingMenuFrame.h"
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/GameUpdate/ServerCommand.h"
@@ -222,22 +223,6 @@ TEST_F(ColourSlotTest, SelectingOneSlotDeselectsEveryOtherAndTellsTheOwnerOnce)
 }
 
 // --- the frame ------------------------------------------------------------------------------------------------
-
-std::string ReadSampleBuild(const char* name)
-{
-    File* file = FileSystem::Open((std::string("data/configs/samples/") + name + ".stack").c_str());
-    if (!file)
-        return std::string();
-    std::string text(size_t(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), int(text.size()));
-    file->Close();
-    delete file;
-    text.resize(size_t(std::max(read, 0)));
-    const size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
-}
 
 class PaintFrameTest : public MenuTest
 {

@@ -10,6 +10,7 @@
 #include "Menus/BaseMenuFrame.h"
 #include "Menus/CustomControls/LobbyButtons.h"
 #include "Menus/MenuNavigation.h"
+#include "Menus/MenuTexts.h"
 #include "Menus/MultiPlayerMenuFrameOnlineSquad.h"
 #include "Menus/MultiPlayerMenuFrames.h"
 #include "Game/Configs/StackCfg.h"
@@ -61,8 +62,6 @@ std::vector<uint8_t> ChatHeader(int64_t sender, int64_t recipient, uint8_t flag)
     header[20] = flag;
     return header;
 }
-
-std::u16string Text(const char16_t* text) { return text ? text : u""; }
 
 class PlatoonLobbyTest : public MenuTest
 {

@@ -10,6 +10,7 @@
 #include "Menus/CustomControls/TopBarButton.h"
 #include "Menus/CustomizeMessagesMenuFrame.h"
 #include "Menus/MainMenuFrame.h"
+#include "Menus/MenuTexts.h"
 #include "SDK/GameUpdate/ServerCommand.h"
 #include "SDK/Menus/menu_controls/MenuPanel.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-std::u16string Text(const char16_t* t) { return t ? std::u16string(t) : std::u16string(); }
 std::u16string Caption(MenuItem* item)
 {
     SpriteButton* button = dynamic_cast<SpriteButton*>(item);

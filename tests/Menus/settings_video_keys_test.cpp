@@ -50,7 +50,7 @@ struct FixedModes : DisplayModeSource
     }
 };
 
-struct VolumeProbe : SoundProbe
+struct MusicVolumeProbe : SoundProbe
 {
     int SetMasterVolume(float v) override
     {
@@ -61,7 +61,7 @@ struct VolumeProbe : SoundProbe
     float master = -1.0f, music = -1.0f;
 };
 
-std::u16string Text(int id)
+std::u16string TextOfIndex(int id)
 {
     const char16_t* text = StrMgr::GetTextByIndex(id);
     return text ? text : u"";
@@ -131,7 +131,7 @@ protected:
         keyState[key] = 0;
     }
 
-    VolumeProbe volumes;
+    MusicVolumeProbe volumes;
     FixedModes modes;
     GraphicsInfo savedInfo;
     MenuManager* manager = nullptr;
@@ -463,7 +463,7 @@ TEST_F(SettingsVideoKeysTest, KeyAndPadNamesNeverReadPastTheirTables)
     };
     for (const KeyCase& c : keys)
     {
-        std::u16string want = c.textId >= 0 ? Text(c.textId) : std::u16string();
+        std::u16string want = c.textId >= 0 ? TextOfIndex(c.textId) : std::u16string();
         if (c.textId < 0)
             for (const char* p = GetKeyboard().keys[c.key].name; *p; ++p)
                 want += char16_t(static_cast<unsigned char>(*p));
@@ -481,8 +481,8 @@ TEST_F(SettingsVideoKeysTest, KeyAndPadNamesNeverReadPastTheirTables)
     WStringFormatChecked(button3, 64, StrMgr::GetTextByIndex(785), "d", 3);
     WStringFormatChecked(axis12, 64, StrMgr::GetTextByIndex(795), "d", 4);
     const PadCase pads[] = {
-        {-1, true, Text(783)}, {-9, false, Text(783)}, {3, true, button3}, {0, false, Text(786)},
-        {2, false, Text(789)}, {4, false, Text(788)},  {7, false, Text(793)}, {12, false, axis12},
+        {-1, true, TextOfIndex(783)}, {-9, false, TextOfIndex(783)}, {3, true, button3}, {0, false, TextOfIndex(786)},
+        {2, false, TextOfIndex(789)}, {4, false, TextOfIndex(788)},  {7, false, TextOfIndex(793)}, {12, false, axis12},
     };
     for (const PadCase& c : pads)
         EXPECT_EQ(std::u16string(InputMappingMenuFrame::PadInputName(c.index, c.button)), c.want) << c.index;
@@ -506,7 +506,7 @@ TEST_F(SettingsVideoKeysTest, TheKeyboardListHasFourteenRowsNineLeftAndRowsShowT
     EXPECT_EQ(padRows, 18);
     EXPECT_TRUE(page->KeyboardListShown());
     EXPECT_FALSE(page->PadListShown());
-    EXPECT_EQ(std::u16string(page->Row(page->keyboardList, 0)->bindingText), Text(783)) << "unbound";
+    EXPECT_EQ(std::u16string(page->Row(page->keyboardList, 0)->bindingText), TextOfIndex(783)) << "unbound";
 
     std::u16string longText(100, u'x');
     ActionBindButton* row = page->Row(page->keyboardList, 1);
@@ -593,7 +593,7 @@ TEST_F(SettingsVideoKeysTest, AKeyCaptureSkipsEscTabAndShiftAndUnbindsTheKeysOth
     page->ApplyCapture();
     EXPECT_EQ(o.keyboardKeysMapping[2], K_W);
     EXPECT_EQ(o.keyboardKeysMapping[1], -1);
-    EXPECT_EQ(std::u16string(page->Row(page->keyboardList, 2)->bindingText), Text(783));
+    EXPECT_EQ(std::u16string(page->Row(page->keyboardList, 2)->bindingText), TextOfIndex(783));
     EXPECT_EQ(std::u16string(page->Row(page->keyboardList, 3)->bindingText),
               std::u16string(InputMappingMenuFrame::KeyName(K_W)));
     EXPECT_FALSE(page->IsOverlayShown());

@@ -25,7 +25,7 @@
 
 namespace
 {
-void ResetServer(bool offline)
+void SetServerOffline(bool offline)
 {
     ServerCommand& server = *GetServerCommand();
     server.SetLoggedIn(!offline);
@@ -43,7 +43,7 @@ protected:
         GetSettings().unlocks.Reset(true);
         KelvoInventory::Get().DeleteStacks();
         KelvoInventory::Get().DeleteAllCards();
-        ResetServer(false);
+        SetServerOffline(false);
         BaseMenuFrame::RegisterFrameGetters();
         s_started.clear();
         savedStart = CampaignMenuFrame::s_startMission;
@@ -66,7 +66,7 @@ protected:
         MenuScreen::GetInstance()->savedFrames.Clear();
         KelvoInventory::Get().DeleteStacks();
         GetSettings().SetDefaults();
-        ResetServer(false);
+        SetServerOffline(false);
         MissionList::GetInstance().Clear();
         SetDataRoot("../");
         FileSystem::Reset();
@@ -290,7 +290,7 @@ TEST_F(SinglePlayerPagesTest, StartingChecksLockOfflineAndCheckpoint)
 
     // Offline with a checkpoint: 1658, then 1448; its OK starts afresh (the checkpoint cleared).
     s_started.clear();
-    ResetServer(true);
+    SetServerOffline(true);
     GetSettings().unlocks.missionCheckPoint[index] = 5;
     page->StartSelected();
     EXPECT_EQ(manager->lastAlertId, CampaignMenuFrame::kTextOfflineConfirm);
@@ -308,7 +308,7 @@ TEST_F(SinglePlayerPagesTest, StartingChecksLockOfflineAndCheckpoint)
     s_started.clear();
     manager->CloseAlert();
     GetSettings().unlocks.missionCheckPoint[index] = 5;
-    ResetServer(false);
+    SetServerOffline(false);
     page->StartSelected();
     alert = manager->GetAlert();
     alert->cancelButton->onClick(alert->cancelButton->userData);

@@ -32,7 +32,7 @@
 
 namespace
 {
-using Frame = TankAssembleMenuFrame;
+using AssemblyFrame = TankAssembleMenuFrame;
 
 class TankChangeTest : public MenuTest
 {
@@ -131,7 +131,7 @@ protected:
         EXPECT_EQ(GetSettings().GetSelectedStack(), stack);
         return stack;
     }
-    bool HolderUnder(Frame* f, int parentSlot, int childSlot)
+    bool HolderUnder(AssemblyFrame* f, int parentSlot, int childSlot)
     {
         for (CardButtonHolder* h : f->GetSlotHolder(parentSlot)->children)
             if (h == f->GetSlotHolder(childSlot))
@@ -157,15 +157,15 @@ TEST_F(TankChangeTest, ATurretlessBuildHangsTheGunUnderTheBody)
         Own(name, 1, 1);
     std::unique_ptr<StackCfg> tank(
         Build({"ClassDestroyerMedium", "D10_Body", "Engine_Diesel", "Tracks_Basic", "Gun_Single"}, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
     EXPECT_TRUE(f->editMode);
-    EXPECT_TRUE(HolderUnder(f, Frame::kBodySlot, Frame::kGunSlot));
-    EXPECT_FALSE(HolderUnder(f, Frame::kTurretSlot, Frame::kGunSlot));
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kTurretSlot));
-    ASSERT_NE(f->GetSlotCard(Frame::kGunSlot), nullptr);
-    EXPECT_TRUE(f->IsSlotSelectable(Frame::kGunSlot));
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kClassSlot)) << "the class of a loaded tank is fixed";
+    EXPECT_TRUE(HolderUnder(f, AssemblyFrame::kBodySlot, AssemblyFrame::kGunSlot));
+    EXPECT_FALSE(HolderUnder(f, AssemblyFrame::kTurretSlot, AssemblyFrame::kGunSlot));
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kTurretSlot));
+    ASSERT_NE(f->GetSlotCard(AssemblyFrame::kGunSlot), nullptr);
+    EXPECT_TRUE(f->IsSlotSelectable(AssemblyFrame::kGunSlot));
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kClassSlot)) << "the class of a loaded tank is fixed";
 }
 
 TEST_F(TankChangeTest, ARocketTurretLeavesTheGunEmptyAndClosed)
@@ -174,12 +174,12 @@ TEST_F(TankChangeTest, ARocketTurretLeavesTheGunEmptyAndClosed)
         Own(name, 1, 1);
     std::unique_ptr<StackCfg> tank(
         Build({"ClassMedium", "T10_Body", "Engine_Diesel", "Tracks_Basic", "Gun_Rocket", "Gun_Single"}, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
-    ASSERT_NE(f->GetSlotCard(Frame::kTurretSlot), nullptr);
-    EXPECT_TRUE(Frame::IsRocketLauncher(f->GetSlotCard(Frame::kTurretSlot)));
-    EXPECT_EQ(f->GetSlotCard(Frame::kGunSlot), nullptr);
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kGunSlot));
+    ASSERT_NE(f->GetSlotCard(AssemblyFrame::kTurretSlot), nullptr);
+    EXPECT_TRUE(AssemblyFrame::IsRocketLauncher(f->GetSlotCard(AssemblyFrame::kTurretSlot)));
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kGunSlot), nullptr);
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kGunSlot));
 }
 
 TEST_F(TankChangeTest, ASlotWhoseCardTypeTheInventoryLacksShowsItsCardLocked)
@@ -188,14 +188,14 @@ TEST_F(TankChangeTest, ASlotWhoseCardTypeTheInventoryLacksShowsItsCardLocked)
     Own("T10_Body", 1, 1);
     Own("T28_Turret", 2, 2);
     std::unique_ptr<StackCfg> tank(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
     const struct
     {
         int slot;
         bool open;
-    } rows[] = {{Frame::kBodySlot, true},    {Frame::kTurretSlot, true}, {Frame::kTracksSlot, false},
-                {Frame::kEngineSlot, false}, {Frame::kGunSlot, false}};
+    } rows[] = {{AssemblyFrame::kBodySlot, true},    {AssemblyFrame::kTurretSlot, true}, {AssemblyFrame::kTracksSlot, false},
+                {AssemblyFrame::kEngineSlot, false}, {AssemblyFrame::kGunSlot, false}};
     for (const auto& r : rows)
     {
         CardButton* button = f->GetSlotHolder(r.slot)->GetCardButton();
@@ -205,11 +205,11 @@ TEST_F(TankChangeTest, ASlotWhoseCardTypeTheInventoryLacksShowsItsCardLocked)
     }
     // The slot rules that run after each change keep the lock.
     f->UpdateSlotAvailability();
-    EXPECT_FALSE(f->IsSlotSelectable(Frame::kTracksSlot));
+    EXPECT_FALSE(f->IsSlotSelectable(AssemblyFrame::kTracksSlot));
     // Another tank loaded later starts unlocked again.
     Own("Tracks_Basic", 3, 3);
     f->LoadStack(tank.get());
-    EXPECT_TRUE(f->IsSlotSelectable(Frame::kTracksSlot));
+    EXPECT_TRUE(f->IsSlotSelectable(AssemblyFrame::kTracksSlot));
 }
 
 // --- the change records -------------------------------------------------------------------------------------------
@@ -217,10 +217,10 @@ TEST_F(TankChangeTest, ASlotWhoseCardTypeTheInventoryLacksShowsItsCardLocked)
 TEST_F(TankChangeTest, TheSameCardUnderAnotherItemIdSendsNoRecord)
 {
     std::unique_ptr<StackCfg> tank(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
     std::unique_ptr<CardCfg> same(Card("T10_Body", 21, 999));
-    f->MountCard(Frame::kBodySlot, same.get());
+    f->MountCard(AssemblyFrame::kBodySlot, same.get());
     f->ApplyEditChanges();
     EXPECT_TRUE(f->changesApplied);
     EXPECT_EQ(f->addedItems.Length(), 0);
@@ -233,10 +233,10 @@ TEST_F(TankChangeTest, TheSameCardUnderAnotherItemIdSendsNoRecord)
 TEST_F(TankChangeTest, AnEngineChangeSendsOneRemovedAndOneAddedRecordNeverTheClassOrAccessories)
 {
     std::unique_ptr<StackCfg> tank(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
     std::unique_ptr<CardCfg> turbine(Card("Engine_Turbine", 77, 310));
-    f->MountCard(Frame::kEngineSlot, turbine.get());
+    f->MountCard(AssemblyFrame::kEngineSlot, turbine.get());
     f->ApplyEditChanges();
     f->CommitLoadedStack();
     ASSERT_EQ(f->removedItems.Length(), 1);
@@ -278,10 +278,10 @@ TEST_F(TankChangeTest, MoneyShortForAChangeSendsNothing)
 {
     Own("Engine_Turbine", 77, 310);
     std::unique_ptr<StackCfg> tank(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     f->LoadStack(tank.get());
     GetSettings().statistics.techPoints = 0;
-    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    f->OnSlotClicked(f->GetSlotHolder(AssemblyFrame::kEngineSlot)->GetCardButton());
     SelectionMenuFrame* list = f->GetSelectionPanel();
     ASSERT_NE(list, nullptr);
     CardButton* turbine = nullptr;
@@ -295,7 +295,7 @@ TEST_F(TankChangeTest, MoneyShortForAChangeSendsNothing)
     f->OnSelectionConfirm();
     EXPECT_TRUE(manager->IsAlertOpen());
     EXPECT_TRUE(TakeStubRequests().empty());
-    EXPECT_EQ(f->GetSlotCard(Frame::kEngineSlot)->cardId, CardIdOf("Engine_Diesel"));
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kEngineSlot)->cardId, CardIdOf("Engine_Diesel"));
 }
 
 // The list of a filled slot opens with OK hidden; picking another card shows OK (with the change's price) over
@@ -305,11 +305,11 @@ TEST_F(TankChangeTest, PickingAnotherCardInTheEditListShowsOkAboveTilesOfFullHei
     Own("Engine_Turbine", 77, 310);
     Own("Engine_Diesel", 22, 202);
     StackCfg* tank = Select(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     manager->ShowFrame(f, false);
     Steps(0.5f);
     f->LoadStack(tank);
-    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    f->OnSlotClicked(f->GetSlotHolder(AssemblyFrame::kEngineSlot)->GetCardButton());
     Steps(0.5f);
     SelectionMenuFrame* list = f->GetSelectionPanel();
     ASSERT_NE(list, nullptr);
@@ -348,7 +348,7 @@ TEST_F(TankChangeTest, PickingAnotherCardInTheEditListShowsOkAboveTilesOfFullHei
     ASSERT_TRUE(list->GetOkButton()->visible);
     TakeStubRequests();
     list->GetOkButton()->onClick(list->GetOkButton()->userData);
-    EXPECT_EQ(f->GetSlotCard(Frame::kEngineSlot)->cardId, CardIdOf("Engine_Turbine"));
+    EXPECT_EQ(f->GetSlotCard(AssemblyFrame::kEngineSlot)->cardId, CardIdOf("Engine_Turbine"));
     std::vector<StubRequest> requests = TakeStubRequests();
     int replaces = 0;
     for (const StubRequest& r : requests)
@@ -361,11 +361,11 @@ TEST_F(TankChangeTest, AnEditListOfferingOnlyOtherCardsShowsOkAtOnce)
 {
     Own("Engine_Turbine", 77, 310);
     StackCfg* tank = Select(Build(kMediumTank, 5));
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     manager->ShowFrame(f, false);
     Steps(0.5f);
     f->LoadStack(tank);
-    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    f->OnSlotClicked(f->GetSlotHolder(AssemblyFrame::kEngineSlot)->GetCardButton());
     Steps(0.5f);
     SelectionMenuFrame* list = f->GetSelectionPanel();
     ASSERT_NE(list, nullptr);
@@ -386,11 +386,11 @@ TEST_F(TankChangeTest, OfflineTheSelectedBuildChangesIsSavedAtOnceAndTheSlotsOpe
     Own("Gun_Single", 1, 4);
     StackCfg* tank = Select(Build(kMediumTank, 5));
     const int32_t id = tank->GetUniqueID();
-    Frame* f = Frame::GetInstance();
+    AssemblyFrame* f = AssemblyFrame::GetInstance();
     manager->ShowFrame(f, false);
     Steps(0.5f);
     f->LoadStack(tank);
-    f->OnSlotClicked(f->GetSlotHolder(Frame::kEngineSlot)->GetCardButton());
+    f->OnSlotClicked(f->GetSlotHolder(AssemblyFrame::kEngineSlot)->GetCardButton());
     SelectionMenuFrame* list = f->GetSelectionPanel();
     ASSERT_NE(list, nullptr);
     CardButton* turbine = nullptr;
@@ -414,7 +414,7 @@ TEST_F(TankChangeTest, OfflineTheSelectedBuildChangesIsSavedAtOnceAndTheSlotsOpe
     ASSERT_NE(GetSettings().GetSelectedStack(), nullptr);
     EXPECT_EQ(engineOf(GetSettings().GetSelectedStack()), CardIdOf("Engine_Turbine"));
     manager->ClearStack(true);
-    Frame::GetInstance()->ReleaseInstance();
+    AssemblyFrame::GetInstance()->ReleaseInstance();
     KelvoInventory::Destroy();
     KelvoInventory& again = KelvoInventory::Get();
     const StackCfg* reread = nullptr;

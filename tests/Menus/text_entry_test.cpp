@@ -2,6 +2,7 @@
 // the notification, driven through their input and update steps and through the menu manager.
 #include "Menus/WidgetTestKit.h"
 
+#include "Menus/MenuTexts.h"
 #include "SDK/Menus/menu_controls/MenuNewsCrawler.h"
 #include "SDK/Menus/menu_controls/ResizableButton.h"
 #include "SDK/Menus/menu_controls/SpriteEditBox.h"
@@ -18,8 +19,6 @@ struct ListenerProbe : IKeyboardListener
     static std::string Narrow(const char16_t* t) { return t ? WideToCharTemp(t) : "(null)"; }
     std::vector<std::string> calls;
 };
-
-std::u16string Text(const char16_t* t) { return t ? std::u16string(t) : std::u16string(); }
 
 void Type(SpriteEditBox& box, const char* text)
 {

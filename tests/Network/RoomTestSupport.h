@@ -106,10 +106,22 @@ struct CountingListener : IRoomServerListener
     void OnChallengeAnswer(const uint8_t*, int) override { Keep(26); }
     void OnChallengeEnded(const uint8_t*, int) override { Keep(27); }
 };
+// Little-endian fields of the room server's packets, and a packet of a message id and its bytes.
+inline uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+inline uint32_t Get32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+inline std::vector<uint8_t> Packet(uint16_t id, std::vector<uint8_t> rest = {})
+{
+    std::vector<uint8_t> packet = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    packet.insert(packet.end(), rest.begin(), rest.end());
+    return packet;
+}
+
 // --- the platoon lobby's side: raw requests and a lobby member speaking through a packet stream ---------------
 namespace lobby
 {
-inline uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 inline int64_t Get64(const uint8_t* at)
 {
     uint64_t value = 0;

@@ -1,6 +1,7 @@
 // The match transport through a bad network (a relay on 127.0.0.1 that loses 10 % of the datagrams, sends 5 %
 // twice and holds each back up to 50 ms): the guest still joins, reliable messages arrive once each and in order,
 // and unreliable ones never arrive older after newer. Bounded in time.
+#include "CountedMessages.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Network/NetTransmitter.h"
 #include "support/LossyUdpRelay.h"
@@ -15,13 +16,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 void NoStatus(const char*) {}
-
-int NumberOf(const uint8_t* data)
-{
-    int n;
-    memcpy(&n, data + 1, 4);
-    return n;
-}
 } // namespace
 
 TEST(NetLossyRelay, JoinAndReliableOrderSurviveLossDuplicatesAndDelay)

@@ -1,4 +1,5 @@
 // The match transport between transmitters in this process, over 127.0.0.1 only. Every wait is bounded.
+#include "CountedMessages.h"
 #include "SDK/Network/NetTransmitter.h"
 
 #include <chrono>
@@ -104,8 +105,6 @@ std::vector<uint8_t> Numbered(int n)
     message[5] = 0xAB;
     return message;
 }
-
-int NumberOf(const uint8_t* data) { int n; memcpy(&n, data + 1, 4); return n; }
 } // namespace
 
 TEST_F(NetTransmitterTest, GuestConnectsAndBothSidesHoldSlotZero)

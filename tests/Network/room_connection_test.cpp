@@ -14,19 +14,6 @@ using namespace room_test;
 
 namespace
 {
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t Get32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-std::vector<uint8_t> Packet(uint16_t id, std::vector<uint8_t> rest = {})
-{
-    std::vector<uint8_t> packet = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-    packet.insert(packet.end(), rest.begin(), rest.end());
-    return packet;
-}
-
 class RoomConnectionTest : public ::testing::Test
 {
 protected:

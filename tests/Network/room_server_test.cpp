@@ -19,12 +19,6 @@ using namespace room_test;
 
 namespace
 {
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t Get32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
 struct RawClient
 {
     PacketStream stream;
@@ -74,13 +68,6 @@ struct RawClient
     }
 };
 
-std::vector<uint8_t> Request(uint16_t id, std::vector<uint8_t> rest = {})
-{
-    std::vector<uint8_t> packet = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-    packet.insert(packet.end(), rest.begin(), rest.end());
-    return packet;
-}
-
 class RoomServerTest : public ::testing::Test
 {
 protected:
@@ -126,15 +113,15 @@ TEST_F(RoomServerTest, EveryRequestIsAnsweredAsTheGameExpects)
         EXPECT_EQ(Get16(record.data() + 44), 362);
     }
     // Refresh: the list again.
-    a.Send(Request(RS_REFRESH_ROOMS));
+    a.Send(Packet(RS_REFRESH_ROOMS));
     ASSERT_TRUE(a.WaitFor(RS_ROOM_LIST, 6));
     // Join by id: 141, then the users list and the statistics to the room's members.
-    a.Send(Request(RS_JOIN_ROOM, {1, 0}));
+    a.Send(Packet(RS_JOIN_ROOM, {1, 0}));
     ASSERT_TRUE(a.WaitFor(RS_JOIN_ROOM_OK, 1));
     ASSERT_TRUE(a.WaitFor(RS_USERS_LIST, 1));
     ASSERT_TRUE(a.WaitFor(RS_ROOM_STATISTICS, 1));
     // Join by name: the same room; both members get the news with both names.
-    std::vector<uint8_t> byName = Request(RS_JOIN_ROOM_BY_NAME, std::vector<uint8_t>(32, 0));
+    std::vector<uint8_t> byName = Packet(RS_JOIN_ROOM_BY_NAME, std::vector<uint8_t>(32, 0));
     memcpy(byName.data() + 2, "Room 1", 6);
     b.Send(byName);
     ASSERT_TRUE(b.WaitFor(RS_JOIN_ROOM_OK, 1));
@@ -151,21 +138,21 @@ TEST_F(RoomServerTest, EveryRequestIsAnsweredAsTheGameExpects)
     EXPECT_EQ((*stats)[78], 2);
     EXPECT_EQ(server.RoomMembers(1), 2);
     // Unknown room by id and by name: 142 code 2.
-    a.Send(Request(RS_JOIN_ROOM, {99, 0}));
+    a.Send(Packet(RS_JOIN_ROOM, {99, 0}));
     ASSERT_TRUE(a.WaitFor(RS_FAIL, 1));
     EXPECT_EQ(Get16(a.Last(RS_FAIL)->data() + 2), 2);
     // The room look-up: the record of that user's room (user 1 is a), or 142 code 2 for a user in none.
-    b.Send(Request(RS_ROOM_LOOKUP, {1, 0}));
+    b.Send(Packet(RS_ROOM_LOOKUP, {1, 0}));
     ASSERT_TRUE(b.WaitFor(RS_ROOM_LIST, 4));
     EXPECT_EQ(Get16(b.Last(RS_ROOM_LIST)->data() + 2), 1);
-    b.Send(Request(RS_ROOM_LOOKUP, {50, 0}));
+    b.Send(Packet(RS_ROOM_LOOKUP, {50, 0}));
     ASSERT_TRUE(b.WaitFor(RS_FAIL, 1));
     // Leave: b's room keeps a; a is told.
-    b.Send(Request(RS_LEAVE_ROOM));
+    b.Send(Packet(RS_LEAVE_ROOM));
     ASSERT_TRUE(a.WaitFor(RS_USERS_LIST, 3));
     EXPECT_EQ(server.RoomMembers(1), 1);
     // Goodbye: the server closes that client only.
-    b.Send(Request(RS_DISCONNECT));
+    b.Send(Packet(RS_DISCONNECT));
     EXPECT_TRUE(Until([&] { return !b.Drain(); }, 5.0));
     EXPECT_TRUE(Until([&] { return server.ClientCount() == 1; }, 5.0));
     EXPECT_TRUE(a.Drain());
@@ -184,9 +171,9 @@ TEST_F(RoomServerTest, ARoomStartsAtItsCountWithFreshTokensAndAFurtherJoinerIsTu
         client->Hello("P");
         ASSERT_TRUE(client->WaitFor(RS_ROOM_LIST, 3));
     }
-    a.Send(Request(RS_JOIN_ROOM, {1, 0}));
+    a.Send(Packet(RS_JOIN_ROOM, {1, 0}));
     ASSERT_TRUE(a.WaitFor(RS_JOIN_ROOM_OK, 1));
-    b.Send(Request(RS_JOIN_ROOM, {1, 0}));
+    b.Send(Packet(RS_JOIN_ROOM, {1, 0}));
     ASSERT_TRUE(a.WaitFor(RS_START, 1));
     ASSERT_TRUE(b.WaitFor(RS_START, 1));
     const std::vector<uint8_t>& startA = *a.Last(RS_START);
@@ -196,7 +183,7 @@ TEST_F(RoomServerTest, ARoomStartsAtItsCountWithFreshTokensAndAFurtherJoinerIsTu
     EXPECT_EQ(Get32(startA.data() + 4), 0u); // the match host is this machine
     EXPECT_NE(Get32(startA.data() + 8), Get32(startB.data() + 8));
     // The started room is full to a third joiner: 142 code 1.
-    c.Send(Request(RS_JOIN_ROOM, {1, 0}));
+    c.Send(Packet(RS_JOIN_ROOM, {1, 0}));
     ASSERT_TRUE(c.WaitFor(RS_FAIL, 1));
     EXPECT_EQ(Get16(c.Last(RS_FAIL)->data() + 2), 1);
     EXPECT_EQ(c.Count(RS_START), 0);
@@ -227,7 +214,7 @@ TEST_F(RoomServerTest, AnOversizedFrameOrAShortRequestClosesThatClientOnly)
         uint8_t sink[64];
         EXPECT_TRUE(Until([&] { return bad->Receive(sink, sizeof(sink)) < 0; }, 5.0));
         good.got.clear();
-        good.Send(Request(RS_REFRESH_ROOMS));
+        good.Send(Packet(RS_REFRESH_ROOMS));
         EXPECT_TRUE(good.WaitFor(RS_ROOM_LIST, 3));
     }
     EXPECT_TRUE(Until([&] { return server.ClientCount() == 1; }, 5.0));

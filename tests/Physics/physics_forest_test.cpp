@@ -9,12 +9,12 @@
 
 namespace
 {
-constexpr int kCells = 11;
+constexpr int kForestCells = 11;
 constexpr float kCell = 2.0f; // world units
 // World x or z of a cell's centre (the forest is centred on the world origin).
 float CellCentre(int i)
 {
-    return (float(i) - kCells * 0.5f) * kCell;
+    return (float(i) - kForestCells * 0.5f) * kCell;
 }
 }
 
@@ -30,7 +30,7 @@ protected:
         up.InitTranslation(0, 3, 0);
         trunk.reset(PhysicsShape::CreateFromIndexedVerticesTransformed(m.vertices, 32, m.indices, int(m.indexCount),
                                                                        int(m.vertexCount), up));
-        ASSERT_TRUE(forest.SetGrid(kCells, kCell, 10.0f));
+        ASSERT_TRUE(forest.SetGrid(kForestCells, kCell, 10.0f));
         ForestVariant tree;
         tree.physicsShape = trunk->GetShape();
         tree.collisionHeight = 6.0f;

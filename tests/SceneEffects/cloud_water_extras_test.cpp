@@ -10,6 +10,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/CVar.h"
 #include "SDK/utils/CVarTrie.h"
+#include "support/QuietNaN.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 class CloudLayerTest : public ::testing::Test
 {
 protected:

@@ -4,6 +4,7 @@
 #include "SDK/SceneEffects/Sky.h"
 #include "SDK/math/Random.h"
 #include "SDK/Water/WaterTechniques.h"
+#include "support/QuietNaN.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(SkyRecords, StartupAndMapRecordsDifferOnlyInP0AndP3)

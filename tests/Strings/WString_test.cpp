@@ -7,7 +7,7 @@
 
 namespace
 {
-std::u16string W(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"<null>"); }
+std::u16string WShown(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"<null>"); }
 
 template <typename... Args> std::u16string Fmt(const char* format, Args... args)
 {
@@ -126,8 +126,8 @@ TEST(WString, WideningAndNarrowingInvertEachOther)
     EXPECT_EQ(std::string(WideToCharTemp(u"\u00E9\u0416!")), "\xE9 !");
     EXPECT_EQ(std::string(WideToCharTemp(nullptr)), "");
     EXPECT_EQ(CharToWideTemp(nullptr), nullptr);
-    EXPECT_EQ(W(CharToWideUpperTemp("abc-1")), u"ABC-1");
-    EXPECT_EQ(W(DefaultPlayerNameTemp()), u"Player");
+    EXPECT_EQ(WShown(CharToWideUpperTemp("abc-1")), u"ABC-1");
+    EXPECT_EQ(WShown(DefaultPlayerNameTemp()), u"Player");
 
     char16_t* dup = CharToWideDup("\xFF");
     EXPECT_EQ(dup[0], 0x00FF);
@@ -138,8 +138,8 @@ TEST(WString, ShortenAndRotatingBuffer)
 {
     const char16_t* text = u"abcdefghijk";
     EXPECT_EQ(WStrShortenTemp(text, 11), text);
-    EXPECT_EQ(W(WStrShortenTemp(text, 5)), u"abcde...");
-    EXPECT_EQ(W(WStrShortenTemp(text, -3)), u"...");
+    EXPECT_EQ(WShown(WStrShortenTemp(text, 5)), u"abcde...");
+    EXPECT_EQ(WShown(WStrShortenTemp(text, -3)), u"...");
 
     std::string huge(20000, 'y');
     const char16_t* cut = CharToWideTemp(huge.c_str()); // fills the buffer: the next conversion starts at 0
@@ -148,13 +148,13 @@ TEST(WString, ShortenAndRotatingBuffer)
     EXPECT_EQ(strlen(WideToCharTemp(cut)), static_cast<size_t>(WSTRING_TEMP_UNITS - 1));
 
     const char16_t* first = CharToWideTemp("first");
-    EXPECT_EQ(W(first), u"first");
+    EXPECT_EQ(WShown(first), u"first");
     std::string chunk(999, 'x');
     for (int i = 0; i < 8; ++i) // 8 x 1000 units: still below the end of the buffer
         CharToWideTemp(chunk.c_str());
-    EXPECT_EQ(W(first), u"first");
+    EXPECT_EQ(WShown(first), u"first");
     CharToWideTemp(chunk.c_str()); // this one no longer fits: the buffer restarts over "first"
-    EXPECT_NE(W(first), u"first");
+    EXPECT_NE(WShown(first), u"first");
 }
 
 // Formats from data are used only when their conversions are exactly the arguments given; otherwise the
@@ -181,13 +181,13 @@ TEST(WString, CheckedFormatFromData)
     {
         char16_t out[64];
         WStringFormatChecked(out, 64, c.format, "dd", 0, 14);
-        EXPECT_EQ(W(out), std::u16string(c.expected)) << W(c.format).size();
+        EXPECT_EQ(WShown(out), std::u16string(c.expected)) << WShown(c.format).size();
     }
     char16_t out[64];
     WStringFormatChecked(out, 64, u"%w has %d", "wd", u"Anna", 3);
-    EXPECT_EQ(W(out), u"Anna has 3");
+    EXPECT_EQ(WShown(out), u"Anna has 3");
     WStringFormatChecked(out, 64, nullptr, "d", 1);
-    EXPECT_EQ(W(out), u"");
+    EXPECT_EQ(WShown(out), u"");
     WStringFormatChecked(out, 4, u"%d%%", "d", 123456);
-    EXPECT_EQ(W(out), u"123");
+    EXPECT_EQ(WShown(out), u"123");
 }

@@ -137,10 +137,10 @@ struct ScopedSpriteTables
 };
 
 // A 2D test over the generated sprite tables on a screen of the given size, cleared to black.
-class SpriteTablesTest : public Lib2DTest
+class SpriteTablesDrawTest : public Lib2DTest
 {
 protected:
-    SpriteTablesTest(int w, int h)
+    SpriteTablesDrawTest(int w, int h)
     {
         width = w;
         height = h;

@@ -9,14 +9,14 @@
 
 namespace
 {
-class LoadingPictureTest : public SpriteTablesTest
+class LoadingPictureTest : public SpriteTablesDrawTest
 {
 protected:
-    LoadingPictureTest() : SpriteTablesTest(256, 128) {}
+    LoadingPictureTest() : SpriteTablesDrawTest(256, 128) {}
     void TearDown() override
     {
         TextureSkipLevels = savedSkip;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
         // The picture stays in the loader's cache; its GL name dies with this test's context.
         ClearGLNames();
     }

@@ -8,10 +8,10 @@
 
 namespace
 {
-class SpriteScreenTest : public SpriteTablesTest
+class SpriteScreenTest : public SpriteTablesDrawTest
 {
 protected:
-    SpriteScreenTest() : SpriteTablesTest(512, 256) {}
+    SpriteScreenTest() : SpriteTablesDrawTest(512, 256) {}
 
     struct Box
     {

@@ -4,6 +4,7 @@
 // the 2D batch), and the life bar's sprite form fills its first part. Frames go to build/test_screens/.
 #include "sprite/SpriteTestKit.h"
 
+#include "GunnerObject.h"
 #include "Game/GameHUD/HudFireButton.h"
 #include "Game/GameHUD/HudHighlight.h"
 #include "Game/GameHUD/HudKeyboard.h"
@@ -23,13 +24,13 @@
 
 namespace
 {
-class ControlsDrawTest : public SpriteTablesTest
+class ControlsDrawTest : public SpriteTablesDrawTest
 {
 protected:
-    ControlsDrawTest(int w = 256, int h = 256) : SpriteTablesTest(w, h) {}
+    ControlsDrawTest(int w = 256, int h = 256) : SpriteTablesDrawTest(w, h) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         saved = {SpriteScale, UIScaleX, UIScaleY, FrameTime};
@@ -43,7 +44,7 @@ protected:
         UIScaleX = saved.sx;
         UIScaleY = saved.sy;
         FrameTime = saved.step;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {
@@ -74,12 +75,6 @@ class KeyboardDrawTest : public ControlsDrawTest
 {
 protected:
     KeyboardDrawTest() : ControlsDrawTest(960, 640) {}
-};
-
-class Gunner : public GameObject
-{
-public:
-    Gunner() { m_enabled = 1; }
 };
 } // namespace
 

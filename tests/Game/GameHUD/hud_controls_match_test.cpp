@@ -1,6 +1,7 @@
 // The tank HUD's fire button and ammunition selector on a sample tank of the hills plateau: "fire1" counts the
 // clip down shot by shot and the reload down to "0.1"; the selector holds the gun's ammunition kinds and a tap
 // on the APCR icon changes the gun's ammunition through the action the HUD posts.
+#include "OneDecimal.h"
 #include "Game/GameObjects/SampleTanksFixture.h"
 #include "Game/Configs/ProjectileParams.h"
 #include "Game/GameHUD/HudAmmoSelector.h"
@@ -49,13 +50,6 @@ protected:
     }
     float savedScale = 1.0f;
 };
-
-std::string Format1(float seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(seconds));
-    return text;
-}
 } // namespace
 
 TEST_F(ControlsMatchTest, FireOneCountsTheClipDownAndTheReloadToPointOne)

@@ -23,13 +23,13 @@
 
 namespace
 {
-class CrosshairDrawTest : public SpriteTablesTest
+class CrosshairDrawTest : public SpriteTablesDrawTest
 {
 protected:
-    CrosshairDrawTest() : SpriteTablesTest(256, 256) {}
+    CrosshairDrawTest() : SpriteTablesDrawTest(256, 256) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         savedScale = SpriteScale;
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         SpriteScale = savedScale;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {

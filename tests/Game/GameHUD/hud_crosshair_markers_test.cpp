@@ -21,6 +21,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/SceneEffects/AmbientHelpers.h"
+#include "support/NarrowText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,6 @@
 namespace
 {
 constexpr float kDeg = 0.017453292f;
-
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
 } // namespace
 
 TEST(TankCrosshair, SearchesCastRaysOfAtMost300MetresUpTo1500AndNothingForBadLengths)

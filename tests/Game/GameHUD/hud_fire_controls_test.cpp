@@ -7,6 +7,7 @@
 #include "Game/GameHUD/HudLifeBar.h"
 #include "Game/GameHUD/HudMortarButton.h"
 #include "Game/GameHUD/HudSpeed.h"
+#include "OneDecimal.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/Weapons/MineLayer.h"
@@ -23,6 +24,7 @@
 #include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Strings/WString.h"
+#include "support/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +37,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
-std::string Format1(float seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(seconds));
-    return text;
-}
-
 // An object that holds the weapons the test gives it, in the slots it names (it deletes them).
 class Armed : public GameObject
 {

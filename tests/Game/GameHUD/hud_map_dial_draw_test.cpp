@@ -30,13 +30,13 @@ constexpr int kSide = 320;
 constexpr int kClockFrame = 44; // the match clock's box in the generated sheet
 constexpr int kScopeSprite = 8, kScopeFrame = 6, kGrainSprite = 10;
 
-class HudMapDrawTest : public SpriteTablesTest
+class HudMapDrawTest : public SpriteTablesDrawTest
 {
 protected:
-    HudMapDrawTest() : SpriteTablesTest(kSide, kSide) {}
+    HudMapDrawTest() : SpriteTablesDrawTest(kSide, kSide) {}
     void SetUp() override
     {
-        SpriteTablesTest::SetUp();
+        SpriteTablesDrawTest::SetUp();
         if (IsSkipped())
             return;
         savedScale = SpriteScale;
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         SpriteScale = savedScale;
-        SpriteTablesTest::TearDown();
+        SpriteTablesDrawTest::TearDown();
     }
     std::array<uint8_t, 4> At(const std::vector<uint8_t>& rgba, int x, int y) const
     {

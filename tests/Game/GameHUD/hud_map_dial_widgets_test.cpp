@@ -23,6 +23,9 @@
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Input/GameAction.h"
 #include "SDK/Sound/SoundSource.h"
+#include "support/FrameStep.h"
+#include "support/NarrowText.h"
+#include "support/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +34,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-constexpr float kPi = 3.14159265f;
-
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
-
 class PlacedTank : public TankObject
 {
 public:

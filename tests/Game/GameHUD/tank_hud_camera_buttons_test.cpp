@@ -12,6 +12,7 @@
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
+#include "support/FrameStep.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 class TankHudCameraButtonsTest : public ::testing::Test
 {
 protected:

@@ -2,6 +2,7 @@
 // "mortar_activate" and "mine_layer" in the right-middle group from their layout frames, "fire1m" in the
 // left-middle group that is never drawn, the selector in the top-right group; which of them each view shows;
 // "fire1" and "zoom" leave their group for an owner without a main weapon; a rebuild keeps the widgets.
+#include "GunnerObject.h"
 #include "Game/GameHUD/TankHUD.h"
 #include "Game/GameModes/GameModeKelvo.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
@@ -74,12 +75,6 @@ protected:
     int savedControlType = 0;
     GameModeKelvo* mode = nullptr;
     TankHUD* hud = nullptr;
-};
-
-class Gunner : public GameObject
-{
-public:
-    Gunner() { m_enabled = 1; }
 };
 } // namespace
 

@@ -40,6 +40,8 @@
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
 #include "SDK/utils/DiskFolders.h"
+#include "support/FrameStep.h"
+#include "support/Pi.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +53,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-constexpr float kPi = 3.14159265358979f;
-
 // Drawn and touched: both flags set up the tree (a group whose own flags are clear hides its children).
 bool Showing(const HudObject* o)
 {

@@ -4,6 +4,8 @@
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameHUD/HudObject.h"
+#include "support/FrameStep.h"
+#include "support/NarrowText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +13,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
-
 class TankHudViewsTest : public ::testing::Test
 {
 protected:

@@ -20,6 +20,7 @@
 #include "SDK/Physics/PhysicsPartHooks.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/FileSystem.h"
+#include "support/FrameStep.h"
 #include "support/ScopedDataFolders.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
 using Side = MatchSide<GameModeFFA>;

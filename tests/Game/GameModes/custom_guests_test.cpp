@@ -4,6 +4,7 @@
 // airplane round its path; when the guest leaves a computer substitute takes its tank's place,
 // life and score, and when it comes back it gets all three again and the substitute is gone.
 #include "MatchLoopback.h"
+#include "support/FrameStep.h"
 #include "support/GeneratedMaps.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/ComponentCfg.h"
@@ -46,7 +47,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
 constexpr uint64_t kGuestUid = 0x0000000700000042ull;
 
 int ContinueOnReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }

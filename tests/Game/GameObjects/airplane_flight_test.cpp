@@ -25,15 +25,11 @@
 #include "SDK/Physics/PhysicsBody.h"
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
+#include "support/Pi.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
-
-namespace
-{
-constexpr float kPi = 3.14159265f;
-} // namespace
 
 class AirplaneFlightTest : public HillsFixture
 {

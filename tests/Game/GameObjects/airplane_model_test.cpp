@@ -3,6 +3,7 @@
 #include "Game/GameObjects/AirplaneModel.h"
 
 #include "SDK/Graphics/Model/Mesh.h"
+#include "support/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-
 // Meshes standing alone (no model): their transform is their place in the model's frame.
 struct LooseMeshes
 {

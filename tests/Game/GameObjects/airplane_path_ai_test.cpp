@@ -3,6 +3,7 @@
 // (empty and zero-length paths, a vehicle on its own target point, a lost path distance).
 #include "AirplaneFlyer.h"
 #include "PathLayouts.h"
+#include "support/FrameStep.h"
 #include "TankFixture.h"
 #include "math/MathTestHelpers.h"
 #include "Game/GameMap/Script/defs/AirplaneDef.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 // The square loop 70 to 90 up that the flight test flies too (a spline through four corners runs round).
 void LaySquare(MapPathDef& path)
 {

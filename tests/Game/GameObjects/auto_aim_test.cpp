@@ -15,6 +15,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/BoundingBox.h"
 #include "SDK/math/MathUtils.h"
+#include "support/Pi.h"
 
 #include <cmath>
 #include <memory>
@@ -23,8 +24,6 @@
 
 namespace
 {
-constexpr float kDeg = 3.14159265f / 180.0f;
-
 // The followed object: its first weapon (none when `armed` is off), the muzzle placed and pointed by the
 // test, and every direction the aim hands it.
 class AimShooter : public GameObject

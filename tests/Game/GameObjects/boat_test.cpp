@@ -22,6 +22,8 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
+#include "support/FrameStep.h"
+#include "support/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +35,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kStep = 1.0f / 24.0f;
-
 using namespace driven_record_layout;
 
 // A boat of the default definition at the origin facing -z, driven by an actor of the given kind; with the

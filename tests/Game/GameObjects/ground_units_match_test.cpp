@@ -48,6 +48,7 @@
 #include "SDK/utils/FileSystem.h"
 #include "SDK/math/Random.h"
 #include "support/GameScriptActionsOnce.h"
+#include "support/GroundDistance.h"
 #include "support/ScopedDataFolders.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
@@ -76,8 +77,6 @@ public:
     std::vector<Weapon*> weapons;
     std::vector<std::vector<Vector3>> points;
 };
-
-float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The horizontal angle between two directions, in radians.
 float FlatAngle(const Vector3& a, const Vector3& b)
@@ -176,8 +175,8 @@ TEST_F(GroundUnitsMatch, CarAndTruckDriveToPointsFarOff)
         Step();
     const Vector3 carGoal(-100.0f, 0.0f, 95.0f), truckGoal(-70.0f, 0.0f, 10.0f);
     const Vector3 carStart = car->GetPosition(), truckStart = truck->GetPosition();
-    ASSERT_GE(Flat(carStart, carGoal), 150.0f);
-    ASSERT_GE(Flat(truckStart, truckGoal), 150.0f);
+    ASSERT_GE(Distance2D(carStart, carGoal), 150.0f);
+    ASSERT_GE(Distance2D(truckStart, truckGoal), 150.0f);
     carDriver->MoveTo(carGoal, -1.0f);
     truckDriver->MoveTo(truckGoal, -1.0f);
     OpenCsv("ground_units_drive.csv", "step,car_x,car_z,car_speed,car_steer,car_throttle,car_left,truck_x,truck_z,truck_speed,truck_left");
@@ -186,7 +185,7 @@ TEST_F(GroundUnitsMatch, CarAndTruckDriveToPointsFarOff)
     for (int i = 0; i < 24 * 120 && (carClosest > arrived || truckClosest > arrived); ++i)
     {
         Step();
-        const float carLeft = Flat(car->GetPosition(), carGoal), truckLeft = Flat(truck->GetPosition(), truckGoal);
+        const float carLeft = Distance2D(car->GetPosition(), carGoal), truckLeft = Distance2D(truck->GetPosition(), truckGoal);
         carClosest = std::min(carClosest, carLeft);
         truckClosest = std::min(truckClosest, truckLeft);
         if (csv)
@@ -242,26 +241,26 @@ TEST_F(GroundUnitsMatch, CannonAndArtilleryTurnToThePlayersTankAndTheirShellsLan
     ASSERT_FALSE(watch.points[0].empty());
     float nearest = 1e30f;
     for (const Vector3& at : watch.points[0])
-        nearest = std::min(nearest, Flat(at, player->GetPosition()));
-    const float range = Flat(cannon->GetPosition(), player->GetPosition());
+        nearest = std::min(nearest, Distance2D(at, player->GetPosition()));
+    const float range = Distance2D(cannon->GetPosition(), player->GetPosition());
     EXPECT_LT(nearest, 0.2f * range) << range << " m from the gun";
     EXPECT_GE(watch.points[0].size(), 5u) << "it goes on firing: a shell every 3 s";
     // The artillery's shells land by the tank too, once it has raised its barrel to it: after a shot its
     // barrel was left at the top of its raise and lowered slowly from there, and the next shells, fired on the
     // way down, flew hundreds of metres past the tank (only the first came within 25 m).
-    const float artilleryRange = Flat(artillery->GetPosition(), player->GetPosition());
+    const float artilleryRange = Distance2D(artillery->GetPosition(), player->GetPosition());
     int near = 0;
     std::string landed;
     for (const Vector3& at : watch.points[1])
     {
-        const float off = Flat(at, player->GetPosition());
+        const float off = Distance2D(at, player->GetPosition());
         near += off < 0.2f * artilleryRange;
         landed += " " + std::to_string(int(off));
     }
     EXPECT_GE(near, 5) << "of " << watch.points[1].size() << " shells, metres off the tank:" << landed << " ("
                        << artilleryRange << " m from the gun)";
     ASSERT_FALSE(watch.points[1].empty());
-    EXPECT_LT(Flat(watch.points[1].back(), player->GetPosition()), 0.2f * artilleryRange) << "its last shell";
+    EXPECT_LT(Distance2D(watch.points[1].back(), player->GetPosition()), 0.2f * artilleryRange) << "its last shell";
 }
 
 TEST_F(GroundUnitsMatch, CarAtLifeZeroBreaksUpSinksAndLiesAsAWreck)

@@ -24,6 +24,7 @@
 #include "Game/GameObjects/GroundVehicleModel.h"
 #include "Game/GameObjects/GroundVehicleObject.h"
 #include "Game/GameObjects/PhysicsCar.h"
+#include "SampleVehicleModels.h"
 #include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "SDK/GameMap/Script/defs/DefinitionPrototypes.h"
 #include "SDK/GameMap/Script/utils/ScriptReader.h"
@@ -36,6 +37,7 @@
 #include "SDK/Graphics/Model/PodScene.h"
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Physics/PhysicsBody.h"
+#include "support/Pi.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,9 +50,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-constexpr const char* kCarModel = "data/models/vehicles/sample_car.POD";
-constexpr const char* kTruckModel = "data/models/vehicles/sample_truck.POD";
 constexpr const char* kCannonModel = "data/models/vehicles/sample_cannon.POD";
 constexpr const char* kArtilleryModel = "data/models/vehicles/artilery1.POD";
 

@@ -2,6 +2,7 @@
 // its records one after another, each for its duration or until its action finishes; a direct command
 // empties it; removed objects take their records with them.
 #include "NavigatorFixture.h"
+#include "support/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 class NavigatorQueueTest : public ::testing::Test
 {
 protected:

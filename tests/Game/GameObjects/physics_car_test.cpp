@@ -5,6 +5,7 @@
 
 #include "Game/Configs/CarCfg.h"
 #include "Game/GameObjects/PhysicsCar.h"
+#include "SampleVehicleModels.h"
 #include "SDK/Graphics/Model/Mesh.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Physics/PhysicsShape.h"
@@ -15,12 +16,6 @@
 
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-constexpr const char* kCarModel = "data/models/vehicles/sample_car.POD";
-constexpr const char* kTruckModel = "data/models/vehicles/sample_truck.POD";
-} // namespace
 
 // A record read from text keeps the defaults of the keys it does not name; "limitgun" arrives in degrees and
 // is kept in radians; text that does not parse is reported.

@@ -11,6 +11,7 @@
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/Input/GameAction.h"
+#include "support/Pi.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = 1.5707963f;
 constexpr float kStartHeight = 20.0f; // over the water, whose floor for the player is 12
 

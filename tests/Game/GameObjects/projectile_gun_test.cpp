@@ -14,6 +14,7 @@
 #include "SDK/GroundAssets/EnvObject.h"
 #include "SDK/utils/DataBuffer.h"
 #include "SDK/utils/DataBufferExpandable.h"
+#include "support/FrameStep.h"
 
 #include <cmath>
 #include <limits>
@@ -22,8 +23,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f; // seconds
-
 // A plain object that notes the steps at which its weapons fired and the cards it was told about.
 class GunStand : public ShotUnit
 {

@@ -16,6 +16,7 @@
 #include "SDK/GameObjects/Weapon/WeaponAI.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Input/GameAction.h"
+#include "support/GroundDistance.h"
 #include "tools/datagen/SampleMatchLayout.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,6 @@
 
 namespace
 {
-float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 class SeaVehiclesMatch : public FreeRoamMatch
 {
 protected:
@@ -75,7 +74,7 @@ TEST_F(SeaVehiclesMatch, NavalVehicleSailsItsLoopOnTheWater)
             std::fprintf(csv, "%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", steps, at.x, at.y, at.z, ship->GetPathDistance(),
                          ship->GetPathSpeed(), Ground(at));
         top = std::max(top, ship->GetPathSpeed());
-        farthest = std::max(farthest, Flat(at, start));
+        farthest = std::max(farthest, Distance2D(at, start));
         ASSERT_NEAR(at.y, ship->GetSwing().offset, 1e-3f) << "rides the water line (the basin lies below it)";
     }
     ASSERT_GE(ship->GetPathDistance(), 1.5f * length) << "it sails on";
@@ -83,7 +82,7 @@ TEST_F(SeaVehiclesMatch, NavalVehicleSailsItsLoopOnTheWater)
     EXPECT_GT(farthest, 80.0f) << "it went round the square";
     Vector3 expected, angles;
     ASSERT_TRUE(SamplePathPose(course, ship->GetPathDistance() - length, 4.0f, true, expected, angles));
-    EXPECT_LT(Flat(ship->GetPosition(), expected), 0.05f) << "the second lap follows the first";
+    EXPECT_LT(Distance2D(ship->GetPosition(), expected), 0.05f) << "the second lap follows the first";
     EXPECT_LT(std::fabs(ship->GetPosition().x - SampleMatch::kSeaCentreX), SampleMatch::kSeaLoopHalf + 5.0f);
     EXPECT_LT(std::fabs(ship->GetPosition().z - SampleMatch::kSeaCentreZ), SampleMatch::kSeaLoopHalf + 5.0f);
 }
@@ -91,7 +90,7 @@ TEST_F(SeaVehiclesMatch, NavalVehicleSailsItsLoopOnTheWater)
 TEST_F(SeaVehiclesMatch, HelicopterHoversAtItsStartThenClimbsOutOfItsDustAndFliesForward)
 {
     const Vector3 start(Helicopter::kStartX, Helicopter::kStartY, Helicopter::kStartZ);
-    EXPECT_LT(Flat(heli->GetPosition(), start), 0.01f) << "its own start, whatever its definition says";
+    EXPECT_LT(Distance2D(heli->GetPosition(), start), 0.01f) << "its own start, whatever its definition says";
     const float ground = Ground(start);
     EXPECT_NEAR(heli->GetTargetHeight(), ground + 10.0f, 1e-3f);
     OpenCsv("sea_vehicles_heli.csv", "step,x,y,z,target,dust");
@@ -108,7 +107,7 @@ TEST_F(SeaVehiclesMatch, HelicopterHoversAtItsStartThenClimbsOutOfItsDustAndFlie
         trace();
     }
     EXPECT_NEAR(heli->GetPosition().y, ground + 10.0f, 1.5f);
-    EXPECT_LT(Flat(heli->GetPosition(), start), 5.0f);
+    EXPECT_LT(Distance2D(heli->GetPosition(), start), 5.0f);
     EXPECT_NE(heli->GetDustSystem(), nullptr);
     EXPECT_TRUE(heli->IsDustEmitting()) << "ten units up the dust blows";
 
@@ -137,7 +136,7 @@ TEST_F(SeaVehiclesMatch, HelicopterHoversAtItsStartThenClimbsOutOfItsDustAndFlie
     GameAction stop(1, GameActionState::End);
     heli->HandleControlEvent(stop);
     EXPECT_EQ(heli->GetPitchInput(), 0.0f);
-    EXPECT_GT(Flat(heli->GetPosition(), before), 10.0f) << "it moved";
+    EXPECT_GT(Distance2D(heli->GetPosition(), before), 10.0f) << "it moved";
     EXPECT_GT(heli->GetPosition().y, ground + 15.0f) << "and kept in the air";
 
     // Its gun fires while the trigger is held, and stops when it is released. The sample gun fires single
@@ -205,8 +204,8 @@ TEST_F(SeaVehiclesMatch, ArmedPathMoverGlidesAndFiresWhileTheTriggerIsHeld)
     }
     EXPECT_EQ(gun->GetShotCount(), settled) << "released, the gun is silent";
     EXPECT_GT(mover->GetPathDistance() - startDistance, 20.0f);
-    EXPECT_GT(Flat(mover->GetPosition(), start), 10.0f) << "it glides along its path";
-    EXPECT_LT(Flat(mover->GetPosition(), mover->GetPathPoint()), 20.0f) << "and trails it closely";
+    EXPECT_GT(Distance2D(mover->GetPosition(), start), 10.0f) << "it glides along its path";
+    EXPECT_LT(Distance2D(mover->GetPosition(), mover->GetPathPoint()), 20.0f) << "and trails it closely";
 }
 
 TEST_F(SeaVehiclesMatch, HelicopterWritesItsHoverLineOnlyWhileAiDebugDrawingIsOn)

@@ -34,11 +34,10 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/Water/Water.h"
 #include "GameObjects/MapObjectFixture.h"
+#include "support/FrameStep.h"
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
 std::string PrintDef(ScriptDef& def)
 {
     std::unique_ptr<char[]> text(new char[32768]);

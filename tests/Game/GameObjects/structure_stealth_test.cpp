@@ -19,6 +19,8 @@
 #include "SDK/Graphics/Model/ModelFiles.h"
 #include "SDK/utils/Debug.h"
 #include "GameObjects/MapObjectFixture.h"
+#include "support/ContinueQuietly.h"
+#include "support/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
-
-int IgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 enum StructureKind
 {
     STRUCTURE_BUILDING,
@@ -48,7 +46,7 @@ protected:
         MapObjectTest::SetUp();
         if (IsSkipped())
             return;
-        SetAssertAnswerOverride(IgnoreReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         savedStep = FrameTime;
         FrameTime = kStep;
         GameObjectStealth::ResetSweepTurn();

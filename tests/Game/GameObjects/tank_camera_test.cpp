@@ -20,6 +20,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/math/BoundingBox.h"
 #include "SDK/math/MathUtils.h"
+#include "support/FrameStep.h"
 
 #include <gtest/gtest.h>
 #include "support/ScopedDataFolders.h"
@@ -31,7 +32,6 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 24.0f;
 constexpr uint16_t kBuildingGroup = 0x0400;
 
 // A tank with fixed bounds: centre (0, 1, 0), half sizes (2, 1, 3), so the camera's radius is 3.
@@ -53,9 +53,9 @@ public:
 };
 
 // A static wall of the given half sizes standing in the world while it lives.
-struct Wall
+struct StaticWall
 {
-    Wall(PhysicsWorld& w, const Vector3& centre, const Vector3& half) : world(w)
+    StaticWall(PhysicsWorld& w, const Vector3& centre, const Vector3& half) : world(w)
     {
         shape = PhysicsShape::CreateBox(half.x, half.y, half.z);
         Matrix at;
@@ -65,7 +65,7 @@ struct Wall
         body = std::make_unique<PhysicsBody>(0.0f, at, shape, kBuildingGroup, 0x7FFF, false);
         world.AddBody(body.get());
     }
-    ~Wall()
+    ~StaticWall()
     {
         world.RemoveBody(body.get());
         body.reset();
@@ -122,7 +122,7 @@ TEST_F(TankCameraTest, TheSweepPullsInToTheTouchAtOnceAndLetsOutAtFour)
     {
         // Near point (0, 3.5, 0), far point (0, 5, 30): a wall whose face is at z = 14.5 blocks the way back.
         // The sphere of 1.5 touches it with its centre 1.5 before the face.
-        Wall wall(world, Vector3(0.0f, 4.0f, 15.0f), Vector3(20.0f, 20.0f, 0.5f));
+        StaticWall wall(world, Vector3(0.0f, 4.0f, 15.0f), Vector3(20.0f, 20.0f, 0.5f));
         const float f1 = Step(*camera);
         const float span = std::sqrt(30.0f * 30.0f + 1.5f * 1.5f);
         const float touch = (14.5f - TANK_CAMERA_SPHERE_RADIUS) / 30.0f; // the fraction along z and along the way
@@ -160,10 +160,10 @@ TEST_F(TankCameraTest, SweepEdges)
     {
         BoxTank tank;
         auto camera = Follow(&tank, c.distance);
-        std::unique_ptr<Wall> wall;
+        std::unique_ptr<StaticWall> wall;
         if (c.wallZ != 0.0f)
         {
-            wall = std::make_unique<Wall>(world, Vector3(0.0f, 3.5f, c.wallZ), Vector3(20.0f, 20.0f, 0.2f));
+            wall = std::make_unique<StaticWall>(world, Vector3(0.0f, 3.5f, c.wallZ), Vector3(20.0f, 20.0f, 0.2f));
             if (c.ownBody)
                 tank.SetPhysicsBody(wall->body.get());
         }
@@ -199,7 +199,7 @@ TEST_F(TankCameraTest, TheVehicleViewCapsItsLookBackRayAsTheViewWidens)
         camera.distanceFactor = 1.0f;
         camera.distanceFraction = 0.0f;
         camera.fov = c.fov;
-        Wall wall(world, Vector3(0.0f, 0.0f, c.wallZ), Vector3(50.0f, 200.0f, 0.5f));
+        StaticWall wall(world, Vector3(0.0f, 0.0f, c.wallZ), Vector3(50.0f, 200.0f, 0.5f));
         Vector3 out;
         camera.ComputeModePosition(out, CAMERA_MODE_VEHICLE);
         // Blocked: the goal is 0 and the fraction stays; clear: it eases toward 1 at rate 1.

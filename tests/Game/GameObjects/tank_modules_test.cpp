@@ -14,6 +14,8 @@
 #include "SDK/GameObjects/ObjectPointingModule.h"
 #include "SDK/GameObjects/OutlineObjectModule.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
+#include "support/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +25,6 @@
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
-int IgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
-
 // A tank that a mission may mark as its objective.
 struct TestTank : TankObject
 {
@@ -41,7 +39,7 @@ protected:
     void SetUp() override
     {
         ClearObjectIds();
-        SetAssertAnswerOverride(IgnoreReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         GameObjectStealth::ResetSweepTurn();
         mode = new GameMode();
         SetCurrentGameMode(mode);

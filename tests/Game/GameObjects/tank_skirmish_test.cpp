@@ -12,6 +12,7 @@
 #include "SDK/Physics/PhysicsCollisionInfo.h"
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/utils/Debug.h"
+#include "support/ContinueQuietly.h"
 
 #include <vector>
 
@@ -20,8 +21,6 @@ namespace
 constexpr float kSpeed = 5.0f;         // metres per second, every tank: none of them blinks
 constexpr float kHalfHeight = 1.2f;    // of the stand-in body
 constexpr float kFacePlusX = -1.5707964f; // heading that turns the gun from -Z to +X
-
-int IgnoreReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 
 struct Placement
 {
@@ -44,7 +43,7 @@ protected:
         HillsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetAssertAnswerOverride(IgnoreReport);
+        SetAssertAnswerOverride(ContinueQuietly);
         ClearObjectIds();
         GameObjectStealth::ResetSweepTurn();
         mode->CreateTeams();

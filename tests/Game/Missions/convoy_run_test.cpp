@@ -9,6 +9,8 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_AttackConvoy.h"
+#include "MissionLines.h"
+#include "MissionUnits.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -19,6 +21,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
+#include "support/GroundDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +32,6 @@
 
 namespace
 {
-std::vector<int> g_lines;
-void RecordLine(int textId, float) { g_lines.push_back(textId); }
-
-NavigatorAIController* ControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
-}
-
-float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 class ConvoyRun : public MissionRunFixture<GameModeScripted>

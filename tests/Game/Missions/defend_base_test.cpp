@@ -8,6 +8,8 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/Missions/GMS_DefendTheBase.h"
+#include "MissionLines.h"
+#include "MissionUnits.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameNavigation/GameNavigation.h"
 #include "SDK/GameObjects/GameActor.h"
@@ -20,6 +22,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
+#include "support/GroundDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +32,9 @@
 
 namespace
 {
-std::vector<int> g_lines;
 std::vector<int> g_voices;
-void RecordLine(int textId, float) { g_lines.push_back(textId); }
 void RecordVoice(int category, GameObject*, float, int, float) { g_voices.push_back(category); }
 
-float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float Distance3D(const Vector3& a, const Vector3& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -105,21 +105,6 @@ class GeneratedDefendRun : public DefendRun
 protected:
     bool Layout() const override { return false; }
 };
-} // namespace
-
-namespace
-{
-// The sample map's wall and crate among the layer's props (the map also holds a ring of props far from the
-// plateau, outside every mission site).
-int WallsAndCrates(const EnvPropsLayer& props)
-{
-    int n = 0;
-    for (const EnvObjectDef* def : props.instances)
-        if (def->kind && (def->kind->fileName.find("wall_01") != std::string::npos ||
-                          def->kind->fileName.find("crate_break") != std::string::npos))
-            ++n;
-    return n;
-}
 } // namespace
 
 TEST_F(DefendRun, AStoredLayoutIsReadWithItsCornersFiftyFromTheCentre)

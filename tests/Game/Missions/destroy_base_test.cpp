@@ -6,6 +6,7 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GroundCanonObject.h"
 #include "Game/Missions/GMS_DestroyTheBase.h"
+#include "MissionUnits.h"
 #include "SDK/GameMap/MapEditor.h"
 #include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameNavigation/GameNavigation.h"
@@ -69,21 +70,6 @@ class GeneratedDestroyRun : public DestroyRun
 protected:
     bool Layout() const override { return false; }
 };
-} // namespace
-
-namespace
-{
-// The sample map's wall and crate among the layer's props (the map also holds a ring of props far from the
-// plateau, outside every mission site).
-int WallsAndCrates(const EnvPropsLayer& props)
-{
-    int n = 0;
-    for (const EnvObjectDef* def : props.instances)
-        if (def->kind && (def->kind->fileName.find("wall_01") != std::string::npos ||
-                          def->kind->fileName.find("crate_break") != std::string::npos))
-            ++n;
-    return n;
-}
 } // namespace
 
 TEST_F(DestroyRun, AStoredLayoutSeedsFirstAndDrawsNoSeed)

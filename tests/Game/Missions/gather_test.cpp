@@ -6,11 +6,13 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_GatherResources.h"
+#include "MissionUnits.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/effect/particles/PCfgMgr.h"
 #include "SDK/math/Random.h"
 #include "../GameModes/MissionRunFixture.h"
+#include "support/GroundDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,6 @@
 namespace
 {
 using Resource = GMS_GatherResources::ResourceObject;
-
-NavigatorAIController* ControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
-}
-
-float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Two homes 200 apart on the plateau and nine resources close to the middle, so that a whole gathering takes
 // seconds.

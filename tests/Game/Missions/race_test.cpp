@@ -8,6 +8,7 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_Race.h"
+#include "MissionLines.h"
 #include "Game/Missions/RacePathMarkings.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -17,6 +18,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
+#include "support/GroundDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +29,6 @@
 
 namespace
 {
-float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 // Four points 20 apart along -z, then a turn to +x.
 Array<Vector3> StraightCourse()
 {
@@ -249,9 +249,6 @@ TEST(RaceCourseTest, GrassIsClearedAlongTheCourseWiderAtItsEnds)
 
 namespace
 {
-std::vector<int> g_lines;
-void RecordLine(int textId, float) { g_lines.push_back(textId); }
-
 // A short stored course over the plateau (some 250 units), so that a whole race takes seconds.
 MapInfoCfgParams* ShortCourse(int points = 5)
 {

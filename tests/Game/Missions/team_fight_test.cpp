@@ -7,6 +7,8 @@
 #include "Game/GameModes/GameModeScripted.h"
 #include "Game/GameObjects/GameAIControllers/NavigatorAIController.h"
 #include "Game/Missions/GMS_TeamFight.h"
+#include "MissionLines.h"
+#include "MissionUnits.h"
 #include "SDK/GameObjects/GameAI.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/GameObject.h"
@@ -15,6 +17,7 @@
 #include "SDK/math/Random.h"
 #include "SDK/utils/VoiceLines.h"
 #include "../GameModes/MissionRunFixture.h"
+#include "support/GroundDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +27,6 @@
 
 namespace
 {
-std::vector<int> g_lines;
-void RecordLine(int textId, float) { g_lines.push_back(textId); }
-
-NavigatorAIController* ControllerOf(GameObject* unit)
-{
-    GameActor* actor = unit ? unit->GetActor() : nullptr;
-    return actor ? dynamic_cast<NavigatorAIController*>(actor->GetController()) : nullptr;
-}
-
-float Distance2D(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 MapInfoCfgParams* SixPointLayout()
 {
     auto* params = new MapInfoCfgParams();

@@ -28,7 +28,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
 int QuietReport(const char*, const char*) { return ASSERT_ANSWER_CONTINUE; }
 void NoStatus(const char*) {}
@@ -46,7 +46,7 @@ bool Until(const std::function<bool()>& done, double seconds = 5.0)
 }
 
 // Every message waiting at a scripted peer, frames inflated.
-void Drain(NetTransmitter& peer, std::vector<Bytes>& out)
+void Drain(NetTransmitter& peer, std::vector<ByteVector>& out)
 {
     peer.Update();
     int slot = -1;
@@ -59,10 +59,10 @@ void Drain(NetTransmitter& peer, std::vector<Bytes>& out)
     }
 }
 
-int CountId(const std::vector<Bytes>& messages, uint8_t id)
+int CountId(const std::vector<ByteVector>& messages, uint8_t id)
 {
     int n = 0;
-    for (const Bytes& m : messages)
+    for (const ByteVector& m : messages)
         n += !m.empty() && m[0] == id;
     return n;
 }
@@ -182,7 +182,7 @@ protected:
 
     // A scripted guest connects; the host's receive pass runs until it has sent the invitation.
     void ConnectGuest() { ConnectPeer(guest, received); }
-    void ConnectPeer(NetTransmitter& peer, std::vector<Bytes>& inbox)
+    void ConnectPeer(NetTransmitter& peer, std::vector<ByteVector>& inbox)
     {
         peer.CreateRandomPort();
         ASSERT_EQ(peer.StartRakNet(), 0);
@@ -210,7 +210,7 @@ protected:
     RecordingMode* mode = nullptr;
     StateObject objects[2];
     NetTransmitter guest;
-    std::vector<Bytes> received;
+    std::vector<ByteVector> received;
     std::vector<GameActor*> actors;
 };
 } // namespace
@@ -218,7 +218,7 @@ protected:
 TEST_F(MatchHostTest, ANewConnectionIsInvitedAndLeavingBeforeTheJoinRemovesNothing)
 {
     ConnectGuest();
-    const Bytes& invite = received.back();
+    const ByteVector& invite = received.back();
     EXPECT_EQ(invite.size(), 9u);
     NetJoinInvite read;
     EXPECT_TRUE(ReadGameNetMessage(invite.data(), static_cast<int>(invite.size()), read));
@@ -276,7 +276,7 @@ TEST_F(MatchHostTest, StatesGoTenTimesASecondPerObjectAndOnlyToReadyGuests)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Drain(guest, received);
     EXPECT_EQ(CountId(received, NET_MSG_OBJECT_STATE), 5);
-    for (const Bytes& m : received)
+    for (const ByteVector& m : received)
         if (m[0] == NET_MSG_OBJECT_STATE)
         {
             NetObjectState state;
@@ -377,7 +377,7 @@ TEST_F(MatchHostTest, AirplaneAndBoatStatesReachAReadyGuest)
     Sailor copySailor(ACTOR_KIND_REMOTE);
     BoatObject& boatCopy = copySailor.boat;
     int planeStates = 0, boatStates = 0, planeLast = -1, boatLast = -1;
-    for (const Bytes& m : received)
+    for (const ByteVector& m : received)
     {
         if (m[0] != NET_MSG_OBJECT_STATE)
             continue;
@@ -453,7 +453,7 @@ TEST_F(MatchHostTest, AGuestsControlOptionsReachItsOwnObjectAndTheOtherGuests)
     AddParticipant(other, 6, true);
     ConnectGuest();
     NetTransmitter second;
-    std::vector<Bytes> seen;
+    std::vector<ByteVector> seen;
     ConnectPeer(second, seen);
     (new NetworkPlayer(1))->Link(own.GetActor());
     (new NetworkPlayer(2))->Link(other.GetActor());
@@ -467,7 +467,7 @@ TEST_F(MatchHostTest, AGuestsControlOptionsReachItsOwnObjectAndTheOtherGuests)
     EXPECT_EQ(own.GetOptions(), 1u);
     EXPECT_EQ(own.GetActor()->GetOptions(), 1u);
     EXPECT_EQ(other.GetOptions(), 0u);
-    for (const Bytes& m : seen)
+    for (const ByteVector& m : seen)
         if (m[0] == NET_MSG_CONTROL_OPTIONS)
         {
             NetHostControlOptions forwarded;
@@ -492,7 +492,7 @@ TEST_F(MatchHostTest, AShotFromAWeaponNotReadyIsNeitherFiredNorForwarded)
     ConnectGuest();
     (new NetworkPlayer(1))->Link(shooter.GetActor());
     NetTransmitter second;
-    std::vector<Bytes> seen;
+    std::vector<ByteVector> seen;
     ConnectPeer(second, seen);
     (new NetworkPlayer(2))->Link(watcher.GetActor());
 
@@ -516,7 +516,7 @@ TEST_F(MatchHostTest, AShotFromAWeaponNotReadyIsNeitherFiredNorForwarded)
     Drain(second, seen);
     EXPECT_EQ(gun->fired, 1);
     ASSERT_EQ(CountId(seen, NET_MSG_WEAPON_FIRED), 1);
-    for (const Bytes& m : seen)
+    for (const ByteVector& m : seen)
         if (m[0] == NET_MSG_WEAPON_FIRED)
         {
             NetWeaponFired forwarded;
@@ -589,7 +589,7 @@ protected:
     }
 
     NetTransmitter host;
-    std::vector<Bytes> received;
+    std::vector<ByteVector> received;
 };
 } // namespace
 

@@ -24,7 +24,7 @@ std::string OptReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Narrow(const char16_t* text)
+std::string NarrowWithQuestionMarks(const char16_t* text)
 {
     std::string out;
     for (; *text; ++text)
@@ -75,7 +75,7 @@ TEST(OptionsNames, DefaultPlayerNameFromTheStoreName)
     {
         char16_t name[OPTIONS_TEXT_CAPACITY];
         Options::MakeDefaultPlayerName(c.store, name);
-        EXPECT_EQ(Narrow(name), c.expected) << (c.store ? c.store : "(null)");
+        EXPECT_EQ(NarrowWithQuestionMarks(name), c.expected) << (c.store ? c.store : "(null)");
     }
 }
 
@@ -90,7 +90,7 @@ TEST(OptionsNames, SetPlayerNameHonoursTheCapacity)
     for (const auto& c : cases)
     {
         options.SetPlayerName(u"Commander", c.length);
-        EXPECT_EQ(Narrow(options.playerName), c.expected) << c.length;
+        EXPECT_EQ(NarrowWithQuestionMarks(options.playerName), c.expected) << c.length;
     }
     std::u16string longName(100, u'x');
     options.SetPlayerName(longName.c_str(), 0);
@@ -136,14 +136,14 @@ TEST(OptionsValues, ClampValuesRepairsRangesAndNonFiniteValues)
 TEST(OptionsValues, ChatMessagesOutsideTheirTableAreIgnored)
 {
     Options o;
-    EXPECT_EQ(Narrow(o.GetChatMessage(2)), "Push! We can do it!");
-    EXPECT_EQ(Narrow(o.GetChatMessage(7)), "LOL");
+    EXPECT_EQ(NarrowWithQuestionMarks(o.GetChatMessage(2)), "Push! We can do it!");
+    EXPECT_EQ(NarrowWithQuestionMarks(o.GetChatMessage(7)), "LOL");
     for (int index : {-1, 8, 1000})
     {
         o.SetChatMessage(index, u"ignored");
-        EXPECT_EQ(Narrow(o.GetChatMessage(index)), "");
+        EXPECT_EQ(NarrowWithQuestionMarks(o.GetChatMessage(index)), "");
     }
-    EXPECT_EQ(Narrow(o.GetChatMessage(0)), "Need back-up!");
+    EXPECT_EQ(NarrowWithQuestionMarks(o.GetChatMessage(0)), "Need back-up!");
 }
 
 TEST(GameSetup, FindPlayerEntryNeverMatchesZeroOrNegativeIds)
@@ -221,7 +221,7 @@ TEST_F(PlayerSettings, WrittenAsPrivatePlainXmlAndRewrittenByteForByte)
     loaded.Load();
     EXPECT_EQ(loaded.options.langIdx, 3);
     EXPECT_TRUE(loaded.menuTips);
-    EXPECT_EQ(Narrow(loaded.options.GetChatMessage(5)), "Hold the bridge");
+    EXPECT_EQ(NarrowWithQuestionMarks(loaded.options.GetChatMessage(5)), "Hold the bridge");
     ASSERT_TRUE(loaded.Save());
     EXPECT_EQ(OptReadAll(SettingsPath()), first);
 }
@@ -238,8 +238,8 @@ TEST_F(PlayerSettings, LoadedOptionsAreRepaired)
     loaded.Load();
     EXPECT_EQ(loaded.options.langIdx, 0);
     EXPECT_FLOAT_EQ(loaded.options.controllerSensitivity, 1.9f);
-    EXPECT_EQ(Narrow(loaded.options.GetChatMessage(2)), "Push! We can do it!");
-    EXPECT_EQ(Narrow(loaded.options.GetChatMessage(6)), "Hold");
+    EXPECT_EQ(NarrowWithQuestionMarks(loaded.options.GetChatMessage(2)), "Push! We can do it!");
+    EXPECT_EQ(NarrowWithQuestionMarks(loaded.options.GetChatMessage(6)), "Hold");
     EXPECT_FLOAT_EQ(loaded.options.difficulty, 1.0f);
 }
 
@@ -324,9 +324,9 @@ TEST_F(PlayerSettings, ATestClientUsesItsOwnFileMutedAndNamed)
     EXPECT_FLOAT_EQ(s.options.sfxVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.options.mfxVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.options.voiceVolume, 0.0f);
-    EXPECT_EQ(Narrow(s.options.playerName), "testuser_50_12_50_0");
+    EXPECT_EQ(NarrowWithQuestionMarks(s.options.playerName), "testuser_50_12_50_0");
     s.options.SetPlayerName(u"Someone", 0);
-    EXPECT_EQ(Narrow(s.options.playerName), "testuser_50_12_50_0");
+    EXPECT_EQ(NarrowWithQuestionMarks(s.options.playerName), "testuser_50_12_50_0");
     ASSERT_TRUE(s.Save());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "qj_settings_testuser_50_12_50_0.bin"));
 }
@@ -344,7 +344,7 @@ TEST_F(PlayerSettings, LoginAndLogoutSaveTheSessionKeys)
         ASSERT_TRUE(std::filesystem::exists(SettingsPath()));
         Settings reread;
         ASSERT_TRUE(reread.LoadFromFile(SettingsPath().c_str()));
-        EXPECT_EQ(Narrow(reread.GetSession().loginKey), "login-123");
+        EXPECT_EQ(NarrowWithQuestionMarks(reread.GetSession().loginKey), "login-123");
         std::filesystem::remove(SettingsPath());
         GetProfile()->NotifyLogout();
         EXPECT_TRUE(std::filesystem::exists(SettingsPath()));
@@ -468,5 +468,5 @@ TEST_F(PlayerSettings, TheLoggedInUsersBrigadeTagMarksTheDisplayName)
     // Logging out forgets the user; without a string table the name is the placeholder.
     ClearCurrentUser(options);
     EXPECT_EQ(GetProfile()->GetCurrentUser(), nullptr);
-    EXPECT_EQ(Narrow(options.playerName), "DUMMY");
+    EXPECT_EQ(NarrowWithQuestionMarks(options.playerName), "DUMMY");
 }

@@ -9,6 +9,7 @@
 #include "SDK/GameUpdate/OnlineRecords.h"
 #include "SDK/Menus/menu_controls/SpriteButton.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 
 namespace
 {
-int g_reports = 0;
-
 class BrigadePagesScreenTest : public MenuScreenTest
 {
 protected:
@@ -29,10 +28,7 @@ protected:
         GetProfile()->ResetForTests();
         StrMgr::SetLanguage(LANG_EN);
         g_reports = 0;
-        SetAssertAnswerOverride([](const char*, const char*) {
-            ++g_reports;
-            return static_cast<int>(ASSERT_ANSWER_CONTINUE);
-        });
+        SetAssertAnswerOverride(&CountReport);
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "Menus/MultiPlayerMenuFrameOnline.h"
 #include "Menus/MultiPlayerMenuFrameWIFI.h"
 #include "SDK/utils/Debug.h"
+#include "support/ReportCount.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 
 namespace
 {
-int g_reports = 0;
-
 class LobbyScreenTest : public MenuScreenTest
 {
 protected:
@@ -53,10 +52,7 @@ std::vector<uint8_t> ListedRoom(int id, int players, int maxPlayers, const char*
 TEST_F(LobbyScreenTest, EveryStateOfBothLobbiesDrawsWithoutReports)
 {
     g_reports = 0;
-    SetAssertAnswerOverride([](const char*, const char*) {
-        ++g_reports;
-        return static_cast<int>(ASSERT_ANSWER_CONTINUE);
-    });
+    SetAssertAnswerOverride(&CountReport);
     MultiPlayerMenuFrameOnline* lobby = GetMultiPlayerMenuFrameOnline();
     for (const MenuPanel* panel : {lobby->roomList, lobby->waitPopup, lobby->roomInfo})
         ASSERT_NE(panel->panelSprite, nullptr) << "the sheets are loaded";

@@ -43,7 +43,7 @@
 
 namespace
 {
-struct Account
+struct AccountKeys
 {
     std::string id, sessk, logk;
 };
@@ -109,12 +109,12 @@ protected:
             out << "card " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k) << " " << std::get<3>(k)
                 << "\n";
     }
-    Account MakeAccount(const std::string& local)
+    AccountKeys MakeAccount(const std::string& local)
     {
         const std::string answer = Admin("account=" + local + "@korvane.test");
         return {Value(answer, "id"), Value(answer, "sessk"), Value(answer, "logk")};
     }
-    void SignInAs(const Account& account)
+    void SignInAs(const AccountKeys& account)
     {
         ServerCommand* client = GetServerCommand();
         client->WaitForWorker();
@@ -252,7 +252,7 @@ TEST_F(InventoryPagesServerTest, ASaleCreditsItsPriceAndTheDuplicatesActionLeave
 // The server sells only the player's own cards: another account's card stays where it is and nothing is paid.
 TEST_F(InventoryPagesServerTest, TheServerRefusesToSellAnotherPlayersCard)
 {
-    const Account owner = MakeAccount("owner");
+    const AccountKeys owner = MakeAccount("owner");
     SignInAs(owner);
     const std::map<int, CardKeys> owned = ServerCards();
     ASSERT_FALSE(owned.empty());

@@ -1,0 +1,5 @@
+#pragma once
+// A quiet NaN, for the tests that hand bad numbers to the code under test.
+#include <limits>
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
