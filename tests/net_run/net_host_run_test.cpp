@@ -1,7 +1,8 @@
 // A real game process hosts a free-for-all match with computer tanks on 127.0.0.1; the test joins it as a
 // scripted guest over the match transport: it is invited, sends its join with a build, is accepted with the
 // match setup and the participants, reports ready and then receives the host's object states. The host's log
-// confirms the ready guest. Bounded: the whole run ends within two minutes, the host killed by its pid.
+// confirms the ready guest; the host then quits cleanly on SIGTERM. Bounded: the whole run ends within two
+// minutes, the host ended by its pid.
 #include "Game/Configs/ComponentCfg.h"
 #include "Game/Configs/CardDataCfg.h"
 #include "Game/Configs/GamePrototypes.h"
@@ -14,6 +15,7 @@
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -91,8 +93,10 @@ TEST(NetHostRun, AScriptedGuestJoinsAHostedMatchAndReceivesItsStates)
     EXPECT_TRUE(Until([&] { return host.Log().find("Server: ParseClientReady: cid[1]") != std::string::npos; }, 10.0))
         << host.Log();
 
+    // The host quits mid-match with the guest's record still held; the sanitizer build's leak check at exit
+    // fails the exit status of a host that leaves such records behind.
     guest.Stop();
-    host.Stop();
+    EXPECT_EQ(host.Terminate(SIGTERM, 60.0), 0) << host.Log();
     CardDataMgr::GetInstance().Clear();
     ComponentMgr::GetInstance().Clear();
     FileSystem::Reset();

@@ -6,10 +6,24 @@
 
 namespace
 {
+void DeleteEntries(Array<PlayerStats*>& entries)
+{
+    for (PlayerStats* stats : entries)
+        delete stats;
+    entries.Clear();
+}
+
+// The registry owns its entries. A game that quits while it hosts a match leaves the transport running, so
+// nothing reset them: the registry's end deletes what is left.
 struct StatsRegistry
 {
     Array<PlayerStats*> present;
     Array<PlayerStats*> departed;
+    ~StatsRegistry()
+    {
+        DeleteEntries(present);
+        DeleteEntries(departed);
+    }
 };
 
 StatsRegistry& Registry()
@@ -91,10 +105,6 @@ void PlayerStats::RefreshTeams()
 void ResetPlayerStats()
 {
     StatsRegistry& registry = Registry();
-    for (PlayerStats* stats : registry.present)
-        delete stats;
-    for (PlayerStats* stats : registry.departed)
-        delete stats;
-    registry.present.Clear();
-    registry.departed.Clear();
+    DeleteEntries(registry.present);
+    DeleteEntries(registry.departed);
 }

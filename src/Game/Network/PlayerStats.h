@@ -1,7 +1,8 @@
 #pragma once
 // PlayerStats: the host's record of one user of the match. It outlives a disconnection, so a user who comes
 // back (same user id) gets the same entry back. The registry, made on first use, holds the present and the
-// departed users; ResetPlayerStats (the transport's stop) deletes them all. Main thread only.
+// departed users; ResetPlayerStats (the transport's stop) deletes them all, the registry's end at exit whatever
+// is left. Main thread only.
 #include "SDK/DataStructures/Array.h"
 
 #include <cstdint>
