@@ -29,13 +29,15 @@ next_target() {  # pops the queue's first line under a lock
 
 run_one() {
   local name="$1" log="$work/logs/$1.log" art="$work/artifacts/$1/"
-  local corpus="$work/corpus/$name" extra=() start end
+  local corpus="$work/corpus/$name" dict=() seeds=() start end
   mkdir -p "$corpus" "$art"
-  [ -d "$top/tests/fuzz/seeds/$name" ] && extra+=("$top/tests/fuzz/seeds/$name")
-  [ -f "$top/tests/fuzz/dict/$name.dict" ] && extra=("-dict=$top/tests/fuzz/dict/$name.dict" "${extra[@]}")
+  # The corpus folder comes first among the folders: libFuzzer writes what it finds into the first one only,
+  # so the checkout's hand seeds stay as they are.
+  [ -f "$top/tests/fuzz/dict/$name.dict" ] && dict=("-dict=$top/tests/fuzz/dict/$name.dict")
+  [ -d "$top/tests/fuzz/seeds/$name" ] && seeds=("$top/tests/fuzz/seeds/$name")
   start=$(date +%s)
   "$bin/fuzz_$name" -max_total_time="$secs" -close_fd_mask=2 -rss_limit_mb=2048 -timeout=25 \
-    -print_final_stats=1 -artifact_prefix="$art" "${extra[@]:0:1}" "$corpus" "${extra[@]:1}" >"$log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$art" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
   end=$(date +%s)
   local execs result artifact
   execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')"

@@ -114,6 +114,22 @@ zipped pak_directory '' configs/weapons/weapons.lst localization/*_EN.str
 zipped card_updates 'data/configs/cards/' $(find configs/cards -name '*.cfg' | sort | head -3)
 # What our game server offers for the live update.
 [ -d "$build/gameserver/live" ] && (cd "$build/gameserver" && add live_update_records '' $M live -type f)
-# The shader cache the data build writes.
-add shader_cache '' $M comsh -type f
+# The shader cache the data build writes: its files run to megabytes (past libFuzzer's 1 MiB input limit), so
+# each gives the whole records that fit in its first 64 KiB.
+for f in comsh/*.bsh; do
+  [ -f "$f" ] || continue
+  tmp="$(mktemp)"
+  python3 - "$f" "$tmp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = 0
+while at + 4 <= len(data):
+    end = at + 4 + struct.unpack("<I", data[at:at + 4])[0]
+    if end > 65536:
+        break
+    at = end
+open(sys.argv[2], "wb").write(data[:at])
+PY
+  if [ -s "$tmp" ]; then put shader_cache "$tmp"; else rm -f "$tmp"; fi
+done
 for d in "$out"/*/; do printf '%s\t%s\n' "$(basename "$d")" "$(find "$d" -type f | wc -l)"; done

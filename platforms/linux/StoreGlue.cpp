@@ -94,8 +94,11 @@ void SaveStats()
 }
 
 // Reads one record file by the user-folder rule: missing is empty; unreadable, or any line that does not
-// parse (skipped with a log line), keeps the file aside before the next save replaces it.
-template <class TakeLine> void LoadRecordFile(const std::string& path, const char* what, TakeLine take)
+// parse (skipped with a log line), keeps the file aside. A file kept aside for its skipped lines is written
+// again at once with the records that did read (save), so that they stay on the disk even when no later
+// change saves them (an achievement already set is not saved again) and the game ends without its closing
+// save; a file that could not be moved aside is not written over.
+template <class TakeLine> void LoadRecordFile(const std::string& path, const char* what, void (*save)(), TakeLine take)
 {
     std::string text;
     if (ReadUserFileOrSetAside(path.c_str(), kUserFileMaxBytes, &text) != UserFileRead::Read)
@@ -119,20 +122,23 @@ template <class TakeLine> void LoadRecordFile(const std::string& path, const cha
             ++skipped;
         }
     }
-    if (skipped > 0)
-        SetDamagedFileAside(path.c_str(), ("has " + std::to_string(skipped) + " line(s) that do not read").c_str());
+    if (skipped == 0)
+        return;
+    const std::string reason = "has " + std::to_string(skipped) + " line(s) that do not read";
+    if (!SetDamagedFileAside(path.c_str(), reason.c_str()).empty())
+        save();
 }
 
 void LoadRecords()
 {
     StoreState& s = StoreGlueState();
-    LoadRecordFile(s.folder + kAchievementsFile, "achievement", [&s](const std::string& line) {
+    LoadRecordFile(s.folder + kAchievementsFile, "achievement", SaveAchievements, [&s](const std::string& line) {
         if (!ValidRecordName(line.c_str()))
             return false;
         s.achievements.insert(line);
         return true;
     });
-    LoadRecordFile(s.folder + kStatsFile, "statistic", [&s](const std::string& line) {
+    LoadRecordFile(s.folder + kStatsFile, "statistic", SaveStats, [&s](const std::string& line) {
         const size_t space = line.find(' ');
         if (space == std::string::npos)
             return false;

@@ -3,11 +3,33 @@
 #include "SDK/GameNavigation/NavPath.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace
 {
+// The first tile of a navigation file as its bytes lie: where its polygons and vertices are.
+struct FirstTile
+{
+    explicit FirstTile(const Array<uint8_t>& f) : file(f), at(84 + 8 * FileInt(f, 12) * FileInt(f, 16))
+    {
+        std::memcpy(&header, &f[at], sizeof(header));
+    }
+    int VertAt(int v) const { return at + ((sizeof(dtMeshHeader) + 3) & ~3) + 12 * v; }
+    int PolyAt(int i) const { return VertAt(header.vertCount) + int(sizeof(dtPoly)) * i; }
+    dtPoly Poly(int i) const
+    {
+        dtPoly poly;
+        std::memcpy(&poly, &file[PolyAt(i)], sizeof(poly));
+        return poly;
+    }
+    const Array<uint8_t>& file;
+    int at;
+    dtMeshHeader header;
+};
+
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool InsideBox(const Vector3& p, float x0, float z0, float x1, float z1)
@@ -90,6 +112,42 @@ TEST(GameNavigation, DamagedFilesStayUnloaded)
              const int poly = tile + ((sizeof(dtMeshHeader) + 3) & ~3) + 12 * header.vertCount;
              uint16_t bad = 60000;
              std::memcpy(&f[poly + 4], &bad, 2);
+         }},
+        // The links and shapes Detour's ray walk relies on to get anywhere (found by fuzz_navigation_file: two
+        // polygons naming each other over edges they do not share sent the ray between them for ever).
+        {"an edge naming a polygon that does not share it", [](Array<uint8_t>& f, int, int) {
+             const FirstTile t(f);
+             for (int i = 0; i < t.header.polyCount; ++i)
+                 for (int j = 0; j < t.Poly(i).vertCount; ++j)
+                     if (t.Poly(i).neis[j] && !(t.Poly(i).neis[j] & DT_EXT_LINK))
+                     {
+                         // Another polygon of the tile than the one across the edge.
+                         const uint16_t other = uint16_t((t.Poly(i).neis[j] % t.header.polyCount) + 1);
+                         std::memcpy(&f[t.PolyAt(i) + offsetof(dtPoly, neis) + 2 * j], &other, 2);
+                         return;
+                     }
+         }},
+        {"a polygon folded flat", [](Array<uint8_t>& f, int, int) {
+             // Its first corner moved to the middle of the edge across from it (a triangle's) or of its
+             // neighbours (a larger polygon's): that corner turns by nothing.
+             const FirstTile t(f);
+             const dtPoly& poly = t.Poly(0);
+             float a[3], b[3];
+             std::memcpy(a, &f[t.VertAt(poly.verts[1])], 12);
+             std::memcpy(b, &f[t.VertAt(poly.verts[poly.vertCount - 1])], 12);
+             const float mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+             std::memcpy(&f[t.VertAt(poly.verts[0])], mid, 12);
+         }},
+        {"a border edge facing a corner of the tile", [](Array<uint8_t>& f, int, int) {
+             const FirstTile t(f);
+             for (int i = 0; i < t.header.polyCount; ++i)
+                 for (int j = 0; j < t.Poly(i).vertCount; ++j)
+                     if (t.Poly(i).neis[j] & DT_EXT_LINK)
+                     {
+                         const uint16_t corner = DT_EXT_LINK | 1;
+                         std::memcpy(&f[t.PolyAt(i) + offsetof(dtPoly, neis) + 2 * j], &corner, 2);
+                         return;
+                     }
          }},
     };
     for (const Case& c : cases)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,6 +163,34 @@ TEST_F(ReplyCacheTest, TheTimeToTheResetRunsOnWhileTheGameIsNotRunning)
     client->ResetForTests();
     client->LoadCache();
     EXPECT_NEAR(client->GetDailyResetTime() - GetTimeSeconds(), 3600.0, 1.0);
+}
+
+// A reset stamp decades from now either way is no time the game wrote: it is not taken, and the saved cache
+// (whose stamp it would have overflowed) keeps one that reads back (found by fuzz_reply_cache).
+TEST_F(ReplyCacheTest, AResetStampNoGameWroteIsNotTaken)
+{
+    for (const int64_t stamp : {INT64_MAX, INT64_MIN, int64_t(time(nullptr)) + (int64_t(1) << 31)})
+    {
+        client->ResetForTests();
+        std::vector<uint8_t> b = {2, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(stamp) >> (8 * i)));
+        b.insert(b.end(), 8, 0);
+        WriteCache(b);
+        client->LoadCache();
+        EXPECT_EQ(client->GetDailyResetTime(), 0.0f) << stamp;
+    }
+    // A reset set farther away still is written as the farthest one taken, about 34 years from now.
+    client->SetDailyResetTime(GetTimeSeconds() + 1e12f);
+    client->SaveCache();
+    const std::vector<uint8_t> b = CacheBytes();
+    ASSERT_EQ(b.size(), 24u);
+    int64_t stamp = 0;
+    memcpy(&stamp, b.data() + 8, 8);
+    EXPECT_NEAR(double(stamp - int64_t(time(nullptr))), double(1 << 30), 2.0);
+    client->ResetForTests();
+    client->LoadCache();
+    EXPECT_NEAR(client->GetDailyResetTime() - GetTimeSeconds(), double(1 << 30), 256.0);
 }
 
 TEST_F(ReplyCacheTest, ATestClientLoadsButNeverWrites)

@@ -7,13 +7,17 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/utils/DataBuffer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
-// The names the list text holds, each written with the body (names that are no plain file name are left).
-void WriteListed(const std::string& folder, const std::string& list, const uint8_t* body, size_t bodySize)
+// The names the list text holds, each written with the body (names that are no plain file name are left);
+// the paths written go to written, for their removal after the run.
+void WriteListed(const std::string& folder, const std::string& list, const uint8_t* body, size_t bodySize,
+                 std::vector<std::string>& written)
 {
     size_t start = 0;
     for (int count = 0; start < list.size() && count < 8; ++count)
@@ -25,8 +29,11 @@ void WriteListed(const std::string& folder, const std::string& list, const uint8
         start = end + 1;
         if (name.empty() || name.size() > 64 || name.find('/') != std::string::npos || name[0] == '.')
             continue;
-        fuzz::WriteScratchFile(folder + name, body, bodySize);
-        fuzz::WriteScratchFile(folder + name + ".txt", body, bodySize);
+        for (const std::string& path : {folder + name, folder + name + ".txt"})
+        {
+            fuzz::WriteScratchFile(path, body, bodySize);
+            written.push_back(path);
+        }
     }
 }
 } // namespace
@@ -43,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t bodySize = size - listSize - (zero ? 1 : 0);
     fuzz::WriteScratchFile(root + WEAPON_LIST_FILE, data, listSize);
     fuzz::WriteScratchFile(root + "data/configs/cardsets/cardsets.lst", data, listSize);
-    WriteListed(root + WEAPON_CONFIG_FOLDER, list, body, bodySize);
-    WriteListed(root + "data/configs/cardsets/", list, body, bodySize);
+    std::vector<std::string> written;
+    WriteListed(root + WEAPON_CONFIG_FOLDER, list, body, bodySize, written);
+    WriteListed(root + "data/configs/cardsets/", list, body, bodySize, written);
     {
         WeaponMgr weapons;
         weapons.LoadAll();
@@ -55,5 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static GameMode* mode = new GameMode();
     DataBuffer in(data, static_cast<int>(size));
     mode->ReadStateHeader(in);
+    // The next run sees only its own files (and the scratch folder, in memory, does not fill up).
+    for (const std::string& path : written)
+        std::remove(path.c_str());
     return 0;
 }

@@ -4,8 +4,10 @@
 
 #include "Game/PlayerData/KelvoInventory.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t bodySize = size - listSize - (zero ? 1 : 0);
     // The build files the list may name with its first few words.
     const std::string list(reinterpret_cast<const char*>(data), listSize);
+    std::vector<std::string> written;
     size_t at = 0;
     for (int count = 0; at < list.size() && count < 4; ++count)
     {
@@ -32,9 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string name = line.substr(space + 1);
         if (name.empty() || name.size() > 64 || name.find_first_of("/\\\r") != std::string::npos || name[0] == '.')
             continue;
-        fuzz::WriteScratchFile(root + "data/configs/samples/" + name + ".stack", body, bodySize);
+        written.push_back(root + "data/configs/samples/" + name + ".stack");
+        fuzz::WriteScratchFile(written.back(), body, bodySize);
     }
-    KelvoInventory inventory;
-    inventory.LoadDefaultStacks();
+    {
+        KelvoInventory inventory;
+        inventory.LoadDefaultStacks();
+    }
+    // The next run sees only its own build files (and the scratch folder, in memory, does not fill up).
+    for (const std::string& path : written)
+        std::remove(path.c_str());
     return 0;
 }

@@ -134,6 +134,31 @@ TEST(StoreGlue, DamagedRecordFilesAreSkippedLineByLine)
     ResetStoreGlue();
 }
 
+// A record file kept aside for a line that does not read is written again at once with the records that did:
+// they stay on the disk though nothing changes them again (an achievement already set is not saved again) and
+// the game ends without its closing save (found by fuzz_store_records).
+TEST(StoreGlue, RecordsReadFromADamagedFileAreWrittenBackAtOnce)
+{
+    TempDir dir;
+    dir.Write("store_achievements.txt", "ACH_KEPT\n\x0e\n");
+    dir.Write("store_stats.txt", "kills 4\nbroken\n");
+    ResetStoreGlue();
+    SetStoreFolder(dir.Folder().c_str());
+    EXPECT_EQ(ReadText(dir.Path() / "store_achievements.txt.bad"), "ACH_KEPT\n\x0e\n");
+    EXPECT_EQ(ReadText(dir.Path() / "store_stats.txt.bad"), "kills 4\nbroken\n");
+    EXPECT_EQ(ReadText(dir.Path() / "store_achievements.txt"), "ACH_KEPT\n");
+    EXPECT_EQ(ReadText(dir.Path() / "store_stats.txt"), "kills 4\n");
+    SetStoreAchievement("ACH_KEPT"); // already set: nothing is saved
+
+    ResetStoreGlue();
+    SetStoreFolder(dir.Folder().c_str());
+    EXPECT_TRUE(IsStoreAchievementSet("ACH_KEPT"));
+    int32_t kills = 0;
+    EXPECT_TRUE(GetStoreStat("kills", &kills));
+    EXPECT_EQ(kills, 4);
+    ResetStoreGlue();
+}
+
 TEST(StoreGlue, ServerAddressParsing)
 {
     ResetStoreGlue();

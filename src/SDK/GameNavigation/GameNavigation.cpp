@@ -49,6 +49,60 @@ bool AreCoordinatesSound(const uint8_t* p, int64_t count)
     return true;
 }
 
+// Detour's ray walk crosses an edge into the polygon the edge names and goes on by the edge the ray leaves
+// that one by, until it reaches a wall or the ray's end: it never checks that it is getting anywhere. What
+// Recast builds, and what keeps every walk going forward: a ground polygon is strictly convex and wound as
+// Recast winds them (so the edge the ray came in by is never the one it leaves by); an edge's polygon
+// inside the tile has that edge the other way round and names this one back; an edge on the tile's border
+// faces one of the four sides Detour joins tiles by (another leaves its portal ends unset) and lies along
+// that side with the polygon inside it. Two polygons naming each other over edges they do not share send the
+// ray between them for ever (found by fuzz_navigation_file).
+bool IsGroundPolyLinked(const float* verts, const dtPoly* polys, int index)
+{
+    const dtPoly& poly = polys[index];
+    const int n = poly.vertCount;
+    for (int j = 0; j < n; ++j)
+    {
+        const float* a = &verts[poly.verts[j] * 3];
+        const float* b = &verts[poly.verts[(j + 1) % n] * 3];
+        const float* c = &verts[poly.verts[(j + 2) % n] * 3];
+        const double cross =
+            (double(b[0]) - a[0]) * (double(c[2]) - a[2]) - (double(b[2]) - a[2]) * (double(c[0]) - a[0]);
+        if (!(cross < 0.0))
+            return false;
+        const unsigned short nei = poly.neis[j];
+        const unsigned short va = poly.verts[j], vb = poly.verts[(j + 1) % n];
+        if (nei & DT_EXT_LINK)
+        {
+            const int side = nei & 0xff;
+            if (side != 0 && side != 2 && side != 4 && side != 6)
+                return false;
+            // Sides 0 and 4 are the tile's +x and -x edges, 2 and 6 its +z and -z ones.
+            const int axis = side == 0 || side == 4 ? 0 : 2;
+            const float line = verts[va * 3 + axis];
+            if (std::fabs(verts[vb * 3 + axis] - line) > 0.01f)
+                return false;
+            for (int k = 0; k < n; ++k)
+            {
+                const float v = verts[poly.verts[k] * 3 + axis];
+                if (side < 4 ? v > line + 0.01f : v < line - 0.01f)
+                    return false;
+            }
+        }
+        else if (nei)
+        {
+            const dtPoly& other = polys[nei - 1];
+            bool back = false;
+            for (int k = 0; k < other.vertCount && !back; ++k)
+                back = other.verts[k] == vb && other.verts[(k + 1) % other.vertCount] == va &&
+                       other.neis[k] == index + 1;
+            if (!back || other.getType() != DT_POLYTYPE_GROUND)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Detour computes every pointer of a tile from its header counts and trusts the indices inside; a blob from
 // a file must hold what its header announces and index only what it holds.
 bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
@@ -145,6 +199,11 @@ bool IsTileBlobSound(const uint8_t* data, int size, int maxPolys)
     }
     if (edges + 2 * int64_t(header.offMeshConCount) > header.maxLinkCount)
         return false;
+    // Every index is in range now: the polygons' shapes and their links to each other.
+    const float* verts = reinterpret_cast<const float*>(data + Align4(sizeof(dtMeshHeader)));
+    for (int i = 0; i < header.polyCount; ++i)
+        if (polys[i].getType() == DT_POLYTYPE_GROUND && !IsGroundPolyLinked(verts, polys, i))
+            return false;
     // The bounding-volume tree: a leaf names a polygon, an escape jumps forward within the tree.
     const uint8_t* bv = tris + Align4(int64_t(4) * header.detailTriCount);
     for (int i = 0; i < header.bvNodeCount; ++i)

@@ -27,6 +27,10 @@ constexpr const char* kCacheTempFile = "srv_cache.tmp";
 constexpr int kSlotBytes = 12;
 constexpr int kTaskMinBytes = 4 + 4 + 1 + 4 + 1 + 1;
 constexpr int kRewardMinBytes = 16;
+// The farthest a daily reset is taken from now, either way (about 34 years): a reset is due within a day, a
+// cache left unread for decades still reads, and the time to it keeps well inside the int the menus count in.
+// A stamp beyond it is no time this game wrote (and cast back to a stamp it would overflow the 64 bits).
+constexpr double kResetFarthestSeconds = static_cast<double>(1 << 30);
 
 double EpochSeconds() { return static_cast<double>(std::time(nullptr)); }
 
@@ -63,8 +67,12 @@ void ServerCommand::BuildCacheBytes(DataBufferExpandable& out)
     }
     // The reset as calendar time (epoch seconds), so that the time to it keeps running while the game is not:
     // the game clock restarts with every run.
-    const double stamp = std::round(EpochSeconds() + (static_cast<double>(m_dailyResetTime) - GetTimeSeconds()));
-    out.WriteInt64(static_cast<int64_t>(stamp));
+    double toReset = static_cast<double>(m_dailyResetTime) - GetTimeSeconds();
+    if (!(toReset >= -kResetFarthestSeconds)) // NaN too
+        toReset = -kResetFarthestSeconds;
+    if (toReset > kResetFarthestSeconds)
+        toReset = kResetFarthestSeconds;
+    out.WriteInt64(static_cast<int64_t>(std::round(EpochSeconds() + toReset)));
     out.WriteUInt32(static_cast<uint32_t>(m_dbDailyTasks.Length()));
     for (const DbDailyTask* task : m_dbDailyTasks)
     {
@@ -141,7 +149,12 @@ bool ServerCommand::LoadCacheBytes(const uint8_t* bytes, int length)
         m_dbSlots.Add(slot);
     }
     const int64_t stamp = in.I64();
-    m_dailyResetTime = static_cast<float>(static_cast<double>(GetTimeSeconds()) + (static_cast<double>(stamp) - EpochSeconds()));
+    const double toReset = static_cast<double>(stamp) - EpochSeconds();
+    if (std::fabs(toReset) <= kResetFarthestSeconds)
+        m_dailyResetTime = static_cast<float>(static_cast<double>(GetTimeSeconds()) + toReset);
+    else
+        DebugLog("\nthe reply cache's daily reset stamp %lld is no time this game wrote; the reset is not taken",
+                 static_cast<long long>(stamp));
     const uint32_t tasks = in.Count(kTaskMinBytes);
     for (uint32_t i = 0; i < tasks; ++i)
     {
