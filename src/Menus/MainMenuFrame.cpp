@@ -651,8 +651,11 @@ void MainMenuFrame::Update()
     CheckCardUpdate();
     if (dailyTasksPanel && dailyTasksPanel->visible && resetTime != 0.0f && countdownLabel)
     {
-        // A reset time already past shows negative parts.
-        const int remaining = static_cast<int>(resetTime - GetTimeSeconds());
+        // A reset time already past shows negative parts. The server's time to the reset is any 32-bit number,
+        // which the float clock can carry past what an int holds: the count is kept within 99,999 hours.
+        constexpr double kFarthest = 99999.0 * 3600.0;
+        const double left = double(resetTime) - double(GetTimeSeconds());
+        const int remaining = std::isfinite(left) ? static_cast<int>(std::clamp(left, -kFarthest, kFarthest)) : 0;
         char text[32];
         std::snprintf(text, sizeof(text), "%02d:%02d:%02d", remaining / 3600, remaining % 3600 / 60,
                       remaining % 3600 % 60);

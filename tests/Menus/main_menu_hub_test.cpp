@@ -425,6 +425,12 @@ TEST_F(HubTest, DailyTaskRewardsAndTheCountdownAreWrittenAsGiven)
     menu->dailyTasksPanel->Show();
     menu->Update();
     EXPECT_EQ(std::u16string(menu->countdownLabel->GetText()), u"-1:-2:-5");
+    // A time to the reset beyond what an int's seconds hold (the reply's largest) stops at 99,999 hours.
+    server.SetDailyResetTime(GetTimeSeconds() + 2147483647.0f);
+    menu->OnGenericInfo();
+    menu->dailyTasksPanel->Show();
+    menu->Update();
+    EXPECT_EQ(std::u16string(menu->countdownLabel->GetText()), u"99999:00:00");
 }
 
 TEST_F(HubTest, SquadTextsAreCutAndTheMembersFormatIsChecked)
