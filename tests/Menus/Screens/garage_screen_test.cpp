@@ -3,6 +3,7 @@
 // dot per counted card tinted by quality; the dots stopping short of the card's right edge; a build without
 // class card or hull drawing its card alone; the statistics panel of the sample build drawn with its rows lit.
 #include "Menus/CardScreenKit.h"
+#include "Menus/SampleBuildText.h"
 
 #include "Game/Configs/CardCfg.h"
 #include "Game/Configs/CardDataCfg.h"
@@ -24,22 +25,6 @@
 
 namespace
 {
-std::string ReadSampleBuild(const char* name)
-{
-    File* file = FileSystem::Open((std::string("data/configs/samples/") + name + ".stack").c_str());
-    if (!file)
-        return std::string();
-    std::string text(size_t(std::max(file->GetSize(), 0)), '\0');
-    const int read = text.empty() ? 0 : file->Read(text.data(), int(text.size()));
-    file->Close();
-    delete file;
-    text.resize(size_t(std::max(read, 0)));
-    const size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
-}
-
 // The cards a tank card counts with a dot.
 int CountedCards(const StackCfg& stack)
 {
