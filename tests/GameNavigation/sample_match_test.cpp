@@ -88,8 +88,10 @@ TEST_F(SampleMatchRun, PathGoesAroundTheBoxesOnTheMesh)
             EXPECT_LT(std::hypot(snapped.x - p->x, snapped.z - p->z), 0.5f);
             EXPECT_LT(std::fabs(snapped.y - p->y), 0.5f);
             if (p < path->last)
+            {
                 for (int k = 0; k <= 20; ++k)
                     EXPECT_FALSE(InsideAnyBox(*p + (p[1] - *p) * (k / 20.0f)));
+            }
         }
         delete path;
     }

@@ -364,7 +364,9 @@ TEST_F(GameObjectDamageTest, HitRecordIsFourBytesAndReadsUnknownAttackersAsNone)
         EXPECT_EQ(hit.kind, c.kind);
         EXPECT_EQ(hit.flags, c.flags);
         if (c.size == 4)
+        {
             EXPECT_EQ(hit.attacker, c.attacker);
+        }
     }
     HitInfo none;
     EXPECT_FALSE(none.IsScored());

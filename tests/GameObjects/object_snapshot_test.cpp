@@ -387,7 +387,9 @@ TEST_F(ObjectSnapshotTest, ControllerRecordsOfAnyLengthRoundTrip)
         ASSERT_NE(reader.GetLight(), nullptr);
         EXPECT_FLOAT_EQ(reader.GetLight()->radius, 21.0f);
         if (readBack)
+        {
             EXPECT_EQ(readBack->points, controller->points);
+        }
 
         // A byte count that runs past the stream is refused.
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 115 + 4 + GAME_AI_STATE_BYTES + 1 + 4 + 3);

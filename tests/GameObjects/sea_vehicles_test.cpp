@@ -157,7 +157,9 @@ TEST_F(SeaVehiclesTest, PathMoverClosesATwelfthOfItsGapEachStep)
         const Vector3 point = mover->GetPathPoint();
         // The middle of a 4-unit body whose front is at its distance along the path.
         if (i == 0)
+        {
             EXPECT_NEAR(Flat(point, Vector3(0, 5, -48)), 0.0f, 0.01f);
+        }
         gap = (before - point).Length();
         const float after = (mover->GetPosition() - point).Length();
         EXPECT_NEAR(after, gap * (11.0f / 12.0f), 1e-3f) << "step " << i;

@@ -436,10 +436,14 @@ TEST(TerrainLevelErrors, FarGroundCoarsensWithNeighboursOneLevelApart)
                 // Within the error unless a finer neighbour or the table held it back.
                 const float allowed = GeoTerrain::DistanceToPatch(*patch, camera) * perDistance;
                 if (level > tableOnly[z * p + x])
+                {
                     EXPECT_LE(patch->levelError[level], allowed) << x << "," << z;
+                }
                 for (const GeoTerrainPatch* n : {patch->left, patch->right, patch->up, patch->down})
                     if (n->currentLod >= 0)
+                    {
                         EXPECT_LE(std::abs(n->currentLod - level), 1) << "mode " << mode << " at " << x << "," << z;
+                    }
             }
         EXPECT_EQ(terrain->GetPatch(0)->currentLod, tableOnly[0]) << "the camera's own patch";
         EXPECT_GE(levels.size(), 3u) << "mode " << mode;

@@ -93,7 +93,9 @@ TEST(AtlasPack, BinSearchShrinksThenGrowsBackToTheSmallestSide)
     for (const AtlasPackTrace::Try& t : trace.tries)
     {
         if (t.ordering > 0)
+        {
             EXPECT_LE(t.side, 64);
+        }
     }
 
     std::vector<AtlasPage> pages;

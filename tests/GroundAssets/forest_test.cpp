@@ -598,7 +598,9 @@ TEST_F(ForestTest, AShadowViewCollectsTheNearTreesInsideIt)
         EXPECT_GE(view.GetTotal(), inner) << c.level;
         EXPECT_LE(view.GetTotal(), within) << c.level;
         if (c.radius > 10.0f)
+        {
             EXPECT_GT(view.GetTotal(), 0) << c.level;
+        }
         int perKind = 0;
         for (int k = 0; k < 8; ++k)
             perKind += view.GetCount(k);

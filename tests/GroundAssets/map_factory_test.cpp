@@ -99,9 +99,13 @@ TEST_F(MapFactoryTest, TheTerrainRecordsCasesGiveATerrainOrTheirMessage)
         std::unique_ptr<GeoTerrain> terrain(factory.CreateTerrain(record, true));
         EXPECT_EQ(terrain != nullptr, c.made) << c.what;
         if (c.message)
+        {
             EXPECT_NE(log.Text().find(c.message), std::string::npos) << c.what << ": " << log.Text();
+        }
         if (terrain)
+        {
             EXPECT_NEAR(terrain->GetCellSize() * float(terrain->GetCellsPerSide()), record.tileSize, 1.0f) << c.what;
+        }
     }
 
     // Six detail textures: the first five tilings become the factors.
@@ -198,7 +202,9 @@ TEST_F(MapFactoryTest, HeightMapsOutsideTheDataOrWithoutSamplesAreRefused)
         EXPECT_EQ(terrain, nullptr) << c.what;
         EXPECT_NE(log.Text().find(c.message), std::string::npos) << c.what << ": " << log.Text();
         if (c.notMessage)
+        {
             EXPECT_EQ(log.Text().find(c.notMessage), std::string::npos) << c.what << ": " << log.Text();
+        }
     }
     SetUserFolder("");
     FileSystem::Reset();
@@ -330,7 +336,9 @@ TEST_F(MapFactoryTest, ActorDefinitionsGiveTheirActorsByIdAndDifficulty)
         std::unique_ptr<GameActor> actor(factory.CreateActor(definition));
         EXPECT_EQ(actor != nullptr, c.made) << c.actorId << " " << c.difficulty;
         if (actor)
+        {
             EXPECT_EQ(actor->GetKind(), c.kind) << c.actorId << " " << c.difficulty;
+        }
     }
     ObjectDef plain;
     EXPECT_EQ(factory.CreateActor(plain), nullptr);

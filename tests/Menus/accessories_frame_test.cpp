@@ -541,7 +541,9 @@ TEST_F(AccessoriesTest, TheTopBarsButtonsShowAndTheMarketOpenedHereComesBackHere
     ASSERT_EQ(manager->GetCurrentFrame(), frame);
     EXPECT_EQ(market->openedFrom, MarketMenuFrame::kFromAnyFrame);
     if (TankAssembleMenuFrame* assembly = TankAssembleMenuFrame::GetInstanceIfAny())
+    {
         EXPECT_FALSE(assembly->restorePending) << "return mode 2 is none of the assembly's returns";
+    }
     EXPECT_TRUE(frame->waitingForSlots);
     bool askedForSlots = false;
     for (const StubRequest& r : TakeStubRequests())

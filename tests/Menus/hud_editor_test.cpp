@@ -149,9 +149,13 @@ TEST_F(HudEditorTest, SixControlsInListOrderAndDragsHeldOnTheScreen)
         SCOPED_TRACE(control->GetName());
         DragControl(editor, control, d.dx, d.dy);
         if (d.x >= 0.0f)
+        {
             EXPECT_FLOAT_EQ(control->absX + float(control->rectX), d.x);
+        }
         if (d.y >= 0.0f)
+        {
             EXPECT_FLOAT_EQ(control->absY + float(control->rectY), d.y);
+        }
     }
     // Outside every control a press goes to the page (nothing is dragged).
     manager->OnPointerDown(480, 600);

@@ -512,7 +512,9 @@ TEST_F(SettingsPagesTest, TheVolumesPageMirrorsTheStoredVolumesAndWritesThemThro
         row.slider->callback(row.slider->userData, 0.9f);
         EXPECT_FLOAT_EQ(*row.option, 0.9f);
         if (row.heard)
+        {
             EXPECT_FLOAT_EQ(*row.heard, 0.9f);
+        }
     }
     EXPECT_FLOAT_EQ(volumes.voice, -1.0f) << "the voice volume is only stored";
 

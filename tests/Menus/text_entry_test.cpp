@@ -20,11 +20,6 @@ struct ListenerProbe : IKeyboardListener
     std::vector<std::string> calls;
 };
 
-void Type(SpriteEditBox& box, const char* text)
-{
-    for (const char* c = text; *c; ++c)
-        box.OnChar(static_cast<unsigned char>(*c));
-}
 } // namespace
 
 TEST_F(WidgetTest, KeyboardRefusesThe32ndCharacterAndEnterOnSpacesRestoresTheStartText)

@@ -356,7 +356,9 @@ TEST_F(ConsoleCommandsTest, NumbersAreReadWhole)
         int value = 0;
         EXPECT_EQ(ParseConsoleInt(c.word, 1, 50, &value), c.accepted) << c.word;
         if (c.accepted)
+        {
             EXPECT_EQ(value, c.value) << c.word;
+        }
     }
 }
 

@@ -265,7 +265,9 @@ TEST_F(PhysicsWorldTest, WheelRaysReachTheTravelBelowTheirRestLength)
         const btWheelInfo* wheel = vehicle.GetWheel(0);
         EXPECT_EQ(wheel->m_raycastInfo.m_isInContact, c.contact) << c.height;
         if (c.contact)
+        {
             EXPECT_NEAR(wheel->m_raycastInfo.m_suspensionLength, c.length, 1e-4f) << c.height;
+        }
         // The ray never stands on its own chassis, whose box the ray starts in.
         EXPECT_NE(vehicle.GetWheelGroundBody(0), chassis);
         world->RemoveBody(chassis);

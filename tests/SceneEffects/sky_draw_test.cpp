@@ -121,7 +121,9 @@ TEST_P(SkyDrawTest, MapTexturesAreKeptReplacedOrFallenBack)
     EXPECT_EQ(s.skyTexture, FindTexture("data/sky/skyclouds"));
     EXPECT_NE(sky->GetHandle(), 0u) << "another holder keeps it";
     if (withIbl)
+    {
         EXPECT_NE(s.iblTexture, ibl);
+    }
     sky->ReleaseReference();
     EXPECT_EQ(sky->GetHandle(), 0u) << "the other holder gone, its GPU copy goes";
     delete sky; // that holder deletes it as the sky would have

@@ -80,7 +80,9 @@ TEST_P(WaterDiscCullTest, OnlyTrianglesUnderClearDrawnGroundAreLeftOut)
         EXPECT_EQ(ranges[i] % 2, 0u);
         EXPECT_LE(ranges[i] + ranges[i + 1], total);
         if (i >= 2)
+        {
             EXPECT_GT(ranges[i], ranges[i - 2] + ranges[i - 1]) << "ordered, apart";
+        }
     }
     const int p = terrain->GetPatchesPerSide();
     const float size = terrain->GetPatchSize();
@@ -116,12 +118,16 @@ TEST_P(WaterDiscCullTest, OnlyTrianglesUnderClearDrawnGroundAreLeftOut)
         if (!drawn)
             ++left;
         if (t < uint32_t(2 * kSegments))
+        {
             EXPECT_TRUE(drawn) << "the centre fan";
+        }
     }
     EXPECT_GT(outside, 0);
     EXPECT_GT(left, 100) << "the disc over the plateau is left out";
     if (c.wetPatch >= 0 || c.hiddenPatch >= 0)
+    {
         EXPECT_GT(overWet, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -240,6 +240,8 @@ TEST_F(TextureAtlasTest, Dxt5RegionsOfAnySizeOrPlaceCopyOnlyTheirOverlap)
         const int32_t next = CopyDxt5Region(chain, path.c_str(), c.rect, 64, 64, 64, 64);
         EXPECT_EQ(memcmp(chain, expected.data(), bytes), 0) << "the same blocks land";
         if (c.same.width > 0)
+        {
             EXPECT_EQ(next, expectedNext);
+        }
     }
 }

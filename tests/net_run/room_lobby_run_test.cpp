@@ -139,7 +139,9 @@ TEST(RoomLobbyRun, GuestsReachTheHostsMatchThroughTheRoomServerFromTheOnlineMenu
         ClickInProcessWindow(listing.Pid(), entryX, entryY);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         if (attempt == 0)
+        {
             EXPECT_GT(SaveWindow(listing.Pid(), screens / "room_lobby_details.png"), 1);
+        }
         // The Join button: below the details' players panel, at its right end.
         ClickInProcessWindow(listing.Pid(), kWidth / 2 + 98, kHeight / 2 + 108);
         joining = listing.WaitForLog("requested room join", 3.0);

@@ -98,7 +98,9 @@ TEST(SignInRun, TheGameComesUpSignedInWithTheServersDataFromAStoredSession)
     // has come (command 51), so any progression request stands after that.
     const size_t progression = serverLog.find("command 73:");
     if (progression != std::string::npos)
+    {
         EXPECT_LT(serverLog.find("command 51:"), progression) << "a refresh posts no progression";
+    }
     game.Stop();
 
     struct stat info = {};

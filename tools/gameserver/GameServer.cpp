@@ -1422,7 +1422,7 @@ Pairs GameServer::NewTestSquads(int count, const std::string& prefix, const std:
     Pairs reply;
     for (int i = 0; i < count; ++i)
     {
-        char number[8];
+        char number[12];
         snprintf(number, sizeof(number), "%02d", i + 1);
         const std::string name = prefix + " " + number;
         const std::string founder = "founder" + std::to_string(i + 1) + "." + tag;

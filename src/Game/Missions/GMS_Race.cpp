@@ -720,7 +720,7 @@ void GMS_Race::UpdateRacing()
     for (int i = 0; i < m_racers.Length(); ++i)
     {
         TRacerUnitInfo* record = m_racers[i];
-        char name[8];
+        char name[12];
         std::snprintf(name, sizeof(name), "%d", finishedBefore + 1 + i);
         record->m_unit->SetName(RaceWide(name).c_str());
         if (!record->m_markings->IsFinished())

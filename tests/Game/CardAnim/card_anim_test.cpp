@@ -112,7 +112,9 @@ TEST(CardAnimScriptTest, LinesAddEventsAndClipRanges)
         EXPECT_EQ(anim.clipRanges[CardAnim::FLIP_UP][1], 40);
         for (int i = 0; i < CardAnim::CLIP_COUNT; ++i)
             if (i != CardAnim::FLIP_UP)
+            {
                 EXPECT_TRUE(anim.clipRanges[i][0] == 0 && anim.clipRanges[i][1] == 1) << i;
+            }
     }
     for (const char* line : {"SetAnim 5 10 40", "SetAnim -1 10 40", "SetAnim flip_up 10 40", "SetAnim FLIP_UP 10"})
     {

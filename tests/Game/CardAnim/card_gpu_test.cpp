@@ -161,8 +161,10 @@ TEST_F(CardGpuTest, ACardTurnsOverInASecond)
         // Nothing reaches the window's edges.
         EXPECT_EQ(CountIn(px, width, height, 0, 0, width, 10).drawn, 0);
         if (i == 2)
+        {
             // Face up: the picture shows, brighter than the body's blue.
             EXPECT_GT(c.red, 1000);
+        }
     }
     // Flat at the start and the end, edge-on half way.
     EXPECT_GT(body[0], 1500);

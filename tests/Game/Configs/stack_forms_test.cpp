@@ -243,7 +243,9 @@ TEST_F(StackForms, BinaryEnvelope)
         Fill(read, {"Hull"});
         DataBuffer again(static_cast<const void*>(b.bytes.data()), static_cast<int>(b.bytes.size()));
         if (b.bytes.size() != 7)
+        {
             EXPECT_FALSE(read.ReadText(again)) << b.what;
+        }
     }
 }
 

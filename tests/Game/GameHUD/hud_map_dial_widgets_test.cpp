@@ -306,7 +306,9 @@ TEST(TankStatusDialTest, APartTurnsRedInAThirdOfASecondPulsesAndFadesBack)
     // The other parts never moved.
     for (int part = 0; part < TankStatusHudDial::PART_COUNT; ++part)
         if (part != 4)
+        {
             EXPECT_EQ(dial.GetIconState(part), TankStatusHudDial::STATE_INTACT) << part;
+        }
 }
 
 TEST(TankStatusDialTest, PartIndicesOutsideTheDialAreIgnored)

@@ -300,7 +300,9 @@ TEST_F(SampleMatchProps, ASplashFellsThePropsInItsRadius)
             ++felled;
         }
         else if (Vector3::Distance(object->GetPosition(), point) >= radius)
+        {
             EXPECT_EQ(env->FindFall(object), nullptr);
+        }
     }
     EXPECT_GE(felled, 1);
 }

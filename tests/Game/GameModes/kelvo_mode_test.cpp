@@ -462,9 +462,11 @@ TEST_F(KelvoModeTest, AFinishedLoadHandsBackToTheGameLoadingScreenOnlyWhileItLoa
         EXPECT_EQ(GetCurrentScreen(), row.after);
         EXPECT_FALSE(IsLoadingOverlayShown());
         if (row.loadingShows)
+        {
             EXPECT_NE(GetPreviousScreen(), loading); // not entered a second time
     }
     loading->Init(nullptr);
+        }
     ResetScreenRegistry();
 }
 

@@ -293,7 +293,9 @@ TEST_F(AutoAimTest, TheWindowsAcquireNarrowKeepWideAndShrinkWhileZoomed)
             LockOn(t);
             aimer->Update();
             if (!row.expected)
+            {
                 EXPECT_EQ(aimer->lastTarget, t) << row.name;
+            }
         }
         EXPECT_EQ(aimer->target == t, row.expected) << row.name;
         mode->RemoveObjectEntry(t);

@@ -110,7 +110,9 @@ TEST_F(BoatMatch, TheComputerBoatSailsItsLoop)
         ASSERT_EQ(boat->GetState(), GAMEOBJECT_ALIVE) << i;
         ASSERT_FLOAT_EQ(at.y, 0.0f) << "on the water " << i;
         if (terrain)
+        {
             ASSERT_LT(terrain->GetHeight(at.x, at.z), 0.0f) << "over the sea, not the land " << i;
+        }
         const float along = BoatAI::NearestPathDistance(*path, at);
         float step = along - last;
         if (step < -0.5f * length)
@@ -230,7 +232,9 @@ TEST_F(BoatMatch, AKilledBoatSinksForItsDeathTimeAndLeavesThen)
         Step();
         ++dying;
         if (dying == 1)
+        {
             ASSERT_EQ(boat->GetState(), GAMEOBJECT_DESTROYED);
+        }
         if (csv)
             std::fprintf(csv, "%d,%d,%.4f,%d\n", dying, boat->GetState(), boat->GetTransform().m[13], active() ? 1 : 0);
     }

@@ -229,10 +229,14 @@ TEST_F(BoatTest, TheTurretTurnsPiOver48AStepTowardItsTargetThenHolds)
         b.StepTurret(kStep);
         const float turned = Quaternion::AngleBetween(last, b.turretOrientation);
         if (step < 23)
+        {
             ASSERT_NEAR(turned, kPi / 48.0f, 2e-4f) << step;
+        }
         else if (step > 24)
+        {
             ASSERT_LT(Vector3::Distance(last.GetForward(), b.turretOrientation.GetForward()), 1e-5f)
                 << step << ": on its target it holds";
+        }
         last = b.turretOrientation;
     }
     const Vector3 looks = b.turretOrientation.GetForward();

@@ -514,7 +514,9 @@ TEST_F(GroundUnitsTest, CannonMuzzleFollowsItsAnglesAndItLeavesOneWreck)
     for (ModelPart* part : look->parts)
     {
         if (part->name && std::strncmp(part->name, "oh_pitch", 8) == 0)
+        {
             EXPECT_FALSE(part->visible);
+        }
     }
 }
 
@@ -531,7 +533,9 @@ TEST_F(GroundUnitsTest, ArtilleryRaisesByItsFramesAndHoldsThere)
     for (ModelPart* part : model->parts)
     {
         if (part->name && std::strstr(part->name, "LOD"))
+        {
             EXPECT_FALSE(part->visible);
+        }
     }
     MatchStep();
     EXPECT_NEAR(gun->GetPitch(), 0.0f, 0.01f);

@@ -120,7 +120,9 @@ TEST_F(SeaVehiclesMatch, HelicopterHoversAtItsStartThenClimbsOutOfItsDustAndFlie
         Step();
         trace();
         if (heli->GetPosition().y - Ground(heli->GetPosition()) > Helicopter::kDustHeight + 0.5f)
+        {
             EXPECT_FALSE(heli->IsDustEmitting()) << "no dust more than 12 units up";
+        }
     }
     EXPECT_GT(heli->GetPosition().y, ground + 28.0f);
 

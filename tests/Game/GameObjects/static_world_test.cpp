@@ -392,7 +392,9 @@ TEST_F(StaticWorldTest, BuildingWithARuinModelFallsToARuinThatCollidesWithItsBro
         ASSERT_NE(def.destroyedModel, nullptr);
         TrianglesTakenAway emptied(row.emptyPieces ? def.destroyedModel : nullptr, "dmg_off*");
         if (row.emptyPieces)
+        {
             ASSERT_FALSE(emptied.kept.empty());
+        }
         def.startLife = def.maxLife = 100.0f;
         def.SetPosition(Vector3(5, 0, 5));
         BuildingObject* house = static_cast<BuildingObject*>(mode->CreateObject(&def, nullptr));

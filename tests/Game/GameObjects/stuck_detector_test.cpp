@@ -62,7 +62,9 @@ TEST(StuckDetector, AWindowOfThreeSecondsHoldsSeventyTwoStepsAndTheQueueGrowsTwi
         if (detector.GetSampleCapacity() != capacities.back())
             capacities.push_back(detector.GetSampleCapacity());
         if (i + 1 == 72)
+        {
             EXPECT_EQ(detector.GetSampleCount(), 72) << "after 3 s";
+        }
     }
     EXPECT_EQ(capacities, (std::vector<int>{32, 64, 128}));
     EXPECT_LE(detector.GetTimeSum(), 3.0f + 1e-5f);

@@ -229,7 +229,9 @@ TEST_F(TankAsmPartTest, TheTreeKeepsConfiguredChildrenThenAccessoriesAndFindsIts
         // The turret sits at the body's "slot_turret"; a slot the parent lacks leaves the gun at its origin.
         EXPECT_FLOAT_EQ(model.GetTurret()->GetSecondMatrix()->m[13], 1.5f);
         if (!r.gunOnTurret)
+        {
             EXPECT_FLOAT_EQ(model.GetGun()->GetMatrixPtr(3)->m[14], 0.0f);
+        }
         // Static accessories sit at their node of the parent's model and share it.
         EXPECT_FLOAT_EQ(children[children.Length() - 1]->GetMatrixPtr(3)->m[12], 3.0f);
         EXPECT_EQ(children[children.Length() - 1]->GetModel(), root->GetModel());
@@ -531,7 +533,9 @@ TEST_F(TankAsmPartTest, TracksFindTheirWheelsScrollAndAnswerTheWheelQuery)
         const float after = tracks->GetSide(0).roadWheels[0]->angle;
         EXPECT_TRUE(after >= 0.0f && after < 6.2831854f);
         if (!std::isfinite(r.dx))
+        {
             EXPECT_FLOAT_EQ(after, angle);
+        }
     }
     tracks->Update();
     EXPECT_NEAR(tracks->GetSide(0).belt->scroll, 0.05f, 1e-5f);

@@ -452,7 +452,9 @@ TEST(TankCameraSight, PitchTowardAPoint)
         float pitch = 0.0f;
         EXPECT_EQ(TankCamera::PitchToward(r.from, r.to, pitch), r.found);
         if (r.found)
+        {
             EXPECT_NEAR(pitch, r.pitch, 1e-5f);
+        }
     }
 }
 

@@ -357,8 +357,10 @@ TEST_F(TankObjectTest, DyingOnceThenAWreckNamedAfterTheBuild)
     ASSERT_EQ(wrecks(), 1);
     for (GameObject* o : mode->GetObjects())
         if (auto* hull = dynamic_cast<DeathTankObject*>(o))
+        {
             EXPECT_EQ(std::string(hull->GetDeathTankDef()->GetName()),
                       std::string(tank->GetStackCfg()->GetName()) + "_death");
+        }
     // A respawned tank is whole again, its lost cards back; its next death leaves a second wreck.
     StackCfg* build = tank->GetStackCfg();
     CardCfg* mortar = build->GetSecondaryWeaponCard();

@@ -184,7 +184,9 @@ TEST(RaceCourseTest, TheStartGridMovesTheStartOrShiftsSideways)
     {
         EXPECT_EQ(GMS_Race::GridMustMoveStart(c.off), c.move) << c.what;
         if (!c.move)
+        {
             EXPECT_FLOAT_EQ(GMS_Race::GridSideShift(c.off), c.shift) << c.what;
+        }
     }
 }
 

@@ -157,5 +157,7 @@ TEST_F(HudSkirmishHits, AnEnemysHitsMarkTheDialAndPointArrowsAtIt)
     EXPECT_EQ(hud->warnings->drownTime, 0.0f);
     EXPECT_EQ(player->GetDrownTime(), 0.0f);
     if (hud->warnings->bubbles)
+    {
         EXPECT_FALSE(hud->warnings->bubbles->IsPlaying());
+    }
 }

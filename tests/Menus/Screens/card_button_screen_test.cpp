@@ -183,7 +183,9 @@ TEST_F(CardButtonScreenTest, TheBadgeCaptionAndOverlayFollowTheCountAndTheTextSw
         const char16_t* caption = tile.BadgeText(buffer, 64);
         ASSERT_EQ(caption != nullptr, r.caption != nullptr) << r.count << " " << r.textOff;
         if (caption)
+        {
             EXPECT_EQ(std::u16string(caption), std::u16string(r.caption));
+        }
         if (!r.revealed)
             continue;
         const std::vector<uint8_t> rgba = Draw(tile);

@@ -117,7 +117,9 @@ TEST_F(HelpPagesScreenTest, TheHelpAndLanguagePagesShowTheirTextsAndFlags)
     // The introduction's lines stay inside the strip, which clips them.
     for (int i = 0; i < first->GetChildCount(); ++i)
         if (MenuItem* item = first->GetChild(i); dynamic_cast<SpriteLabel*>(item))
+        {
             EXPECT_LE(item->x + item->width, help->strip->x + help->strip->width) << i;
+        }
 
     LanguageMenuFrame* language = new LanguageMenuFrame();
     m->ShowFrame(language, false);
