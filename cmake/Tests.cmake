@@ -22,11 +22,14 @@ set(KV_TEST_ENV KORVANE_HEADLESS=1 KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR} KORVAN
 #   they are compiled once into a precompiled header that every test binary reuses;
 # - test objects carry line tables only (-g1): a failure's backtrace still names files and lines, and the
 #   library the tests link keeps its full debug information.
+# - optimised builds compile test objects at -O1, the library they test at the build's own level: GCC's -O2
+#   passes were a large share of a test batch's compile, and the tests' own code is assertions and set-up, not
+#   hot loops. Floating point is the same at either level (no fast-math, no contraction without FMA).
 # - in a unity batch GCC takes each included test source for a header and warns of every fixture kept in an
 #   anonymous namespace (-Wsubobject-linkage, some 1,200 lines): the batch is one translation unit, so the
 #   warning means nothing there and is off.
 # The precompiled header's own target has every test binary's flags (the compiler refuses it otherwise).
-set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1 -Wno-subobject-linkage)
+set(KV_TEST_COMPILE_OPTIONS -Wall -Wextra -g1 $<$<CONFIG:RelWithDebInfo,Release>:-O1> -Wno-subobject-linkage)
 add_library(korvane_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(korvane_test_pch PRIVATE korvane_test_support)
 target_compile_options(korvane_test_pch PRIVATE ${KV_TEST_COMPILE_OPTIONS})

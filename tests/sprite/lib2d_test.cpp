@@ -21,8 +21,10 @@ void* operator new(size_t size)
         abort();
     return p;
 }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
+// Kept out of line: inlined where GoogleTest news a fixture, GCC takes the free() for a mismatch with the
+// operator new it also sees (it does not pair a replaced new with its own delete).
+[[gnu::noinline]] void operator delete(void* p) noexcept { free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { free(p); }
 
 // The 1,025th quad submits everything recorded and starts a fresh mapping at vertex 0; the picture keeps
 // the drawing order (the last of the overlapping quads is on top).

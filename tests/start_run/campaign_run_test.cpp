@@ -309,8 +309,10 @@ TEST(CampaignRun, TheMainMenuLeadsToACampaignMissionAndTheMenusComeBackOnTheCamp
     for (const auto& [name, rgba] : {std::pair{"campaign_run_match.png", &g_crun.match},
                                      std::pair{"campaign_run_campaign_again.png", &g_crun.campaignAgain}})
         if (!rgba->empty())
+        {
             EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / name).c_str(), kCampaignRunWidth,
                                      kCampaignRunHeight, 4, rgba->data(), kCampaignRunWidth * 4),
                       0);
+        }
     stbi_flip_vertically_on_write(0);
 }

@@ -559,7 +559,9 @@ TEST(DeveloperConsoleRun, BadgesDragsALayerAndCheatsAddsACardOffline)
     EXPECT_GT(g_menu.layerY1, g_menu.layerY0);
     EXPECT_FALSE(g_menu.badges.empty());
     if (!g_menu.badges.empty())
+    {
         EXPECT_GT(GameRunCountColours(g_menu.badges), 30);
+    }
 
     EXPECT_TRUE(g_menu.browserShown) << "\"cheats\" opens the card browser";
     EXPECT_TRUE(g_menu.cardShown);

@@ -673,7 +673,9 @@ TEST(HelpSettingsRun, HelpTipsMessagesAndTheHudLayoutFromTheRunningGame)
                     r[1] + r[3] <= kHelpRunHeight)
             << "row " << k + 1 << " on screen";
         if (k > 0)
+        {
             EXPECT_GE(r[1], s.rowRects[k - 1][1] + s.rowRects[k - 1][3]) << "row " << k + 1 << " under row " << k;
+        }
         EXPECT_GT(RectColours(s.messagesShot, r[0], r[1], r[2], r[3]), 16) << "row " << k + 1 << " drawn";
     }
     EXPECT_TRUE(s.keyboardOpened);
@@ -682,7 +684,9 @@ TEST(HelpSettingsRun, HelpTipsMessagesAndTheHudLayoutFromTheRunningGame)
     EXPECT_EQ(s.rowShows, std::u16string(kHelpRunTyped)) << "row 3 shows the new message";
     for (int k = 0; k < CustomizeMessagesMenuFrame::kRowCount; ++k)
         if (k != kHelpRunMessage)
+        {
             EXPECT_EQ(s.otherRowsAfter[k], s.otherRowsBefore[k]) << "row " << k + 1 << " unchanged";
+        }
     EXPECT_TRUE(s.fileHolds) << "zq_settings.bin holds the message after leaving the page";
 
     // The editor: six controls over the background; the drag moves the life bar 200 px and the save stores it.

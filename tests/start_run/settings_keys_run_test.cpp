@@ -433,7 +433,9 @@ TEST(SettingsKeysRun, TheVideoModeAndAKeyBindingAreSavedAndTheNewKeyDrivesTheTan
     EXPECT_NE(s.overlayFrame, s.mappingFrame) << "the capture overlay is drawn over the list";
     EXPECT_GT(s.modeEntries, 0) << "the display lists its modes";
     if (s.storedSizeListed)
+    {
         EXPECT_EQ(s.selectedEntry, s.storedSizeText) << "the stored size is the selected entry";
+    }
     EXPECT_EQ(s.windowedBefore, 1);
     EXPECT_EQ(s.alertId, VideoOptionsMenuFrame::kTextRestart);
     const std::vector<unsigned char> wantCfg = {0x00, 0x05, 0, 0, 0xD0, 0x02, 0, 0, 0, 0, 0, 0};

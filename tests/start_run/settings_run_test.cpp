@@ -269,8 +269,10 @@ TEST(SettingsRun, TheControlsPageSetsTheMusicAndTheCreditsScrollAndFollowADrag)
                              kSettingsRunHeight, 4, s.rgba.data(), kSettingsRunWidth * 4),
               0);
     if (!s.french.empty())
+    {
         EXPECT_NE(stbi_write_png((run.buildDir / "test_screens" / "settings_run_french.png").c_str(),
                                  kSettingsRunWidth, kSettingsRunHeight, 4, s.french.data(), kSettingsRunWidth * 4),
                   0);
+    }
     stbi_flip_vertically_on_write(0);
 }

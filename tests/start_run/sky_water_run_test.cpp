@@ -215,7 +215,9 @@ TEST_P(SkyWaterRun, TheSampleMatchHasItsSkySeaAndShadows)
     EXPECT_EQ(g_skyRun.waterColor.b, 90);
     ASSERT_FALSE(g_skyRun.frame.empty());
     if (GetParam() <= -1)
+    {
         EXPECT_GT(g_skyRun.casterPasses, 0) << "the near shadow map is drawn every frame";
+    }
 
     // The sky: a band above the horizon (under the HUD's top line) is blue and brighter than the ground at
     // the bottom of the view.

@@ -109,7 +109,9 @@ TEST(WeatherRun, TheConsoleMakesItRainOverTheSampleMatch)
     ASSERT_TRUE(g_weatherRun.commanded) << "passes: " << g_weatherRun.passes;
     EXPECT_TRUE(g_weatherRun.raining);
     if (g_weatherRun.loopExists)
+    {
         EXPECT_TRUE(g_weatherRun.loopPlaying) << "the rain loop plays";
+    }
     ASSERT_FALSE(g_weatherRun.before.empty());
     ASSERT_FALSE(g_weatherRun.after.empty());
     // Rain darkens the environment and streaks the view.

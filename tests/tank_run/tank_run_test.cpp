@@ -427,7 +427,9 @@ TEST(TankRun, ThePlayersTankDrivesTurnsFiresAndZoomsOnTheKeysAndMouse)
     EXPECT_GE(r.shotsAfter, 0) << "the fire key fires";
     EXPECT_TRUE(r.sawShell || r.shellStruck) << "a shell flies";
     if (!r.shellStruck)
+    {
         EXPECT_TRUE(r.sawShellInView) << "the shell flies through the view";
+    }
     EXPECT_FALSE(r.struckOwnTank) << "a shell never strikes the tank that fired it (struck at "
                                   << r.strikeDistance << " m)";
     EXPECT_GT(r.particlesAtShot, 0) << "the muzzle flash is drawn";
