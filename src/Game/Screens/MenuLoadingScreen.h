@@ -11,6 +11,8 @@ public:
 
     static MenuLoadingScreen* GetInstance();
 
+    MenuLoadingScreen() : LoadingScreen(kSharedFrameBudget) {}
+
     void OnEnter() override;
     // Sprite 4 (the splashes) is not needed past the loading.
     void OnLeave() override;
