@@ -9,6 +9,7 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/RenderStates.h"
+#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include "SDK/Graphics/Camera.h"
@@ -62,13 +63,30 @@ void ParticleRenderer::Destroy()
     RendererSlot() = nullptr;
 }
 
+namespace
+{
+constexpr const char* kLightMapsFile = "data/FX/lightmaps.png";
+constexpr const char* kMasksFile = "data/FX/masks.png";
+} // namespace
+
 void ParticleRenderer::LoadTextures()
 {
     ParticleRenderer* r = GetInstance();
     if (!r->lightMaps)
-        r->lightMaps = LoadTexture("data/FX/lightmaps.png", FilterState::Particle, WrapState::Particle, false);
+        r->lightMaps = LoadTexture(kLightMapsFile, FilterState::Particle, WrapState::Particle, false);
     if (!r->masks)
-        r->masks = LoadTexture("data/FX/masks.png", FilterState::Particle, WrapState::Particle, false);
+        r->masks = LoadTexture(kMasksFile, FilterState::Particle, WrapState::Particle, false);
+}
+
+void ParticleRenderer::PrefetchTextures()
+{
+    ParticleRenderer* r = GetExisting();
+    for (const char* name : {r && r->lightMaps ? nullptr : kLightMapsFile, r && r->masks ? nullptr : kMasksFile})
+    {
+        char file[512];
+        if (const char* found = name ? FindTextureFileFor(name, file, sizeof(file)) : nullptr)
+            PrefetchImageFiles(&found, 1);
+    }
 }
 
 void ParticleRenderer::CreateBuffer()
