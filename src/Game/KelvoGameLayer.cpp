@@ -43,7 +43,6 @@
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
-#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
 #include "SDK/sprite/SpriteTables.h"
@@ -174,10 +173,7 @@ public:
         SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(screenHeight));
         static constexpr int kSplash[] = {SplashesScreen::kSplashSprite};
         PrefetchSpriteSheets(kSplash, 1, false);
-        char file[512];
-        if (const char* picture =
-                FindTextureFileFor(MenuLoadingScreen::GetInstance()->PictureName().c_str(), file, sizeof(file)))
-            PrefetchImageFiles(&picture, 1);
+        PrefetchTextureFile(MenuLoadingScreen::GetInstance()->PictureName().c_str());
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }

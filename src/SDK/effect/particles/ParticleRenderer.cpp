@@ -9,7 +9,6 @@
 #include "SDK/Graphics/GraphicsExtensions.h"
 #include "SDK/Graphics/RenderBuffer.h"
 #include "SDK/Graphics/RenderStates.h"
-#include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 
 #include "SDK/Graphics/Camera.h"
@@ -81,12 +80,10 @@ void ParticleRenderer::LoadTextures()
 void ParticleRenderer::PrefetchTextures()
 {
     ParticleRenderer* r = GetExisting();
-    for (const char* name : {r && r->lightMaps ? nullptr : kLightMapsFile, r && r->masks ? nullptr : kMasksFile})
-    {
-        char file[512];
-        if (const char* found = name ? FindTextureFileFor(name, file, sizeof(file)) : nullptr)
-            PrefetchImageFiles(&found, 1);
-    }
+    if (!r || !r->lightMaps)
+        PrefetchTextureFile(kLightMapsFile);
+    if (!r || !r->masks)
+        PrefetchTextureFile(kMasksFile);
 }
 
 void ParticleRenderer::CreateBuffer()
