@@ -474,6 +474,10 @@ int WinMain(int argc, char** argv)
         return WINMAIN_EXIT_NO_WINDOW_CLASS;
     }
 
+    // The first frames' pictures are decoded on the loading workers while the window and its context are made
+    // (a tenth of a second or more on the main thread, with the other core idle).
+    game.PrefetchFirstScreen(params.height);
+
     RestartRequested = 1;
     NextFullScreen = params.fullScreen;
     int exitCode = WINMAIN_EXIT_NORMAL;

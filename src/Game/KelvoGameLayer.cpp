@@ -42,6 +42,10 @@
 #include "Game/PlayerData/TestUserInfo.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/GameLayer.h"
+#include "SDK/GameGeneric/ScreenMetrics.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/effect/particles/ParticleRenderer.h"
+#include "SDK/sprite/SpriteTables.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Strings/StrMgr.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
@@ -155,6 +159,21 @@ public:
         SplashesScreen* splash = SplashesScreen::GetInstance();
         splash->Reset(); // a restart pass starts it again
         SwitchScreen(splash);
+    }
+    void PrefetchFirstScreen(int32_t screenHeight) override
+    {
+        // Every start loads the particle textures before its first frame.
+        ParticleRenderer::PrefetchTextures();
+        // A plain start shows the splash, then the menu loading screen's picture; a match started straight
+        // away shows its own loading screen first. The sheet's file follows the art scale, which the screen
+        // size sets again once the window exists (a size other than expected leaves a decode nobody takes,
+        // dropped once the menus are up).
+        if (!m_startMission.empty() || !m_startMap.empty())
+            return;
+        SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(screenHeight));
+        static constexpr int kSplash[] = {SplashesScreen::kSplashSprite};
+        PrefetchSpriteSheets(kSplash, 1, false);
+        PrefetchTextureFile(MenuLoadingScreen::GetInstance()->PictureName().c_str());
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }
     GameObjectModel* CreateGibsModel() override { return new PhysicsGibsModel(); }

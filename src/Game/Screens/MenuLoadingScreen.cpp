@@ -21,9 +21,14 @@ MenuLoadingScreen* MenuLoadingScreen::GetInstance()
     return &screen;
 }
 
+std::string MenuLoadingScreen::PictureName() const
+{
+    return "data/sprites/loadingScreen_" + std::to_string(pictureIndex % kPictureCount + 1) + "_2x";
+}
+
 void MenuLoadingScreen::OnEnter()
 {
-    const std::string name = "data/sprites/loadingScreen_" + std::to_string(pictureIndex % kPictureCount + 1) + "_2x";
+    const std::string name = PictureName();
     SetLoadingScreenTexture(name.c_str());
     // The loader keeps one texture per name: this is the picture sprite 2 was just given.
     background = LoadTexture(name.c_str(), FilterState::StdLinear, WrapState::Clamp, false);

@@ -2,6 +2,8 @@
 // The loading screen in front of the menus: one of four pictures, and a progress bar along the bottom.
 #include "SDK/Menus/LoadingScreen.h"
 
+#include <string>
+
 class Texture2D;
 
 class MenuLoadingScreen : public LoadingScreen
@@ -11,6 +13,10 @@ public:
 
     static MenuLoadingScreen* GetInstance();
 
+    MenuLoadingScreen() : LoadingScreen(kSharedFrameBudget) {}
+
+    // The picture OnEnter shows, without its extension.
+    std::string PictureName() const;
     void OnEnter() override;
     // Sprite 4 (the splashes) is not needed past the loading.
     void OnLeave() override;

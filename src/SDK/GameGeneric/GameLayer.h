@@ -39,6 +39,9 @@ public:
     virtual void BuildScriptActionPrototypes() {}
     // Prepares the splash screen and switches to it.
     virtual void ShowFirstScreen() {}
+    // Called before the window is made, with the height its screen is expected to have: the pictures the
+    // first frames draw may be decoded ahead meanwhile (ImagePrefetch.h).
+    virtual void PrefetchFirstScreen(int32_t /*screenHeight*/) {}
     virtual void TickUnlocksAndAchievements() {}
 
     // The match screen, and whether the player paused it.

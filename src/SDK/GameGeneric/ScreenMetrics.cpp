@@ -49,6 +49,8 @@ float ScreenRatio(int32_t width, int32_t height)
 
 void SetSpriteResolutionFactor(float factor) { ArtScale = factor; }
 
+float SpriteResolutionFactorForHeight(int32_t height) { return height >= 1080 ? 4.0f : height >= 720 ? 2.0f : 1.0f; }
+
 void SetScreenSize(int32_t width, int32_t height)
 {
     ScreenHeight = height;
@@ -77,24 +79,18 @@ void SetScreenSize(int32_t width, int32_t height)
     UIScaleX = static_cast<float>(width) / kLayoutReferenceWidth;
     UIScaleY = static_cast<float>(height) / kLayoutReferenceHeight;
 
+    SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(height));
     if (height >= 1080)
     {
-        SetSpriteResolutionFactor(4.0f);
         if (width >= 2048 && height >= 1536)
             SpriteScale = 2.0f;
         else
             SpriteScale = 2.0f * std::min(static_cast<float>(height) / 1536.0f, static_cast<float>(width) / 2048.0f);
     }
     else if (height >= 720)
-    {
-        SetSpriteResolutionFactor(2.0f);
         SpriteScale = 1.0f;
-    }
     else
-    {
-        SetSpriteResolutionFactor(1.0f);
         SpriteScale = 0.5f;
-    }
     SpriteScaleY = SpriteScale;
 
     Projection2D = ScreenProjection;

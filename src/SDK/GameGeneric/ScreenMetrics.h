@@ -62,6 +62,8 @@ void OnScreenResized(int32_t width, int32_t height);
 // On: the screen size is saved and the redirect target's size and projection are used. Off: restored.
 void UseRedirectTargetSize(bool on);
 void SetSpriteResolutionFactor(float factor);
+// The art scale SetScreenSize gives a screen of this height (1, 2 or 4).
+float SpriteResolutionFactorForHeight(int32_t height);
 
 // The off-screen scene target, else the redirect target, else the main render buffer.
 RenderBuffer* GetActiveRenderBuffer();

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -39,15 +40,26 @@ constexpr bool CircleBefore(const std::array<int, 2>& a, const std::array<int, 2
     return a[0] * b[1] - a[1] * b[0] > 0;
 }
 
-constexpr CircleTables MakeCircleTables()
+// The offsets are grouped by squared distance in one counting pass, so that the full order only sorts the
+// few offsets of one distance: one sort of all of them ran at every start, before main, for some 6 ms.
+CircleTables MakeCircleTables()
 {
-    std::array<std::array<int, 2>, RespawnMap::CIRCLE_COUNT> points{};
-    int n = 0;
+    constexpr int kDistanceSqEnd = 9802;
+    std::vector<int> firsts(kDistanceSqEnd + 1, 0); // per squared distance, the first index of its offsets
     for (int x = -99; x <= 99; ++x)
         for (int y = -99; y <= 99; ++y)
-            if (x * x + y * y < 9802 && n < RespawnMap::CIRCLE_COUNT)
-                points[n++] = {x, y};
-    std::sort(points.begin(), points.end(), CircleBefore);
+            if (x * x + y * y < kDistanceSqEnd)
+                ++firsts[x * x + y * y + 1];
+    for (int d = 1; d <= kDistanceSqEnd; ++d)
+        firsts[d] += firsts[d - 1];
+    std::vector<std::array<int, 2>> points(RespawnMap::CIRCLE_COUNT);
+    std::vector<int> next(firsts.begin(), firsts.end() - 1);
+    for (int x = -99; x <= 99; ++x)
+        for (int y = -99; y <= 99; ++y)
+            if (x * x + y * y < kDistanceSqEnd)
+                points[next[x * x + y * y]++] = {x, y};
+    for (int d = 0; d < kDistanceSqEnd; ++d)
+        std::sort(points.begin() + firsts[d], points.begin() + firsts[d + 1], CircleBefore);
     CircleTables tables{};
     for (int i = 0; i < RespawnMap::CIRCLE_COUNT; ++i)
     {

@@ -551,6 +551,20 @@ TextureImage DecodeImageFile(const char* name, bool useScratch, bool dataFolders
     return image;
 }
 
+void PrefetchTextureFile(const char* name)
+{
+    if (!name)
+        return;
+    char base[512];
+    RemoveFileExtension(name, base, sizeof(base));
+    const Texture2D* found = FindTexture(base);
+    if (found && (found->handle || found->pendingJob))
+        return;
+    char fileName[512];
+    if (const char* path = FindTextureFile(base, fileName, sizeof(fileName)))
+        PrefetchImageFiles(&path, 1);
+}
+
 Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, bool reapply)
 {
     if (!name)

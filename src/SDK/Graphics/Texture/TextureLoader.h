@@ -34,6 +34,9 @@ Texture2D* FindTexture(const char* name);
 char* FindTextureFile(const char* baseName, char* out, int capacity);
 // The same after removing the name's own extension.
 char* FindTextureFileFor(const char* name, char* out, int capacity);
+// Hands the file LoadTexture(name) would decode to the loading workers (ImagePrefetch.h); nothing when that
+// texture is loaded (or being loaded) already or no file has the name.
+void PrefetchTextureFile(const char* name);
 
 // Decodes a PNG, TGA (generic loader, premultiplied), DDS, PVR, ETC or ATC file. Width 0 means failure.
 // useScratch puts the data into the shared scratch buffer (not owned); dataFoldersOnly keeps PVR lookups

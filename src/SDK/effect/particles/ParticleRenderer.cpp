@@ -62,13 +62,28 @@ void ParticleRenderer::Destroy()
     RendererSlot() = nullptr;
 }
 
+namespace
+{
+constexpr const char* kLightMapsFile = "data/FX/lightmaps.png";
+constexpr const char* kMasksFile = "data/FX/masks.png";
+} // namespace
+
 void ParticleRenderer::LoadTextures()
 {
     ParticleRenderer* r = GetInstance();
     if (!r->lightMaps)
-        r->lightMaps = LoadTexture("data/FX/lightmaps.png", FilterState::Particle, WrapState::Particle, false);
+        r->lightMaps = LoadTexture(kLightMapsFile, FilterState::Particle, WrapState::Particle, false);
     if (!r->masks)
-        r->masks = LoadTexture("data/FX/masks.png", FilterState::Particle, WrapState::Particle, false);
+        r->masks = LoadTexture(kMasksFile, FilterState::Particle, WrapState::Particle, false);
+}
+
+void ParticleRenderer::PrefetchTextures()
+{
+    ParticleRenderer* r = GetExisting();
+    if (!r || !r->lightMaps)
+        PrefetchTextureFile(kLightMapsFile);
+    if (!r || !r->masks)
+        PrefetchTextureFile(kMasksFile);
 }
 
 void ParticleRenderer::CreateBuffer()

@@ -66,6 +66,8 @@ class ParticleRenderer
     // "data/FX/lightmaps.png" and "data/FX/masks.png", each only when not loaded yet (start-up, the menu
     // screen's loading, re-activation).
     static void LoadTextures();
+    // Hands the two textures' files to the loading workers (ImagePrefetch.h), so that LoadTextures only uploads.
+    static void PrefetchTextures();
     // The "Particle" buffer, when a device exists and the buffer does not yet.
     void CreateBuffer();
     // Sends the frame's batch to the buffer (one map, one unmap); nothing for an empty frame.
