@@ -4,6 +4,7 @@
 // read, and the light map visibly shades the picture in both.
 #include "tests/Graphics/GpuTestDevice.h"
 
+#include "TerrainTestSupport.h"
 #include "TerrainView.h"
 
 #include "SDK/GeoTerrain/GeoTerrain.h"
@@ -12,8 +13,6 @@
 #include "SDK/Graphics/RenderStatePresets.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
-#include "SDK/math/Frustum.h"
-#include "SDK/math/Quaternion.h"
 
 #include "stb_image_write.h"
 
@@ -52,11 +51,8 @@ protected:
         CreateImageDecoders();
         atmosphere = std::make_unique<AtmosphereState>();
         // Rolling hills, so that the sun's term and the depth vary across the picture too.
-        terrain = std::make_unique<GeoTerrain>(7, kPackedWorld / 128.0f, 1.0f, Vector3(-kPackedWorld / 2, 0.0f, -kPackedWorld / 2),
-                                               nullptr, 0);
-        for (int x = 0; x <= 128; ++x)
-            for (int z = 0; z <= 128; ++z)
-                terrain->SetGridHeight(x, z, 6.0f * std::sin(x * 0.17f) * std::cos(z * 0.11f));
+        terrain = MakeTerrain(7, kPackedWorld / 128.0f, Vector3(-kPackedWorld / 2, 0.0f, -kPackedWorld / 2),
+                              [](int x, int z) { return 6.0f * std::sin(x * 0.17f) * std::cos(z * 0.11f); });
         terrain->ComputePatchBounds();
         terrain->CreateBuffers();
         ASSERT_NE(terrain->GetVertexBuffer(), nullptr);
@@ -102,22 +98,9 @@ protected:
     {
         const Vector3 eye(10.0f, eyeHeight, 30.0f);
         const Vector3 target(0.0f, 0.0f, 0.0f);
-        const Matrix view = Matrix::MakeLookAt(eye, target, Vector3(0.0f, 1.0f, 0.0f));
-        const Matrix projection = Matrix::MakePerspective(kFov, float(width) / float(height), 1.5f, 4500.0f);
-        Frustum frustum;
-        frustum.Update(projection, view);
-        device->SetViewMatrix(view);
-        device->SetProjectionMatrix(projection);
-        device->renderer->UpdateSceneUniforms(eye);
-        device->renderer->SetFrameUniforms(&eye, nullptr, nullptr, 0.0f);
-        mainBuffer->SetClearColor(kClearMagenta, 0);
-        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        device->BeginRenderPass(mainBuffer);
         const Vector3 d = target - eye;
-        const Quaternion q = Quaternion::FromDirection(d * (1.0f / d.Length()));
-        const float orientation[4] = {q.x, q.y, q.z, q.w};
-        terrain->UpdateVisibility(frustum, eye, orientation, kFov);
+        BeginTerrainFrame(device.get(), mainBuffer, *terrain, width, height, eye, target, Vector3(0.0f, 1.0f, 0.0f),
+                          d * (1.0f / d.Length()));
         terrain->Render();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return ReadMainImage(device.get(), width, height);
