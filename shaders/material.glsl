@@ -304,7 +304,7 @@ void main()
 #endif
     float light = 1.0;
 #if defined(USE_NORMAL) || defined(USE_WATER) || defined(USE_TS)
-    light = SunLightShadowed(n, MatShadow(v_world));
+    light = SunLightUnit(n, MatShadow(v_world));
 #endif
 #ifdef USE_METALLIC
     vec3 viewDir = normalize(frame.camPos.xyz - v_world);
