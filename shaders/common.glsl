@@ -55,10 +55,10 @@ vec3 ForestCardWorld(vec3 tree, vec3 corner, vec4 b0, vec4 b1, vec4 b2, out vec2
 #define SUN_FLOOR 0.35
 // The Unit forms take a normal the caller has normalised already (normalising it again costs a square root
 // and four multiplies at every pixel on the software rasterizer, for a change of a rounding step at most).
+// scene.sunDir.xyz comes unit length (straight up without a sun), so it is not normalised here either.
 float SunLightUnit(vec3 unitN, float lit)
 {
-    vec3 l = length(scene.sunDir.xyz) > 0.0 ? normalize(scene.sunDir.xyz) : vec3(0.0, 1.0, 0.0);
-    return SUN_FLOOR + (1.0 - SUN_FLOOR) * max(dot(unitN, l), 0.0) * lit;
+    return SUN_FLOOR + (1.0 - SUN_FLOOR) * max(dot(unitN, scene.sunDir.xyz), 0.0) * lit;
 }
 float SunLightShadowed(vec3 n, float lit) { return SunLightUnit(normalize(n), lit); }
 float SunLight(vec3 n) { return SunLightShadowed(n, 1.0); }
