@@ -109,7 +109,7 @@ void main()
 #ifdef LOW_VER
     c.rgb *= 0.5 + 0.5 * max(n.y, 0.0);
 #else
-    c.rgb *= SunLight(n);
+    c.rgb *= SunLightUnit(n, 1.0);
 #endif
 #endif
 #if defined(USE_CAMO) && NUM_PARAM >= 2

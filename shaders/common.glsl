@@ -53,11 +53,14 @@ vec3 ForestCardWorld(vec3 tree, vec3 corner, vec4 b0, vec4 b1, vec4 b2, out vec2
 // sun, 0 in a cast shadow) scales only the direct part above it, so a shadowed surface looks like one turned
 // away from the sun, and a face already turned away is left as it is.
 #define SUN_FLOOR 0.35
-float SunLightShadowed(vec3 n, float lit)
+// The Unit forms take a normal the caller has normalised already (normalising it again costs a square root
+// and four multiplies at every pixel on the software rasterizer, for a change of a rounding step at most).
+// scene.sunDir.xyz comes unit length (straight up without a sun), so it is not normalised here either.
+float SunLightUnit(vec3 unitN, float lit)
 {
-    vec3 l = length(scene.sunDir.xyz) > 0.0 ? normalize(scene.sunDir.xyz) : vec3(0.0, 1.0, 0.0);
-    return SUN_FLOOR + (1.0 - SUN_FLOOR) * max(dot(normalize(n), l), 0.0) * lit;
+    return SUN_FLOOR + (1.0 - SUN_FLOOR) * max(dot(unitN, scene.sunDir.xyz), 0.0) * lit;
 }
+float SunLightShadowed(vec3 n, float lit) { return SunLightUnit(normalize(n), lit); }
 float SunLight(vec3 n) { return SunLightShadowed(n, 1.0); }
 
 // The screen-quad model: mesh 0's corners carry their number in z (0.1, 1.1, 2.1) and lie at depth 0;

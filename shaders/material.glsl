@@ -244,8 +244,15 @@ void main()
 #endif
 #if defined(USE_TERRAIN) && NUM_PARAM >= 2
     // Colour map times light map over the whole grid; the first detail texture (unit 2) repeats by its
-    // scale (parameter 1.x) and is blended in when present (parameter 1.y).
+    // scale (parameter 1.x) and is blended in when present (parameter 1.y). A grey light map of the colour
+    // map's size can ride in its alpha (USE_TERRAIN_PACKED): one lookup, the same filter weights, the same
+    // product.
+#ifdef USE_TERRAIN_PACKED
+    vec4 colourAndLight = texture(tex0, v_uv);
+    vec3 ground = colourAndLight.rgb * colourAndLight.a;
+#else
     vec3 ground = texture(tex0, v_uv).rgb * texture(tex1, v_uv).rgb;
+#endif
     vec3 detail = texture(tex2, v_world.xz * param[1].x).rgb * 2.0;
     c.rgb *= mix(ground, ground * detail, clamp(v_fade, 0.0, 1.0));
 #elif defined(USE_TERRAIN) || defined(USE_TERRAIN_LOW)
@@ -297,7 +304,7 @@ void main()
 #endif
     float light = 1.0;
 #if defined(USE_NORMAL) || defined(USE_WATER) || defined(USE_TS)
-    light = SunLightShadowed(n, MatShadow(v_world));
+    light = SunLightUnit(n, MatShadow(v_world));
 #endif
 #ifdef USE_METALLIC
     vec3 viewDir = normalize(frame.camPos.xyz - v_world);

@@ -109,21 +109,8 @@ protected:
     {
         const Vector3 eye(0.0f, kEyeHeight, 0.0f);
         const Vector3 target(0.0f, 0.0f, 0.0f);
-        const Matrix view = Matrix::MakeLookAt(eye, target, Vector3(0.0f, 0.0f, -1.0f));
-        const Matrix projection = Matrix::MakePerspective(kFov, float(width) / float(height), 1.5f, 4500.0f);
-        Frustum frustum;
-        frustum.Update(projection, view);
-        device->SetViewMatrix(view);
-        device->SetProjectionMatrix(projection);
-        device->renderer->UpdateSceneUniforms(eye);
-        device->renderer->SetFrameUniforms(&eye, nullptr, nullptr, 0.0f);
-        mainBuffer->SetClearColor(kClearMagenta, 0);
-        mainBuffer->SetColorLoadAction(RENDER_LOAD_CLEAR, 0);
-        mainBuffer->SetDepthLoadAction(RENDER_LOAD_CLEAR);
-        device->BeginRenderPass(mainBuffer);
-        const Quaternion q = Quaternion::FromDirection(Vector3(0.0f, -1.0f, -0.001f));
-        const float orientation[4] = {q.x, q.y, q.z, q.w};
-        terrain->UpdateVisibility(frustum, eye, orientation, kFov);
+        BeginTerrainFrame(device.get(), mainBuffer, *terrain, width, height, eye, target, Vector3(0.0f, 0.0f, -1.0f),
+                          Vector3(0.0f, -1.0f, -0.001f));
         if (scene->world.terrainOverlay)
             terrain->RenderOverlay(scene->world.terrainOverlay, scene->world.terrainOverlayMapping);
         else

@@ -62,6 +62,12 @@ TEST_F(FrameUniformsTest, SunDirectionFromElevation)
         // U carries the direction and the horizon-dependent factor.
         const Vector4& u = device->sceneData.sunDir.Data()[0];
         EXPECT_NEAR(u.w, 0.9f - 0.55f * std::clamp((0.1f - d.y) / 0.3f, 0.0f, 1.0f), 1e-5f);
+        // The block's direction is the record's at unit length: the lit programs light with it as it is.
+        const float length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+        EXPECT_NEAR(std::sqrt(double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z), 1.0, 1e-6);
+        EXPECT_NEAR(u.x, d.x / length, 1e-6f);
+        EXPECT_NEAR(u.y, d.y / length, 1e-6f);
+        EXPECT_NEAR(u.z, d.z / length, 1e-6f);
         // The record carries the sun colour three times.
         for (int r = 1; r < 4; ++r)
             EXPECT_FLOAT_EQ(device->GetEnvironment()->vectors[r][0], atmosphere->sunColor.x);
@@ -282,4 +288,16 @@ TEST_F(FrameUniformsTest, PassesWithoutTheirProgramDrawNothing)
     EXPECT_EQ(g_DrawStats.drawCalls, 0u);
     EXPECT_EQ(GpuProgram::GetCurrent(), nullptr);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Before any scene gives its sun the block's points straight up (as the programs took a missing sun), and it
+// counts as a change, so that a program's first use uploads it.
+TEST(SceneBlock, TheSunPointsStraightUpUntilASceneGivesIt)
+{
+    SceneData block;
+    const Vector4& sun = block.sunDir.Data()[0];
+    EXPECT_EQ(sun.x, 0.0f);
+    EXPECT_EQ(sun.y, 1.0f);
+    EXPECT_EQ(sun.z, 0.0f);
+    EXPECT_GT(block.GetChangeCount(), 0u);
 }

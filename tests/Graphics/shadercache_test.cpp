@@ -11,8 +11,9 @@ struct TierCount
     int32_t tier;
     int32_t rendererPrograms;
 };
-// Renderer creations per tier after the 26 built-in ones; the composite block is 48 + 24 + 24 + 4.
-const TierCount kTierCounts[] = {{-3, 230}, {-2, 230}, {-1, 230}, {0, 73}, {1, 65}, {2, 65}, {3, 65}};
+// Renderer creations per tier after the 26 built-in ones; the composite block is 48 + 24 + 24 + 4, and the
+// packed-light terrain of each material set comes last.
+const TierCount kTierCounts[] = {{-3, 232}, {-2, 232}, {-1, 232}, {0, 74}, {1, 66}, {2, 66}, {3, 66}};
 
 std::vector<ProgramRecipe> RendererRecipes(int32_t tier)
 {
@@ -82,6 +83,20 @@ TEST(ProgramRecipes, DefinesFollowTheTier)
     // The second set (created 33rd) is the deferred one: the cascade defines without the forward word.
     EXPECT_EQ(deferred[32].defines[0], "#USE_CSM 2#CSM_DIST0 0.963154316#CSM_DISTN 0.993164361");
     EXPECT_EQ(RendererRecipes(1)[0].defines[0], "#USE_FORWARD"); // no shadows below tier -1
+
+    // The packed-light terrains come after every other program (a cache written before them still serves
+    // the others), one a set, each with its set's terrain defines and the packed word.
+    const std::vector<ProgramRecipe> forward = RendererRecipes(1);
+    const struct { const ProgramRecipe& packed; const ProgramRecipe& terrain; } packs[] = {
+        {deferred[deferred.size() - 2], deferred[0]}, {deferred.back(), deferred[32]}, {forward.back(), forward[0]}};
+    for (const auto& p : packs)
+    {
+        EXPECT_EQ(p.packed.defines[0], p.terrain.defines[0]);
+        EXPECT_EQ(p.packed.defines[1], "#USE_TERRAIN#USE_NORMAL#USE_TERRAIN_PACKED");
+        EXPECT_EQ(p.packed.paramCount, p.terrain.paramCount);
+        EXPECT_EQ(p.packed.extra, PROGRAM_EXTRA_TERRAIN_PARAMS);
+    }
+    EXPECT_EQ(forward[forward.size() - 2].source, std::string("weather"));
 
     const struct { int32_t tier; const char* water; } waters[] = {
         {-2, "#USE_WATER#USE_WATER_HI"}, {0, "#USE_WATER#USE_WATER_HI"}, {1, "#USE_WATER#USE_WATER_MED"},
@@ -203,7 +218,7 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         device = std::make_unique<GraphicsOGL>();
         InitAtTier(tier);
         ASSERT_EQ(g_GraphicsInfo.qualityTier, tier);
-        const int32_t expected = tier <= -1 ? 230 : (tier == 0 ? 73 : 65);
+        const int32_t expected = tier <= -1 ? 232 : (tier == 0 ? 74 : 66);
         const GpuProgramCounters& counters = GetGpuProgramCounters();
         EXPECT_EQ(counters.fromCache, 26 + expected);
         EXPECT_EQ(counters.composed, 0);
@@ -239,6 +254,8 @@ TEST_F(ShaderCacheDevice, EveryProgramOfEveryTierCompilesFromTheCache)
         EXPECT_NE(device->programs[9]->GetBones(), nullptr);
         EXPECT_EQ(r->forwardSet.slots[PS_BILLBOARD]->GetBones(), &r->uniforms.instanceMatrices);
         EXPECT_EQ(r->forwardSet.slots[PS_TERRAIN]->GetParams(), &r->uniforms.terrainParams);
+        EXPECT_EQ(r->forwardSet.slots[PS_TERRAIN_PACKED]->GetParams(), &r->uniforms.terrainParams);
+        EXPECT_EQ(r->forwardSet.slots[PS_TERRAIN_PACKED] == r->secondSet.slots[PS_TERRAIN_PACKED], !deferred);
         if (deferred)
         {
             EXPECT_EQ(r->VegetationComposite(0)->GetCsmBlock(), &r->uniforms.csmVegetation);

@@ -603,3 +603,69 @@ TEST_F(TextureLoadTest, GreyPicturesKeepGreyAndAlphaAndDrawTheSame)
         EXPECT_EQ(loaded->greyAlpha, c.packed);
     }
 }
+
+// The terrain's colour map with its grey light map in alpha: every level holds the colour picture's own
+// texture's colour channels and the grey picture's own texture's grey, so that one lookup gives what the
+// two gave; dropped, it comes back from both files. Anything but a grey picture of the colour one's size is
+// refused, and the two are then loaded apart.
+TEST_F(TextureLoadTest, AGreyPictureRidesInAColourPicturesAlphaLevelForLevel)
+{
+    std::vector<Rgba> colour(32 * 32), grey(32 * 32);
+    for (size_t i = 0; i < colour.size(); ++i)
+    {
+        // Alpha below 255 in places: the colour picture's premultiplying stays as its own texture has it.
+        colour[i] = Rgba{uint8_t(i * 7u), uint8_t((i * 13u) ^ (i >> 3)), uint8_t(255 - i), uint8_t(i % 5 ? 255 : 128)};
+        const uint8_t g = uint8_t((i * 37u) ^ (i >> 2));
+        grey[i] = Rgba{g, g, g, 255};
+    }
+    WriteData("p/colour.png", MakePng(32, 32, colour));
+    WriteData("p/light.png", MakePng(32, 32, grey));
+    Texture2D* packed = LoadTextureWithGreyAlpha("p/colour", "p/light.png", FilterState::Trilinear, WrapState::Clamp);
+    Texture2D* ownColour = LoadTexture("p/colour", FilterState::Trilinear, WrapState::Clamp, false);
+    Texture2D* ownGrey = LoadTexture("p/light", FilterState::Trilinear, WrapState::Clamp, false);
+    ASSERT_NE(packed, nullptr);
+    ASSERT_NE(ownColour, nullptr);
+    ASSERT_NE(ownGrey, nullptr);
+    EXPECT_NE(packed, ownColour);
+    EXPECT_TRUE(ownGrey->greyAlpha) << "the grey picture's own texture keeps grey and alpha only";
+    EXPECT_EQ(packed->format, TextureFormat::RGBA8);
+    EXPECT_EQ(FindTexture("p/colour|p/light"), packed);
+    EXPECT_EQ(LoadTextureWithGreyAlpha("p/colour.png", "p/light", FilterState::Trilinear, WrapState::Clamp), packed);
+
+    auto expectLevels = [&] {
+        for (int level = 0; level <= 5; ++level)
+        {
+            SCOPED_TRACE(level);
+            const std::vector<Rgba> p = ReadLevel(packed, level), c = ReadLevel(ownColour, level),
+                                    g = ReadLevel(ownGrey, level); // RG8 read back as (grey, alpha, 0, 1)
+            ASSERT_EQ(p.size(), size_t(1) << (2 * (5 - level)));
+            ASSERT_EQ(c.size(), p.size());
+            ASSERT_EQ(g.size(), p.size());
+            for (size_t i = 0; i < p.size(); ++i)
+                ASSERT_EQ(p[i], (Rgba{c[i].r, c[i].g, c[i].b, g[i].r})) << "texel " << i;
+        }
+    };
+    expectLevels();
+    packed->Release();
+    ASSERT_EQ(packed->handle, 0u);
+    s_device->BindTexture(packed, 0); // brought back from the two files
+    ASSERT_NE(packed->handle, 0u);
+    expectLevels();
+    s_device->BindTexture(nullptr, 0);
+
+    std::vector<Rgba> tinted = grey;
+    tinted[300] = Rgba{200, 190, 190, 255};
+    WriteData("q/colour.png", MakePng(32, 32, colour));
+    WriteData("q/tinted.png", MakePng(32, 32, tinted));
+    WriteData("q/small.png", MakePng(16, 16, std::vector<Rgba>(grey.begin(), grey.begin() + 256)));
+    const struct { const char* what; const char* colourName; const char* greyName; } refused[] = {
+        {"a light map with one tinted texel", "q/colour", "q/tinted"},
+        {"a light map of another size", "q/colour", "q/small"},
+        {"a missing light map", "q/colour", "q/none"},
+        {"a missing colour map", "q/none", "q/small"},
+        {"a name with the joining character", "q/col|our", "q/small"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(LoadTextureWithGreyAlpha(r.colourName, r.greyName, FilterState::Trilinear, WrapState::Clamp), nullptr)
+            << r.what;
+}

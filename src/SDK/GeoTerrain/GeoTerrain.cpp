@@ -132,6 +132,7 @@ GeoTerrain::GeoTerrain(const GeoTerrain& source) : CollisionObject()
     m_invPatchSize = source.m_invPatchSize;
     m_bounds = source.m_bounds;
     std::copy(source.m_textures, source.m_textures + kGeoTerrainTextureSlots, m_textures);
+    m_colourMapHasLight = source.m_colourMapHasLight;
     std::copy(source.m_detailScales, source.m_detailScales + kGeoTerrainTextureSlots, m_detailScales);
     m_heights = source.m_heights;
     m_distanceTable = source.m_distanceTable;
@@ -673,6 +674,14 @@ void GeoTerrain::SetTextureSlot(int32_t slot, Texture2D* texture)
     KV_ASSERT_MSG(inside, "Expression: 0 <= slot && slot < 8");
     if (inside)
         m_textures[slot] = texture;
+    if (slot == 0 || slot == 1)
+        m_colourMapHasLight = false;
+}
+
+void GeoTerrain::SetColourMapWithLight(Texture2D* texture)
+{
+    m_textures[0] = texture;
+    m_colourMapHasLight = texture != nullptr;
 }
 
 Texture2D* GeoTerrain::GetTextureSlot(int32_t slot) const
@@ -694,6 +703,7 @@ void GeoTerrain::ReleaseTextures()
 void GeoTerrain::ClearTextureSlots()
 {
     std::fill(m_textures, m_textures + kGeoTerrainTextureSlots, nullptr);
+    m_colourMapHasLight = false;
 }
 
 // ---- Grid tiles -------------------------------------------------------------------------------------

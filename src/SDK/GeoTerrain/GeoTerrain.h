@@ -20,6 +20,7 @@
 #include "SDK/math/CenteredBox.h"
 #include "SDK/math/Vector3.h"
 
+enum ProgramSetSlot : int32_t;
 class BufferObject;
 class Frustum;
 class RasterizerState;
@@ -160,11 +161,23 @@ public:
 
     // ---- Textures ----
     Texture2D* GetLightMap() const { return m_textures[1]; }
-    void SetLightMap(Texture2D* texture) { m_textures[1] = texture; }
+    // A new light map leaves a colour map that carried the old one's texels an ordinary one.
+    void SetLightMap(Texture2D* texture)
+    {
+        m_textures[1] = texture;
+        m_colourMapHasLight = false;
+    }
     // Slot 2 + index for index 0..4; other indices are ignored.
     void SetDetailTexture(int32_t index, Texture2D* texture);
-    // Slots 0..7; other slots are reported and ignored.
+    // Slots 0..7; other slots are reported and ignored. A new colour map or light map (slots 0, 1) makes the
+    // colour map an ordinary one.
     void SetTextureSlot(int32_t slot, Texture2D* texture);
+    // A colour map (slot 0) whose alpha holds the grey light map of slot 1 texel for texel
+    // (LoadTextureWithGreyAlpha; set it after the light map): the main pass then reads both with one lookup.
+    // Its colour channels are the colour map's, so every other user of slot 0 sees what it saw; the light
+    // map stays in slot 1 for them.
+    void SetColourMapWithLight(Texture2D* texture);
+    bool ColourMapHasLight() const { return m_colourMapHasLight; }
     Texture2D* GetTextureSlot(int32_t slot) const;
     // Deletes every distinct texture of the slots once and clears them.
     void ReleaseTextures();
@@ -281,7 +294,7 @@ private:
     bool BindForDraw();
     // Each patch's wantedLod from the LOD table, made coarser where the projected error allows.
     void ChooseWantedLevels(int32_t row, int32_t column, const Vector3& camera, float fov);
-    void DrawBlocks(bool secondProgram);
+    void DrawBlocks(ProgramSetSlot program);
 
     // Render blocks.
     GeoTerrainBlock* m_blocks = nullptr;
@@ -317,6 +330,7 @@ private:
     CenteredBox m_bounds;
     GeoTerrainPatch* m_patches = nullptr;
     Texture2D* m_textures[kGeoTerrainTextureSlots] = {};
+    bool m_colourMapHasLight = false;
     float m_detailScales[kGeoTerrainTextureSlots] = {};
     float* m_heights = nullptr;
     BufferObject* m_vertexBuffer = nullptr;

@@ -521,7 +521,7 @@ bool GeoTerrain::BindForDraw()
     return true;
 }
 
-void GeoTerrain::DrawBlocks(bool secondProgram)
+void GeoTerrain::DrawBlocks(ProgramSetSlot program)
 {
     GraphicsExtensions* renderer = Graphics::GetInstance()->renderer;
     for (int32_t i = 0; i < m_blockCount; ++i)
@@ -529,7 +529,7 @@ void GeoTerrain::DrawBlocks(bool secondProgram)
         const GeoTerrainBlock& block = m_blocks[i];
         if (block.indexEnd > block.indexBegin)
             renderer->DrawTerrainStrip(ByteOffset(block.vertexByteOffset), ByteOffset(block.indexBegin),
-                                       (block.indexEnd - block.indexBegin) / 2, secondProgram);
+                                       (block.indexEnd - block.indexBegin) / 2, program);
     }
 }
 
@@ -563,7 +563,7 @@ void GeoTerrain::Render()
     const float detail = m_detailScales[2] > 0.0f ? m_detailScales[2] : kDefaultDetailScale;
     device->renderer->SetTerrainParams(inv, inv, -m_origin.x * inv, -m_origin.z * inv, detail, m_textures[2] != nullptr,
                                        width);
-    DrawBlocks(false);
+    DrawBlocks(m_colourMapHasLight ? PS_TERRAIN_PACKED : PS_TERRAIN);
     device->BindTexture(held5, 5);
     device->BindTexture(held6, 6);
 }
@@ -586,7 +586,7 @@ void GeoTerrain::RenderOverlay(Texture2D* overlay, const float mapping[4])
     BindTerrainTextures(device, slots);
     device->renderer->SetTerrainParams(mapping[0], mapping[1], mapping[2], mapping[3], kDefaultDetailScale, false,
                                        m_n * m_cellSize);
-    DrawBlocks(false);
+    DrawBlocks(PS_TERRAIN);
     device->BindTexture(held5, 5);
     device->BindTexture(held6, 6);
 }
@@ -598,7 +598,7 @@ void GeoTerrain::RenderWithState(RasterizerState* state)
     Graphics* device = Graphics::GetInstance();
     device->rasterizerState = state ? state : RasterizerState::CullBack;
     device->SetPendingTexture(0, m_textures[1] ? m_textures[1] : Graphics::NullTexture());
-    DrawBlocks(true);
+    DrawBlocks(PS_TERRAIN_LOW);
 }
 
 void GeoTerrain::RenderWithTexture(Texture2D* texture)
@@ -606,7 +606,7 @@ void GeoTerrain::RenderWithTexture(Texture2D* texture)
     if (!BindForDraw())
         return;
     Graphics::GetInstance()->SetPendingTexture(0, texture ? texture : Graphics::NullTexture());
-    DrawBlocks(true);
+    DrawBlocks(PS_TERRAIN_LOW);
 }
 
 void GeoTerrain::RenderMeshWithTerrainTextures(const Mesh& mesh)

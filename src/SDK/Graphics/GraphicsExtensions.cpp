@@ -26,7 +26,7 @@ GraphicsExtensions::GraphicsExtensions(Graphics* owner)
     VisitRendererPrograms(tier, this, [this, &setCreations](GpuProgram** slot, const ProgramRecipe& recipe) {
         if (setCreations == 0)
             DebugLog("\nCompiling: %s", "Forward Renderer");
-        else if (setCreations == 32 && g_GraphicsInfo.qualityTier <= -1)
+        else if (setCreations == kProgramSetCreations && g_GraphicsInfo.qualityTier <= -1)
             DebugLog("\nCompiling: %s", "Deferred Renderer");
         ++setCreations;
         UniformData<Vector4>* params =
@@ -113,9 +113,11 @@ void GraphicsExtensions::DrawSkewedBatch(const void* vertices, int32_t count, co
     device->DrawIndexed16(DRAW_TRIANGLES, nullptr, count);
 }
 
-void GraphicsExtensions::DrawTerrainStrip(const void* vertices, const void* indices, int32_t count, bool secondProgram)
+void GraphicsExtensions::DrawTerrainStrip(const void* vertices, const void* indices, int32_t count,
+                                          ProgramSetSlot slot)
 {
-    GpuProgram* program = currentSet ? currentSet->slots[secondProgram ? PS_TERRAIN_LOW : PS_TERRAIN] : nullptr;
+    const bool terrain = slot == PS_TERRAIN || slot == PS_TERRAIN_LOW || slot == PS_TERRAIN_PACKED;
+    GpuProgram* program = currentSet && terrain ? currentSet->slots[slot] : nullptr;
     if (!program || count <= 0)
         return;
     UseProgram(program);

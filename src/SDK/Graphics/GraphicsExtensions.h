@@ -58,7 +58,10 @@ enum ProgramSetSlot : int32_t
     PS_TRACKS = 35,
     PS_TRACKS_NMAP = 36,
     PS_GENERIC_BONES_TRACKS = 37,
-    PS_SLOT_COUNT = 38,
+    // The terrain with its light map in the colour map's alpha (one lookup for both); created after all
+    // others, so caches written before it was added still read right.
+    PS_TERRAIN_PACKED = 38,
+    PS_SLOT_COUNT = 39,
 };
 
 struct ProgramSet
@@ -139,9 +142,10 @@ public:
     // a, b and (c.x, c.y, 0, 0) as parameters 0..2: the masking programs (mask texture on unit 1).
     void DrawTexturedBatch(const void* vertices, int32_t count, int32_t j, const Vector4& a, const Vector4& b,
                            const Vector4& c);
-    // The terrain's first program (its second with secondProgram), the terrain vertex layout at `vertices`
-    // and an indexed triangle strip of `count` indices at `indices` (offsets into the current buffers).
-    void DrawTerrainStrip(const void* vertices, const void* indices, int32_t count, bool secondProgram);
+    // One of the terrain's programs (PS_TERRAIN, PS_TERRAIN_LOW or PS_TERRAIN_PACKED of the current set), the
+    // terrain vertex layout at `vertices` and an indexed triangle strip of `count` indices at `indices`
+    // (offsets into the current buffers). Any other slot draws nothing.
+    void DrawTerrainStrip(const void* vertices, const void* indices, int32_t count, ProgramSetSlot program);
     // The terrain's first program over a model mesh's layout (position, normal, uv; 32 bytes).
     void DrawTerrainMesh(int32_t primitive, const void* vertices, const void* indices, int32_t count);
     // The UV-skew program with the identity object matrix and x as parameter 3.

@@ -114,7 +114,12 @@ bool GraphicsExtensions::UpdateSceneUniforms(const Vector3& cameraPosition)
     const double coefB = -coefA * s[ENV_FOG_HEIGHT_OFFSET];
 
     const LightRecord* env = device->GetEnvironment();
-    const Vector3 dir(env->vectors[0][0], env->vectors[0][1], env->vectors[0][2]);
+    // Unit length here, once, as every lit program used to make it at every pixel (straight up without a
+    // sun), so that they read it as it is.
+    const Vector3 raw(env->vectors[0][0], env->vectors[0][1], env->vectors[0][2]);
+    const float length = std::sqrt(raw.x * raw.x + raw.y * raw.y + raw.z * raw.z);
+    const Vector3 dir = length > 0.0f && std::isfinite(length) ? Vector3(raw.x / length, raw.y / length, raw.z / length)
+                                                               : Vector3(0.0f, 1.0f, 0.0f);
     uniforms.scene->sunDir.Set(0, Vector4(dir, 0.9f - 0.55f * FrameClamp01((0.1f - dir.y) / 0.3f)));
 
     const float t = a.blend;

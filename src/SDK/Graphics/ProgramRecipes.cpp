@@ -64,15 +64,23 @@ std::string RecipeCsmDefine(bool csmEnabled)
            RecipeFormat("#CSM_DISTN %.9f", RecipeSplitDepth(kRecipeSplitN));
 }
 
+// The defines of a set's lit programs.
+std::string RecipeLitDefine(bool forward, bool csmEnabled)
+{
+    return (forward ? "#USE_FORWARD" : "") + RecipeCsmDefine(csmEnabled);
+}
+
+const char kRecipeTerrain[] = "#USE_TERRAIN#USE_NORMAL";
+
 void RecipeProgramSet(const RecipeEmitter& emit, ProgramSet* set, bool forward, int32_t tier, bool csmEnabled)
 {
     const std::string plain = forward ? "#USE_FORWARD" : "";
-    const std::string lit = plain + RecipeCsmDefine(csmEnabled);
+    const std::string lit = RecipeLitDefine(forward, csmEnabled);
     const std::string water = tier <= 0 ? "#USE_WATER#USE_WATER_HI" : (tier == 1 ? "#USE_WATER#USE_WATER_MED" : "#USE_WATER");
     auto slot = [set](int32_t i) { return set ? &set->slots[i] : nullptr; };
     const char* m = "material";
-    // The set's 32 creations, in the cache's order.
-    emit(slot(PS_TERRAIN), m, 2, lit, "#USE_TERRAIN#USE_NORMAL", {}, {}, PROGRAM_EXTRA_TERRAIN_PARAMS);
+    // The set's kProgramSetCreations creations, in the cache's order.
+    emit(slot(PS_TERRAIN), m, 2, lit, kRecipeTerrain, {}, {}, PROGRAM_EXTRA_TERRAIN_PARAMS);
     emit(slot(PS_TERRAIN_LOW), m, 0, plain, "#USE_TERRAIN_LOW");
     emit(slot(PS_WATER), m, 3, lit, water);
     emit(slot(PS_MATERIAL), m, 3, plain, "#USE_MAT");
@@ -111,6 +119,13 @@ void RecipeProgramSet(const RecipeEmitter& emit, ProgramSet* set, bool forward, 
     emit(slot(PS_TRACKS_NMAP), m, 4, lit, "#USE_TRACKS#USE_TEX#USE_NORMAL#USE_MAT#USE_TS", kRecipeNmap);
     emit(slot(PS_GENERIC_BONES_TRACKS), m, 1, lit, "#USE_VGENERIC#USE_TRACKS#USE_TEX#USE_NORMAL#USE_TS", "#USE_BONES",
          kRecipeNmap);
+}
+
+// The set's terrain with the light map in the colour map's alpha: the terrain program's defines and one more.
+void RecipePackedTerrain(const RecipeEmitter& emit, ProgramSet* set, bool forward, bool csmEnabled)
+{
+    emit(set ? &set->slots[PS_TERRAIN_PACKED] : nullptr, "material", 2, RecipeLitDefine(forward, csmEnabled),
+         std::string(kRecipeTerrain) + "#USE_TERRAIN_PACKED", {}, {}, PROGRAM_EXTRA_TERRAIN_PARAMS);
 }
 }
 
@@ -299,4 +314,8 @@ void VisitRendererPrograms(int32_t tier, GraphicsExtensions* r, const ProgramVis
     emit(at(&GraphicsExtensions::hazeProgram), "particle", 6, "#HAZE");
     // The weather's instanced drops and flakes.
     emit(at(&GraphicsExtensions::weatherProgram), "weather", 6);
+    // Last of all, so that a cache written before them still gives every earlier program its own texts.
+    RecipePackedTerrain(emit, r ? &r->forwardSet : nullptr, true, csmEnabled);
+    if (deferred)
+        RecipePackedTerrain(emit, r ? &r->secondSet : nullptr, false, csmEnabled);
 }

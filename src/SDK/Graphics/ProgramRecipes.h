@@ -35,8 +35,13 @@ using ProgramVisitor = std::function<void(GpuProgram** slot, const ProgramRecipe
 
 // The device's 26 built-in programs for a quality tier.
 void VisitBuiltinPrograms(int32_t tier, Graphics* device, const ProgramVisitor& visit);
-// The renderer's programs for a quality tier (64, 72 or 229 creations).
+// The renderer's programs for a quality tier (66, 74 or 232 creations): first the forward material set's
+// kProgramSetCreations (then the deferred set's at tiers -1 and richer), the rest, and last the packed-light
+// terrain of each set.
 void VisitRendererPrograms(int32_t tier, GraphicsExtensions* renderer, const ProgramVisitor& visit);
+// Creations in a material set's block (PS_SLOT_COUNT less the shared pairs' second slots and the packed-light
+// terrain, which comes at the end).
+constexpr int32_t kProgramSetCreations = 32;
 
 // Built-in slots that share one program: {first slot, second slot}.
 constexpr int32_t kBuiltinTwinSlots[2][2] = {{19, 20}, {25, 26}};

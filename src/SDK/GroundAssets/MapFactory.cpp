@@ -59,6 +59,19 @@ Texture2D* LoadTerrainTexture(const char* name, WrapState* wrap)
     DataPath(path, sizeof(path), name);
     return LoadTexture(path, FilterState::LinearMipNearestAniso2, wrap, false);
 }
+
+// The colour map with the light map in its alpha, as LoadTerrainTexture would load each; null where the
+// light map is not grey or not of the colour map's size.
+Texture2D* LoadTerrainColourWithLight(const char* colourName, const char* lightName)
+{
+    if (!Graphics::GetInstance() || !SafeName(colourName) || !SafeName(lightName))
+        return nullptr;
+    char colourPath[600];
+    char lightPath[600];
+    DataPath(colourPath, sizeof(colourPath), colourName);
+    DataPath(lightPath, sizeof(lightPath), lightName);
+    return LoadTextureWithGreyAlpha(colourPath, lightPath, FilterState::LinearMipNearestAniso2, WrapState::Clamp);
+}
 }
 
 MapFactory::MapFactory()
@@ -119,8 +132,16 @@ GeoTerrain* MapFactory::CreateTerrain(const MapTerrainRecord& record, bool skipS
     GeoTerrain* terrain = BuildTerrainFromHeightMap(params);
     if (!terrain)
         return nullptr;
-    terrain->SetTextureSlot(0, LoadTerrainTexture(record.terrainTextureNames[0], WrapState::Clamp));
     terrain->SetLightMap(LoadTerrainTexture(record.lightmapName, WrapState::Clamp));
+    // Where the light map fits in the colour map's alpha the ground's pass reads both with one lookup (on
+    // Mesa's software rasterizer each lookup over the ground was some 3 ms of a match frame); the light map
+    // stays for the grass and the effect map's preview.
+    Texture2D* colourWithLight =
+        terrain->GetLightMap() ? LoadTerrainColourWithLight(record.terrainTextureNames[0], record.lightmapName) : nullptr;
+    if (colourWithLight)
+        terrain->SetColourMapWithLight(colourWithLight);
+    else
+        terrain->SetTextureSlot(0, LoadTerrainTexture(record.terrainTextureNames[0], WrapState::Clamp));
     for (int k = 0; k < MAP_TERRAIN_USED_DETAIL_LAYERS && k < record.detailTextureCount; ++k)
         terrain->SetDetailTexture(k, LoadTerrainTexture(record.detailTextureNames[k], WrapState::Repeat));
     if (!skipShaders)

@@ -75,11 +75,12 @@ private:
     bool m_owned;
 };
 
-// Per-scene values: asParam (6 vectors) and sunDir (1 vector) over one 112-byte storage.
+// Per-scene values: asParam (6 vectors) and sunDir (1 vector) over one 112-byte storage. sunDir.xyz is unit
+// length (the programs light with it as it is): straight up until a scene gives its sun.
 class SceneData : public BaseData
 {
 public:
-    SceneData() : asParam(m_storage, 6), sunDir(m_storage + 6, 1) {}
+    SceneData() : asParam(m_storage, 6), sunDir(m_storage + 6, 1) { sunDir.Set(0, Vector4(0.0f, 1.0f, 0.0f, 0.0f)); }
     void* GetData() override { return m_storage; }
     uint32_t GetByteSize() const override { return sizeof(m_storage); }
     uint32_t GetChangeCount() const override { return asParam.GetChangeCount() + sunDir.GetChangeCount(); }

@@ -33,6 +33,7 @@ enum TextureLoaderKind : int32_t
     TEXTURE_LOADER_RAW_PIXELS, // LoadRawPixels (headerless pixels)
     TEXTURE_LOADER_GREY_RAW,   // LoadGreyRawTexture
     TEXTURE_LOADER_LEVELS,     // LoadTextureAsync (name with extension, reduced size)
+    TEXTURE_LOADER_GREY_ALPHA, // LoadTextureWithGreyAlpha (the two names joined by '|')
 };
 
 class Texture2D : public ManagedArray<Texture2D, 2048>

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace
@@ -616,6 +617,106 @@ Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, b
     return texture;
 }
 
+namespace
+{
+constexpr char kTexNameJoin = '|';
+
+// The colour picture's channels with the grey picture's first channel as alpha; empty unless both are
+// single-level RGBA8 or RGB8 pictures of one size whose data is all there and the grey one's three channels
+// are equal in every pixel (so that as a texture of its own it samples as (grey, grey, grey)).
+TextureImage TexImageWithGreyAlpha(const TextureImage& colour, const TextureImage& grey)
+{
+    const auto bytesPerPixel = [](const TextureImage& image) -> size_t {
+        if (image.IsEmpty() || !image.data || image.containerHeader || image.levels > 1)
+            return 0;
+        return image.format == TextureFormat::RGBA8 ? 4 : (image.format == TextureFormat::RGB8 ? 3 : 0);
+    };
+    const size_t cb = bytesPerPixel(colour), gb = bytesPerPixel(grey);
+    if (!cb || !gb || colour.width != grey.width || colour.height != grey.height)
+        return TextureImage();
+    const size_t pixels = size_t(colour.width) * colour.height;
+    if (colour.dataSize < pixels * cb || grey.dataSize < pixels * gb)
+        return TextureImage();
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        const uint8_t* g = grey.data + i * gb;
+        if (g[0] != g[1] || g[0] != g[2])
+            return TextureImage();
+    }
+    uint8_t* out = new (std::nothrow) uint8_t[pixels * 4];
+    if (!out)
+        return TextureImage();
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        memcpy(out + i * 4, colour.data + i * cb, 3);
+        out[i * 4 + 3] = grey.data[i * gb];
+    }
+    TextureImage image;
+    image.width = colour.width;
+    image.height = colour.height;
+    image.format = TextureFormat::RGBA8;
+    image.levels = colour.levels;
+    image.data = out;
+    image.ownsData = true;
+    image.premultiply = false; // both pictures were finished by their decoding already
+    image.dataSize = pixels * 4;
+    return image;
+}
+
+// A dropped LoadTextureWithGreyAlpha texture, brought back from its two pictures.
+void TexReloadWithGreyAlpha(Texture2D* texture)
+{
+    const char* name = texture->GetFileName();
+    const char* join = name ? strchr(name, kTexNameJoin) : nullptr;
+    if (!join)
+        return;
+    const std::string colour(name, size_t(join - name));
+    LoadTextureWithGreyAlpha(colour.c_str(), join + 1, texture->filterState, texture->wrapState);
+}
+} // namespace
+
+Texture2D* LoadTextureWithGreyAlpha(const char* colourName, const char* greyName, FilterState* filter, WrapState* wrap)
+{
+    if (!colourName || !greyName)
+        return nullptr;
+    char colourBase[512];
+    char greyBase[512];
+    RemoveFileExtension(colourName, colourBase, sizeof(colourBase));
+    RemoveFileExtension(greyName, greyBase, sizeof(greyBase));
+    // The cached name keeps both for a reload; '|' parts them.
+    if (strchr(colourBase, kTexNameJoin) || strchr(greyBase, kTexNameJoin))
+        return nullptr;
+    char name[1040];
+    const int length = snprintf(name, sizeof(name), "%s%c%s", colourBase, kTexNameJoin, greyBase);
+    if (length <= 0 || length >= int(sizeof(name)))
+        return nullptr;
+    Texture2D* found = FindTexture(name);
+    if (found && found->handle)
+        return found;
+    if (ProcessStopNoted())
+        return nullptr;
+    char colourFile[512];
+    char greyFile[512];
+    TextureImage colour = DecodeImageFile(FindTextureFile(colourBase, colourFile, sizeof(colourFile)), false, false);
+    TextureImage grey = DecodeImageFile(FindTextureFile(greyBase, greyFile, sizeof(greyFile)), false, false);
+    TextureImage packed = TexImageWithGreyAlpha(colour, grey);
+    colour.Free();
+    grey.Free();
+    if (packed.IsEmpty())
+        return nullptr;
+    Texture2D* texture = found ? found : TexNewNamed(name, TEXTURE_LOADER_GREY_ALPHA);
+    const bool ok = texture->UploadImage(packed, filter, wrap, 0);
+    packed.Free();
+    if (!ok)
+    {
+        DebugLog("\n[2] CANNOT LOAD TEXTURE %s", name);
+        if (!found)
+            delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
 Texture2D* LoadCubeTexture(const char* folder)
 {
     if (!folder)
@@ -797,6 +898,7 @@ void Texture2D::EnsureLoaded()
     case TEXTURE_LOADER_RAW_PIXELS: LoadRawPixels(format, fileName, width, height, filterState, wrapState); break;
     case TEXTURE_LOADER_GREY_RAW: LoadGreyRawTexture(fileName, width, height, wrapState); break;
     case TEXTURE_LOADER_LEVELS: ReloadTextureLevels(this); break;
+    case TEXTURE_LOADER_GREY_ALPHA: TexReloadWithGreyAlpha(this); break;
     case TEXTURE_LOADER_FILE: LoadTexture(fileName, filterState, wrapState, false); break;
     case TEXTURE_LOADER_NONE: break;
     }

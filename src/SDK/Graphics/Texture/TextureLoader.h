@@ -51,6 +51,15 @@ uint8_t* ReadImageFileBytes(const char* name, size_t* size);
 // The common entry point: name with or without extension; cached under the name without it. `reapply`
 // gives a cached texture the filter and wrap states again.
 Texture2D* LoadTexture(const char* name, FilterState* filter, WrapState* wrap, bool reapply);
+// A colour picture with a grey one in its alpha, texel for texel, for a program that reads both with one
+// lookup: both decoded as LoadTexture decodes them, of one size, each RGBA8 or RGB8, the grey one's three
+// channels equal in every pixel (so that as a texture of its own it samples as (grey, grey, grey)). Its
+// colour channels and, in alpha, the grey channel filter and make their mip levels as the two pictures'
+// textures do. Cached under "<colour>|<grey>" (names without extension; a name with '|' is refused) and
+// reloaded from both when dropped. Null when either cannot be read or they do not fit: the caller loads
+// them apart then.
+Texture2D* LoadTextureWithGreyAlpha(const char* colourName, const char* greyName, FilterState* filter,
+                                    WrapState* wrap);
 // Six face files folder/right, left, up, down, back, front (or one PVR cube file).
 Texture2D* LoadCubeTexture(const char* folder);
 // The raw container: format id, kind, width, height, levels, then the pixels.
