@@ -318,37 +318,42 @@ TEST_F(PhysicsWorldTest, BodiesWithoutResponseToEachOtherDoNotShareAnIsland)
 
 // A ray skips an object only when every leaf of it lies beyond the closest hit so far. A part of a nested
 // compound that moved out of its parent's cached box toward the ray's start must still be found, whichever of
-// the two objects the walk meets first (the order follows their making).
+// the two objects the walk meets first (the order follows their making), and when the ray gathers enough
+// objects (boxes further along it) to be tested nearest box first, where the stale box puts the compound last.
 TEST_F(PhysicsWorldTest, ARayFindsAPartThatMovedOutOfItsCompoundsCachedBoxInFrontOfACloserLookingHit)
 {
-    for (bool wallFirst : {true, false})
-    {
-        SCOPED_TRACE(wallFirst ? "the wall made first" : "the compound made first");
-        world = std::make_unique<PhysicsWorld>();
-        bodies.clear();
-        // The wall at x 19..21 across the ray; the compound's part starts at x 25..27 and moves to 11..13.
-        auto wall = [&] { Box(Vector3(1, 2, 2), Vector3(20, 0, 0), 0.0f); };
-        PhysicsShape* outer = Keep(PhysicsShape::CreateCompound());
-        PhysicsShape* inner = PhysicsShape::CreateCompound();
-        PhysicsShape* part = PhysicsShape::CreateBox(1, 1, 1);
-        Matrix at;
-        at.InitTranslation(26.0f, 0.0f, 0.0f);
-        inner->AddChild(part, at);
-        outer->AddChild(inner, Matrix());
-        if (wallFirst)
-            wall();
-        PhysicsBody* holder = Body(outer, Vector3(), 0.0f);
-        if (!wallFirst)
-            wall();
-        // The outer compound (and the broadphase) keep the box taken when the inner one was added, so the ray
-        // still reaches the holder's test, which finds the part where it is now.
-        Matrix moved;
-        moved.InitTranslation(12.0f, 0.0f, 0.0f);
-        inner->UpdateChildTransform(part->GetChildIndex(), moved, true);
-        PhysicsCollisionInfo info;
-        ASSERT_TRUE(world->RayTest(Vector3(0, 0, 0), Vector3(40, 0, 0), info, 0x7fff));
-        EXPECT_EQ(info.GetPhysicsBodyB(), holder);
-        EXPECT_NEAR(info.pointB.x, 11.0f, 0.1f);
-        bodies.clear();
-    }
+    for (int behind : {0, 4})
+        for (bool wallFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(wallFirst ? "the wall made first" : "the compound made first") + ", " +
+                         std::to_string(behind) + " boxes behind");
+            world = std::make_unique<PhysicsWorld>();
+            bodies.clear();
+            for (int i = 0; i < behind; ++i)
+                Box(Vector3(0.5f, 2, 2), Vector3(30.0f + 2.0f * float(i), 0, 0), 0.0f);
+            // The wall at x 19..21 across the ray; the compound's part starts at x 25..27 and moves to 11..13.
+            auto wall = [&] { Box(Vector3(1, 2, 2), Vector3(20, 0, 0), 0.0f); };
+            PhysicsShape* outer = Keep(PhysicsShape::CreateCompound());
+            PhysicsShape* inner = PhysicsShape::CreateCompound();
+            PhysicsShape* part = PhysicsShape::CreateBox(1, 1, 1);
+            Matrix at;
+            at.InitTranslation(26.0f, 0.0f, 0.0f);
+            inner->AddChild(part, at);
+            outer->AddChild(inner, Matrix());
+            if (wallFirst)
+                wall();
+            PhysicsBody* holder = Body(outer, Vector3(), 0.0f);
+            if (!wallFirst)
+                wall();
+            // The outer compound (and the broadphase) keep the box taken when the inner one was added, so the ray
+            // still reaches the holder's test, which finds the part where it is now.
+            Matrix moved;
+            moved.InitTranslation(12.0f, 0.0f, 0.0f);
+            inner->UpdateChildTransform(part->GetChildIndex(), moved, true);
+            PhysicsCollisionInfo info;
+            ASSERT_TRUE(world->RayTest(Vector3(0, 0, 0), Vector3(40, 0, 0), info, 0x7fff));
+            EXPECT_EQ(info.GetPhysicsBodyB(), holder);
+            EXPECT_NEAR(info.pointB.x, 11.0f, 0.1f);
+            bodies.clear();
+        }
 }

@@ -13,6 +13,7 @@
 #include "Game/GameObjects/GameAI/AutoAimer.h"
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "SDK/GameGeneric/Game.h"
+#include "SDK/GameMap/Script/defs/ObjectDef.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameObject.h"
 #include "SDK/GameObjects/GameObjectSighting.h"
@@ -49,6 +50,11 @@ public:
         mode->InitSpawnPointSelection();
         CustomSoloSetup::CreateTanks(*mode, tanks,
                                      [](GameModeCustom& m, Vector3& out) { FarthestSpawnPicker::Pick(m, out); });
+        // A mode without a map spawns each definition's object in team 0; the game's map factory gives it the
+        // definition's team (the set-up's one for each tank), and so does the match here.
+        for (GameObject* object : mode->GetObjects())
+            if (object->AsTank() && object->GetDefinition())
+                object->SetTeam(object->GetDefinition()->team);
         mode->SetMatchState(MATCH_STATE_RUNNING);
         ok = AliveTanks() == tanks;
     }

@@ -12,13 +12,11 @@
 #include "Game/GameObjects/PhysicsTank.h"
 #include "Game/GameObjects/TankControlRules.h"
 #include "Game/GameObjects/Weapons/MortarGun.h"
-#include "Game/GameObjects/Weapons/ProjectileGun.h"
 #include "Game/PlayerData/Settings.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameObjects/GameActor.h"
 #include "SDK/GameObjects/ObjectPointingModule.h"
-#include "SDK/GameObjects/Weapon/Machinegun.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
 #include "SDK/Graphics/GameCamera.h"
 #include "SDK/Input/GameAction.h"
@@ -52,10 +50,10 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 float AimSensitivity() { return GetSettings().options.mouseSensitivity; }
 
 // The guns fire along the gun barrel; the mortar from the secondary weapon part.
-bool IsBarrelWeapon(Weapon* weapon)
+bool IsBarrelWeapon(const Weapon* weapon) { return weapon && weapon->GetMount() == WeaponMount::Barrel; }
+bool IsSecondaryPartWeapon(const Weapon* weapon)
 {
-    return weapon && !dynamic_cast<MortarGun*>(weapon) &&
-           (dynamic_cast<ProjectileGun*>(weapon) || dynamic_cast<Machinegun*>(weapon));
+    return weapon && weapon->GetMount() == WeaponMount::SecondaryPart;
 }
 } // namespace tank_aim
 
@@ -279,7 +277,7 @@ void TankObject::SetMortarMode(bool on)
 
 Vector3 TankObject::GetWeaponMountOffset(Weapon* weapon, int /*index*/)
 {
-    if (dynamic_cast<MortarGun*>(weapon))
+    if (tank_aim::IsSecondaryPartWeapon(weapon))
     {
         TankAsmPart* part = model ? model->GetSecondaryWeapon() : nullptr;
         return part ? part->GetMatrixPtr(2)->GetTranslation() : Vector3();
@@ -296,7 +294,7 @@ Vector3 TankObject::GetWeaponMountOffset(Weapon* weapon, int /*index*/)
 Vector3 TankObject::GetWeaponMountDirection(Weapon* weapon)
 {
     const Vector3 forward(0.0f, 0.0f, -1.0f);
-    if (dynamic_cast<MortarGun*>(weapon))
+    if (tank_aim::IsSecondaryPartWeapon(weapon))
     {
         TankAsmPart* part = model ? model->GetSecondaryWeapon() : nullptr;
         return part ? part->GetMatrixPtr(2)->GetColumn3(2) * -1.0f : forward;

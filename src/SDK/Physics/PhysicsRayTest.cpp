@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include <utility>
+#include <vector>
 
 BridgeTriangleRaycastCallback::BridgeTriangleRaycastCallback(const btVector3& localFrom, const btVector3& localTo,
                                                              btCollisionWorld::RayResultCallback* resultCallback,
@@ -87,6 +88,8 @@ namespace
 // How far a ray hit on a convex leaf may lie outside the leaf's box: the library's convex cast stops within
 // 0.01 of the surface; kept well above that and the rounding of the boxes' corners.
 constexpr btScalar kLeafBoxSlack = btScalar(0.05);
+// Rays that gather more objects than this are tested nearest box first.
+constexpr size_t kOrderedFrom = 3;
 
 // The box round every leaf of the shape at its current placement (a compound's own cached box can lag behind
 // a nested compound whose children moved). False for shapes that are neither compounds nor convex: their
@@ -119,9 +122,16 @@ bool LeafBounds(const btCollisionShape* shape, const btTransform& at, btVector3&
     return true;
 }
 
-// The broadphase's ray walk: every proxy whose box the ray meets, until a hit at fraction 0 ends the search.
+// The broadphase's ray walk gathers every proxy whose box the ray meets; they are tested nearest first, until a
+// hit at fraction 0 ends the search.
 struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
 {
+    struct Candidate
+    {
+        const btBroadphaseProxy* proxy;
+        btScalar enter; // along the ray, into the proxy's box
+    };
+
     btVector3 m_rayFromWorld;
     btVector3 m_rayToWorld;
     btTransform m_rayFromTrans;
@@ -129,8 +139,9 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
     btCollisionWorld::RayResultCallback& m_resultCallback;
     btVector3 m_unitDirection; // unit length whenever m_lambda_max (then the ray's length) is above epsilon
 
-    PhysicsSingleRayCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
-        : m_rayFromWorld(from), m_rayToWorld(to), m_resultCallback(cb)
+    PhysicsSingleRayCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                             std::vector<Candidate>& candidates)
+        : m_rayFromWorld(from), m_rayToWorld(to), m_resultCallback(cb), m_candidates(candidates)
     {
         m_rayFromTrans.setIdentity();
         m_rayFromTrans.setOrigin(from);
@@ -149,37 +160,55 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
         m_unitDirection = rayDir;
     }
 
+    // The walk only gathers the objects the callback wants whose boxes the ray meets, each with the distance
+    // along the ray at which it enters its broadphase box; Test then tries them.
     bool process(const btBroadphaseProxy* proxy) override
     {
-        if (m_resultCallback.m_closestHitFraction == btScalar(0))
-            return false;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!m_resultCallback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
-            return true;
-        if (!EntersBeyondClosestHit(object))
-            PhysicsRayTestSingle(m_rayFromTrans, m_rayToTrans, object, m_resultCallback);
+        if (m_resultCallback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            m_candidates.push_back({proxy, EntryDistance(proxy->m_aabbMin, proxy->m_aabbMax)});
         return true;
     }
 
-    // Whether the ray meets every leaf of the object only beyond the closest hit so far: such an object cannot
-    // give a closer hit (the library takes only strictly closer ones), so testing it changes nothing. The
-    // walk's order and every other object's test stay as they were. Only compounds and convex shapes, whose
-    // hits lie within their leaves' boxes, are judged; a hit on the ground or a mesh is never skipped.
-    bool EntersBeyondClosestHit(const btCollisionObject* object) const
+    // Nearest box first, so that the first blocker's hit lets EntersBeyondClosestHit leave out what lies behind
+    // it; in the walk's order a long sight ray tested every tank along its line before the ground behind which
+    // they stood. The closest hit is the same whatever the order, as each object gives only strictly closer
+    // hits and one whose leaves all lie beyond the closest hit cannot; only two objects struck at exactly the
+    // same fraction could swap. The sort keeps the walk's order among equal entries. A ray that gathers only a
+    // few objects (a wheel's: the ground and a neighbour) keeps the walk's order: judging a neighbour's leaves
+    // after the ground's hit costs more than the library's test of a ray that misses them.
+    void Test()
     {
-        const btScalar closest = m_resultCallback.m_closestHitFraction;
-        if (!(closest < btScalar(1)) || !(m_lambda_max > SIMD_EPSILON))
-            return false;
-        btVector3 lo, hi;
-        bool any = false;
-        if (!LeafBounds(object->getCollisionShape(), object->getWorldTransform(), lo, hi, any) || !any)
-            return false;
-        const btVector3 slack(kLeafBoxSlack, kLeafBoxSlack, kLeafBoxSlack);
-        lo -= slack;
-        hi += slack;
-        // Distance along the ray at which it enters the box (slabs); a ray that never meets it is left to the
-        // test as before.
+        // Insertion: a sight ray gathers some tens of objects, and nothing is allocated.
+        for (size_t i = 1; m_candidates.size() > kOrderedFrom && i < m_candidates.size(); ++i)
+        {
+            const Candidate moving = m_candidates[i];
+            size_t j = i;
+            for (; j > 0 && moving.enter < m_candidates[j - 1].enter; --j)
+                m_candidates[j] = m_candidates[j - 1];
+            m_candidates[j] = moving;
+        }
+        for (const Candidate& candidate : m_candidates)
+        {
+            if (m_resultCallback.m_closestHitFraction == btScalar(0))
+                return;
+            const auto* object = static_cast<const btCollisionObject*>(candidate.proxy->m_clientObject);
+            if (!EntersBeyondClosestHit(object))
+                PhysicsRayTestSingle(m_rayFromTrans, m_rayToTrans, object, m_resultCallback);
+        }
+    }
+
+    // Distance along the ray at which it enters the box, 0 when it starts inside; a ray that misses the box (the
+    // walk's test is looser) enters at its end.
+    btScalar EntryDistance(const btVector3& lo, const btVector3& hi) const
+    {
         btScalar enter = 0;
+        return EntersBox(lo, hi, enter) ? enter : m_lambda_max;
+    }
+
+    // Whether the ray meets the box (slabs) within its length, and where it enters it.
+    bool EntersBox(const btVector3& lo, const btVector3& hi, btScalar& enter) const
+    {
+        enter = 0;
         btScalar leave = m_lambda_max;
         for (int k = 0; k < 3; ++k)
         {
@@ -198,7 +227,30 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
             enter = btMax(enter, t0);
             leave = btMin(leave, t1);
         }
-        if (enter > leave)
+        return enter <= leave;
+    }
+
+    std::vector<Candidate>& m_candidates;
+
+    // Whether the ray meets every leaf of the object only beyond the closest hit so far: such an object cannot
+    // give a closer hit (the library takes only strictly closer ones), so testing it changes nothing; every
+    // other object's test stays as it was. Only compounds and convex shapes, whose
+    // hits lie within their leaves' boxes, are judged; a hit on the ground or a mesh is never skipped.
+    bool EntersBeyondClosestHit(const btCollisionObject* object) const
+    {
+        const btScalar closest = m_resultCallback.m_closestHitFraction;
+        if (!(closest < btScalar(1)) || !(m_lambda_max > SIMD_EPSILON))
+            return false;
+        btVector3 lo, hi;
+        bool any = false;
+        if (!LeafBounds(object->getCollisionShape(), object->getWorldTransform(), lo, hi, any) || !any)
+            return false;
+        const btVector3 slack(kLeafBoxSlack, kLeafBoxSlack, kLeafBoxSlack);
+        lo -= slack;
+        hi += slack;
+        // A ray that never meets the leaves' box is left to the test as before.
+        btScalar enter = 0;
+        if (!EntersBox(lo, hi, enter))
             return false;
         return enter > closest * m_lambda_max * btScalar(1.0001) + kLeafBoxSlack;
     }
@@ -208,6 +260,18 @@ struct PhysicsSingleRayCallback : public btBroadphaseRayCallback
 void PhysicsRayTest(const btCollisionWorld* world, const btVector3& rayFromWorld, const btVector3& rayToWorld,
                     btCollisionWorld::RayResultCallback& resultCallback)
 {
-    PhysicsSingleRayCallback rayCallback(rayFromWorld, rayToWorld, resultCallback);
+    // The gathered objects' list is kept from ray to ray (the wheels alone cast hundreds a step); a ray cast from
+    // inside another's tests (a callback's) gets a list of its own.
+    static thread_local std::vector<PhysicsSingleRayCallback::Candidate> kept;
+    static thread_local bool inUse = false;
+    std::vector<PhysicsSingleRayCallback::Candidate> own;
+    std::vector<PhysicsSingleRayCallback::Candidate>& candidates = inUse ? own : kept;
+    const bool outer = !inUse;
+    inUse = true;
+    candidates.clear();
+    PhysicsSingleRayCallback rayCallback(rayFromWorld, rayToWorld, resultCallback, candidates);
     const_cast<btCollisionWorld*>(world)->getBroadphase()->rayTest(rayFromWorld, rayToWorld, rayCallback);
+    rayCallback.Test();
+    if (outer)
+        inUse = false;
 }

@@ -15,6 +15,7 @@
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/GameMode/GameScore.h"
 #include "SDK/GameObjects/GameObject.h"
+#include "SDK/GameObjects/GameObjectStealth.h"
 #include "SDK/GameObjects/GameTeam.h"
 #include "SDK/GameObjects/TeamAI.h"
 #include "SDK/utils/FileSystem.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -259,4 +261,32 @@ TEST(SkirmishRepeat, TwoSeededSixteenTankRunsWriteTheSameCourse)
     const std::string opening = first.substr(0, first.find('\n'));
     ASSERT_EQ(std::count(opening.begin(), opening.end(), ':'), 5 * kRepeatSkirmishTanks) << opening;
     EXPECT_EQ(first, second) << FirstDifference(first, second);
+}
+
+// The headless hills match is the game's free-for-all: each tank alone in its team, so each tracks every other
+// tank. Spawned by a mode without a map, the tanks all stayed in team 0, teammates that never tracked one another.
+TEST(SkirmishRepeat, EachTankOfTheHillsMatchIsAloneInItsTeamAndTracksTheOthers)
+{
+    const std::string root = UseBuildDataRoot();
+    if (root.empty())
+        GTEST_SKIP() << "no build folder";
+    constexpr int kTanks = 4;
+    std::vector<int> teams;
+    {
+        HillsSkirmish<GameModeLMS> match(kTanks, 5959u);
+        ASSERT_TRUE(match.ok);
+        match.Step();
+        for (GameObject* object : match.mode->GetObjects())
+            if (TankObject* tank = object->AsTank())
+            {
+                teams.push_back(int(tank->GetTeamId()));
+                ASSERT_NE(tank->GetStealth(), nullptr);
+                EXPECT_EQ(tank->GetStealth()->GetEntries().Length(), kTanks - 1) << "team " << int(tank->GetTeamId());
+            }
+    }
+    SetDataRoot("../");
+    FileSystem::Reset();
+    ASSERT_EQ(teams.size(), size_t(kTanks));
+    std::sort(teams.begin(), teams.end());
+    EXPECT_EQ(std::unique(teams.begin(), teams.end()), teams.end()) << "two tanks share a team";
 }

@@ -55,6 +55,7 @@ public:
     void Render(int pass) override;
     void ResetState() override;
     int GetFireKind() override { return 3; }
+    WeaponMount GetMount() const override { return WeaponMount::SecondaryPart; }
     bool IsSalvoActive() override { return firing != 0; }
     // A peer's shell: at the given point, not replicated.
     bool FireAt(const Vector3& position, const Vector3& velocity) override;

@@ -75,6 +75,7 @@ public:
     // A hit on the owner: bloom 0, the spread jumps to the wide one ("accuracyMin_mperm").
     void SetDispersionBoost(float /*boost*/) override { ResetSpread(); }
     bool QueryFlag65() override { return true; }
+    WeaponMount GetMount() const override { return WeaponMount::Barrel; }
     int GetAmmoKind() override;
     int GetAmmoKind2() override { return GetAmmoKind(); }
     // -1 without a selection or for an unlimited entry.

@@ -37,6 +37,7 @@ public:
     // A press while the budget is below 0 does not fire.
     void SetTrigger(bool pressed) override;
     int GetLiveShotCount() override { return m_liveCount; }
+    WeaponMount GetMount() const override { return WeaponMount::Barrel; }
     void UpdateShots() override;
     void Render(int /*pass*/) override {}
     bool IsFiring() override { return firing != 0; }

@@ -68,6 +68,15 @@ struct WeaponPartsRecord
 
 class GameMode;
 
+// Where a vehicle fires a weapon from, fixed by the weapon's kind: the owner's own muzzle, along its gun
+// barrel (guns and machine guns), or from its secondary weapon part (the mortar).
+enum class WeaponMount : uint8_t
+{
+    Owner,
+    Barrel,
+    SecondaryPart
+};
+
 class Weapon : public RObject, public PSystemParent, public MessageSystemListener
 {
     KV_RCLASS_DECLARE(Weapon, RObject)
@@ -169,6 +178,8 @@ public:
     // what the damage computations recorded) back to their first values; the damage total stays.
     virtual void ClearHitResult();
     virtual bool QueryFlag65() { return false; }
+    // Asked for every muzzle and aim of every step, so a virtual answer instead of a chain of casts.
+    virtual WeaponMount GetMount() const { return WeaponMount::Owner; }
     // Copies count points; 0 empties the list.
     virtual void SetPathPoints(const Vector3* points, int count);
     virtual int GetAmmoKind() { return 0; }
