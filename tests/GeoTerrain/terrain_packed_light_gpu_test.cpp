@@ -14,7 +14,7 @@
 #include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/ImgDecoders/ImageDecoder.h"
 
-#include "stb_image_write.h"
+#include "support/PngBytes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,10 +30,7 @@ constexpr int kPackedMapSide = 64;     // texels per side of both maps
 
 std::string PackedMapPng(int side, const std::vector<uint8_t>& rgba)
 {
-    std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                           &out, side, side, 4, rgba.data(), side * 4);
-    return out;
+    return PngBytes(side, side, 4, rgba.data());
 }
 } // namespace
 

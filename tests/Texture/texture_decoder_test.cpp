@@ -7,7 +7,7 @@
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/ImgDecoders/PVRHeader.h"
 
-#include "stb_image_write.h"
+#include "support/PngBytes.h"
 
 #include <chrono>
 #include <thread>
@@ -83,10 +83,8 @@ TEST_F(TextureDecoderTest, PvrDecoderReadsContainerSizesAndRefusesEtc)
 
 TEST_F(TextureDecoderTest, PngDecoderHandsOutDecodedPixels)
 {
-    std::string png;
     const uint8_t rgba[4 * 4] = {200, 100, 50, 128, 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255};
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                           &png, 2, 2, 4, rgba, 8);
+    const std::string png = PngBytes(2, 2, 4, rgba);
     WriteData("d/i.png", png);
     ImageDecoder* decoder = FindDecoder("d/i.png");
     ASSERT_NE(decoder, nullptr);

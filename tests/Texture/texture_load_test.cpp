@@ -9,7 +9,7 @@
 #include "SDK/ImgDecoders/ImageDecoder.h"
 #include "SDK/ImgDecoders/PVRHeader.h"
 
-#include "stb_image_write.h"
+#include "support/PngBytes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +39,7 @@ std::string MakeTga(int w, int h, const std::vector<Rgba>& pixels)
 
 std::string MakePng(int w, int h, const std::vector<Rgba>& topDown)
 {
-    std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                           &out, w, h, 4, topDown.data(), w * 4);
-    return out;
+    return PngBytes(w, h, 4, topDown.data());
 }
 
 // The four 4 x 4 quadrants of an 8 x 8 DXT image: red, green (bottom row of blocks), blue, white (top).

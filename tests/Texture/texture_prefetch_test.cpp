@@ -5,7 +5,7 @@
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/utils/ProcessStop.h"
 
-#include "stb_image_write.h"
+#include "support/PngBytes.h"
 
 #include <cstring>
 #include <string>
@@ -21,10 +21,7 @@ std::string PatternPng(int w, int h, int channels)
     std::vector<uint8_t> pixels(size_t(w) * h * channels);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i * 7 + i / 5);
-    std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                           &out, w, h, channels, pixels.data(), w * channels);
-    return out;
+    return PngBytes(w, h, channels, pixels.data());
 }
 
 // An uncompressed 32-bit TGA, every pixel different.
