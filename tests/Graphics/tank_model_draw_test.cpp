@@ -222,6 +222,56 @@ TEST_F(TankModelDrawTest, BurntLookIsDarkerAndPaintsDiffer)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A match's tanks make their camouflage on their first colour pass: the texture is the eager build's, texel for
+// texel, and making it in the middle of a frame keeps the frame's colour, depth and stencil (the outline drawn
+// after it still finds the tank's stencil bit).
+TEST_F(TankModelDrawTest, ACamouflageMadeOnTheFirstDrawIsTheBuildsAndKeepsTheFrame)
+{
+    TankAsmModel eager;
+    ASSERT_TRUE(eager.Build(&record, 0));
+    TankAsmModel deferred;
+    deferred.deferCamouflage = true;
+    ASSERT_TRUE(deferred.Build(&record, 0));
+    EXPECT_EQ(deferred.GetTexBuilder()->GetCamouflage(), nullptr) << "no render in the build";
+    EXPECT_TRUE(deferred.GetTexBuilder()->IsCamouflagePending());
+    for (TankAsmModel* model : {&eager, &deferred})
+    {
+        Pose(*model);
+        model->outlined = true;
+        model->outlineColor = Color{255, 0, 255, 255};
+        model->outlineWidth = 200.0f;
+    }
+    const std::vector<uint8_t> expected = Draw(eager, {1, 2, 0});
+
+    // The eager tank's body, then the deferred tank's tracks (which need the paint), then the outline.
+    Clear();
+    eager.Render(1);
+    device->depthState = DepthOff;
+    device->rasterizerState = RasterNoCull;
+    deferred.Render(2);
+    device->depthState = DepthOff;
+    device->rasterizerState = RasterNoCull;
+    eager.Render(0);
+    const std::vector<uint8_t> mixed = Read();
+    ASSERT_NE(deferred.GetTexBuilder()->GetCamouflage(), nullptr);
+    EXPECT_FALSE(deferred.GetTexBuilder()->IsCamouflagePending());
+    EXPECT_TRUE(mixed == expected) << "the frame lost what was drawn before the camouflage, or the paint differs";
+
+    auto texels = [](Texture2D* texture) {
+        std::vector<uint8_t> px(size_t(texture->width) * size_t(texture->height) * 4);
+        glBindTexture(GL_TEXTURE_2D, texture->GetHandle());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return px;
+    };
+    Texture2D* a = eager.GetTexBuilder()->GetCamouflage();
+    Texture2D* b = deferred.GetTexBuilder()->GetCamouflage();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->width, b->width);
+    EXPECT_TRUE(texels(a) == texels(b));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TankModelDrawTest, NodesTheirPartsHideLeaveTheBatchAndReleasedSourcesStillDraw)
 {
     TankAsmModel batched;

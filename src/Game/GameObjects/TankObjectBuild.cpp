@@ -117,6 +117,7 @@ void TankObject::CreateModel()
         return;
     const bool human = HasActorId();
     model = new TankAsmModel();
+    model->deferCamouflage = true;
     // A computer tank is drawn with one step less detail on every part.
     if (!model->Build(record, human ? 0 : 1))
     {

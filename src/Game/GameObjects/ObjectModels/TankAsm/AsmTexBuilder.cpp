@@ -83,6 +83,7 @@ void AsmTexBuilder::AddMesh(AsmMesh* mesh, const char* texName)
 void AsmTexBuilder::Clear()
 {
     asm_tex_builder::DropOwned(m_camouflage);
+    m_camouflagePending = false;
     for (TTexData& t : m_textures)
     {
         // The loader's cache keeps the file textures; the nodes lose their pointers with the list.
@@ -164,6 +165,7 @@ bool AsmTexBuilder::BuildAtlas()
 
 void AsmTexBuilder::GenerateCamouflage()
 {
+    m_camouflagePending = false;
     Graphics* device = Graphics::GetInstance();
     if (!device || !device->renderer || !device->renderer->elevenParam)
         return;
@@ -210,13 +212,22 @@ void AsmTexBuilder::GenerateCamouflage()
     m_camouflage->SetWrapState(WrapState::Repeat);
     if (previous && previous != target)
     {
-        const int32_t load = previous->colorLoadActions[0];
+        // Back to the caller's pass with nothing of it cleared: every target keeps what was drawn before.
+        int32_t colourLoads[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            colourLoads[k] = previous->colorLoadActions[k];
+            previous->SetColorLoadAction(0, k);
+        }
         const int32_t depthLoad = previous->depthLoadAction;
-        previous->SetColorLoadAction(0, 0);
+        const int32_t stencilLoad = previous->stencilLoadAction;
         previous->SetDepthLoadAction(0);
+        previous->SetStencilLoadAction(0);
         device->BeginRenderPass(previous);
-        previous->SetColorLoadAction(load, 0);
+        for (int k = 0; k < 3; ++k)
+            previous->SetColorLoadAction(colourLoads[k], k);
         previous->SetDepthLoadAction(depthLoad);
+        previous->SetStencilLoadAction(stencilLoad);
     }
     device->SetPendingTexture(0, nullptr);
     delete target;

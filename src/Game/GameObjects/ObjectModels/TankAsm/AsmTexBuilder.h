@@ -57,8 +57,18 @@ public:
     // normal and diffuse atlases, each node's entry gets its place in them, and the indexer gets both. False
     // without an indexer or nodes, or when an atlas cannot be made (the nodes are still registered).
     bool BuildAtlas();
-    // (Re)draws the camouflage from the paint on the device; nothing without a device or its program.
+    // (Re)draws the camouflage from the paint on the device; nothing without a device or its program. It may
+    // run in the middle of a frame's pass: the caller's render buffer is bound again with all it held.
     void GenerateCamouflage();
+    // Leaves the camouflage to be drawn when it is first needed (MakePendingCamouflage) instead of now. The
+    // texture is the same either way: it depends on the paint alone. Generate and Clear settle it.
+    void DeferCamouflage() { m_camouflagePending = true; }
+    bool IsCamouflagePending() const { return m_camouflagePending; }
+    void MakePendingCamouflage()
+    {
+        if (m_camouflagePending)
+            GenerateCamouflage();
+    }
 
     PaintScheme& GetPaint() { return m_paint; }
     const PaintScheme& GetPaint() const { return m_paint; }
@@ -90,6 +100,7 @@ private:
     Array<TTexData> m_textures;
     Array<TMeshData> m_meshes;
     Texture2D* m_camouflage = nullptr; // owned
+    bool m_camouflagePending = false;
     bool m_built = false;
 };
 

@@ -114,7 +114,10 @@ bool TankAsmModel::Build(TankAsmConfig* record, int lodBias, bool batched)
         return false;
     m_root = CreateTankAsmPart(&record->m_root, nullptr, m_texBuilder);
     m_texBuilder->GetPaint().CopyFrom(record->m_paint);
-    m_texBuilder->GenerateCamouflage();
+    if (deferCamouflage && m_indexer)
+        m_texBuilder->DeferCamouflage();
+    else
+        m_texBuilder->GenerateCamouflage();
     if (m_record && m_record != record && m_record->m_model == this)
         m_record->m_model = nullptr;
     m_record = record;
@@ -242,6 +245,9 @@ void TankAsmModel::Render(int pass)
     }
     if (pass == 1 || pass == 2)
     {
+        // Before this pass's states: the render sets its own. A burnt tank shows no paint.
+        if (!burntLook && m_texBuilder)
+            m_texBuilder->MakePendingCamouflage();
         device->shadingMode = 2;
         device->blendState = BlendOpaque;
         device->depthState = DepthDefault;

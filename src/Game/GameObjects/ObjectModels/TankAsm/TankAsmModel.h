@@ -86,6 +86,9 @@ public:
 
     bool visible = true;
     bool burntLook = false;
+    // Read by Build: a batched model then draws its camouflage on its first colour pass rather than in the
+    // build (a match's tanks: most are out of view in its first seconds, and each render is a full texture).
+    bool deferCamouflage = false;
 
     // Takes ownership of the parts (any may be null except body, turret and gun). Part bytes are numbered in
     // the order body, turret, gun, tracks.
