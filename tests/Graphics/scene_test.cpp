@@ -309,6 +309,9 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     if (deferred)
         expected.push_back("RenderShadowMaps");
     expected.push_back("GeometryTarget");
+    // The forward frame draws the opaque objects before the ground, which then skips what they cover.
+    if (!deferred)
+        expected.push_back("GameMode::RenderOpaqueObjectsFirst");
     expected.push_back("GameMode::RenderTunnelStencil");
     expected.push_back("GeoTerrain::Render");
     // The forward sky fills what the terrain (and forest and grass) left open, before the game objects.

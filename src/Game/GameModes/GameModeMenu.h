@@ -82,6 +82,8 @@ public:
     // The mode base's layers, then the hangar's objects (the spawn base, the shown tank, the test drive's
     // tanks) in view, each for the layer.
     void RenderObjects(int layer) override;
+    // The hangar measures its objects' levels in layer 1 and draws them all there.
+    void RenderOpaqueObjectsFirst() override {}
 
     // True while the menu screen is current and shows the main menu or the login selection.
     static bool IsAtMainMenu();

@@ -74,6 +74,8 @@ public:
     void OnLoadStep8() override;
     void UpdateObjects() override;
     void RenderObjects(int pass) override;
+    // The mission's drawings come before the objects in layer 1, some of them blended.
+    void RenderOpaqueObjectsFirst() override {}
     void GetStartTransform(GameObject* object, Vector3& position, Quaternion& orientation) override;
     // A new HUD (at loading, and whenever it is built again): the mission then makes its HUD parts anew.
     void CreateHud() override;

@@ -652,6 +652,8 @@ void TankObject::Render(int pass)
         model->Render(pass);
 }
 
+bool TankObject::DrawsOpaqueLayerOne() { return m_lodLevel != LOD_HIDDEN && model && model->DrawsOpaqueBatch(); }
+
 void TankObject::SetEnabled(bool on)
 {
     GameObject::SetEnabled(on);

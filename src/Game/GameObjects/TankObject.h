@@ -165,6 +165,7 @@ public:
     // The fixed step.
     void Update() override;
     void Render(int pass) override;
+    bool DrawsOpaqueLayerOne() override;
     // Stores the flag and hides the tank until the next visibility update decides again.
     void SetEnabled(bool on) override;
     void StopSoundsAndEffects() override;

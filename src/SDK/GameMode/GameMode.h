@@ -351,6 +351,10 @@ public:
     // Draws the visible objects of a render layer (1, 3, 2, 0 in the frame's order), then the weapons in
     // every layer but 2.
     virtual void RenderObjects(int layer);
+    // Before the ground: the visible objects whose layer-1 drawing is opaque (GameObject::DrawsOpaqueLayerOne),
+    // nearest to the camera first, so the ground, the sky and farther objects skip the pixels they cover.
+    // Layer 1 then leaves them out for this frame. Modes whose layer 1 draws otherwise keep their own order.
+    virtual void RenderOpaqueObjectsFirst();
     // Draws the visible objects' depth into the current shadow map: every visible object with a model whose
     // transformed bounds meet the light's frustum (GameModeShadows.cpp).
     virtual void RenderObjectsFor(const Frustum& frustum);
@@ -676,6 +680,8 @@ public:
 protected:
     // The objects and environment objects that are enabled and seen, each drawn with the pass.
     void RenderVisibleObjects(int pass);
+    // Drawn by RenderOpaqueObjectsFirst this frame; emptied when layer 1 has been drawn.
+    Array<GameObject*> m_drawnFirst;
     // Points the shots' tunnel-entrance question at whichever mode is current.
     static void InstallTunnelShotQuery();
     TunnelEntrances m_tunnelEntrances;

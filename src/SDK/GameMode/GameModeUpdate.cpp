@@ -21,6 +21,7 @@
 #include "SDK/Physics/PhysicsWorld.h"
 #include "SDK/GameObjects/Weapon/LiveProjectileHooks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -253,9 +254,34 @@ void GameMode::RenderVisibleObjects(int pass)
         {
             GameObject* object = (*list)[i];
             // A disabled object (one waiting to respawn) keeps whatever level it last measured: it is not drawn.
-            if (object && object->IsEnabled() && object->IsVisible())
+            if (object && object->IsEnabled() && object->IsVisible() && (pass != 1 || !m_drawnFirst.Contains(object)))
                 object->Render(pass);
         }
+    if (pass == 1)
+        m_drawnFirst.Clear();
+}
+
+void GameMode::RenderOpaqueObjectsFirst()
+{
+    m_drawnFirst.Clear();
+    for (const Array<GameObject*>* list : {&m_allObjects, &m_environmentObjects})
+        for (int i = 0; i < list->Length(); ++i)
+        {
+            GameObject* object = (*list)[i];
+            if (object && object->IsEnabled() && object->IsVisible() && object->DrawsOpaqueLayerOne())
+                m_drawnFirst.Add(object);
+        }
+    // Nearest first: llvmpipe's depth test then skips the shading of a farther tank behind a nearer one.
+    const Scene* scene = GetScene();
+    if (scene && scene->camera)
+    {
+        const Vector3 eye = scene->camera->position;
+        std::stable_sort(m_drawnFirst.begin(), m_drawnFirst.end(), [&eye](GameObject* a, GameObject* b) {
+            return Vector3::DistanceSquared(eye, a->GetPosition()) < Vector3::DistanceSquared(eye, b->GetPosition());
+        });
+    }
+    for (GameObject* object : m_drawnFirst)
+        object->Render(1);
 }
 
 void GameMode::RenderObjects(int layer)

@@ -174,6 +174,9 @@ public:
     virtual void UpdateLate() {}
     virtual void UpdateMovement() {}
     virtual void Render(int pass);
+    // True when the object's layer-1 drawing is, this frame, opaque and depth-written and leaves the stencil
+    // alone: such a drawing may come before the ground's, which then skips the pixels it covers.
+    virtual bool DrawsOpaqueLayerOne() { return false; }
     virtual void RenderCulled() {}
     virtual void UpdateLight();
     virtual void SetLightEnabled(bool on);

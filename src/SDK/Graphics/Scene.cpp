@@ -499,6 +499,15 @@ void Scene::Render()
     const bool skyFirst = !deferred && clouds;
     if (skyFirst)
         forwardSky();
+    // The forward frame's opaque objects (the tanks' batches) before the ground: the terrain, forest, grass and
+    // sky then fail the depth test under them instead of being shaded and covered. The sky laid under the
+    // cloud layer first keeps the objects after it, and the deferred frame its own order.
+    if (gm && !deferred && !skyFirst)
+    {
+        Step("GameMode::RenderOpaqueObjectsFirst");
+        gm->RenderOpaqueObjectsFirst();
+        opaqueStates();
+    }
     world.terrainDrawnWhole = false;
     if (world.terrain && g_SceneLayers.terrain)
     {

@@ -49,6 +49,8 @@ public:
     // the belts (with the camouflage, or black for the burnt look, on unit 3; marking the stencil while
     // outlined), pass 0 the outline rim outside the marked pixels. Unbatched: passes 1, 2 and 7 part by part.
     void Render(int pass);
+    // Layer 1 draws the batch alone, opaque, without touching the stencil (an outlined tank marks it).
+    bool DrawsOpaqueBatch() const { return visible && m_root && m_indexer && !outlined; }
     MeshIndexer* GetMeshIndexer() const { return m_indexer; }
     // The turret's local matrix turns by yaw about y and the gun's by pitch about x; only with both.
     void ApplyTurretRotation(float gunPitch, float turretYaw);
