@@ -2,7 +2,6 @@
 
 #include "SDK/Input/TiltRecalibration.h"
 #include "SDK/Menus/ScreenRegistry.h"
-#include "SDK/utils/Clock.h"
 
 void LoadingScreen::Init(IGameScreen* screen)
 {
@@ -22,22 +21,10 @@ void LoadingScreen::FrameUpdate()
     }
     if (!target)
         return;
-    IGameScreen* const shown = GetCurrentScreen();
-    const float frameStart = GetTimeSeconds();
-    for (;;)
-    {
-        const float before = progress;
-        progress = target->LoadStep();
-        // A target that rounds its last step to just under or over 1 must still end the loading.
-        if (progress >= 1.0f)
-            break;
-        // The next step waits for the next frame once the budget is spent, when this step did not move the
-        // bar (it waits for a worker or a host, and asks again each frame), or when the step switched screens
-        // or brought up an overlay.
-        if (GetTimeSeconds() - frameStart >= stepBudget || progress <= before || GetCurrentScreen() != shown ||
-            GetOverlayScreen())
-            return;
-    }
+    progress = target->LoadStep();
+    // A target that rounds its last step to just under or over 1 must still end the loading.
+    if (progress < 1.0f)
+        return;
     if (waitForTouch)
     {
         ready = true;
