@@ -315,6 +315,15 @@ void TexFinishImage(TextureImage& image)
 // process. The sampler's swizzle gives every shader the same four values, and filtering works on each channel
 // alone, so the pixels drawn are the same. A mipmapped picture is kept whole unless its sides are powers of
 // two, where the upload's box filter makes the same levels from either layout; the driver makes the others.
+// Whether the three colour channels are equal in every pixel of a picture of `stride` bytes a pixel.
+static bool TexColourChannelsEqual(const uint8_t* data, size_t pixels, size_t stride)
+{
+    for (size_t i = 0; i < pixels; ++i)
+        if (data[stride * i] != data[stride * i + 1] || data[stride * i] != data[stride * i + 2])
+            return false;
+    return true;
+}
+
 void TexPackGreyAlpha(TextureImage& image, const FilterState* filter)
 {
     if (image.format != TextureFormat::RGBA8 || image.levels > 1 || image.containerHeader || !image.data)
@@ -326,9 +335,8 @@ void TexPackGreyAlpha(TextureImage& image, const FilterState* filter)
     if (filter && filter->minFilter >= FILTER_NEAREST_MIP_NEAREST && !(powerOfTwo(image.width) && powerOfTwo(image.height)))
         return;
     uint8_t* data = image.data;
-    for (size_t i = 0; i < pixels; ++i)
-        if (data[4 * i] != data[4 * i + 1] || data[4 * i] != data[4 * i + 2])
-            return;
+    if (!TexColourChannelsEqual(data, pixels, 4))
+        return;
     // In place: pixel i's two bytes land at or before where its four began.
     for (size_t i = 0; i < pixels; ++i)
     {
@@ -637,12 +645,8 @@ TextureImage TexImageWithGreyAlpha(const TextureImage& colour, const TextureImag
     const size_t pixels = size_t(colour.width) * colour.height;
     if (colour.dataSize < pixels * cb || grey.dataSize < pixels * gb)
         return TextureImage();
-    for (size_t i = 0; i < pixels; ++i)
-    {
-        const uint8_t* g = grey.data + i * gb;
-        if (g[0] != g[1] || g[0] != g[2])
-            return TextureImage();
-    }
+    if (!TexColourChannelsEqual(grey.data, pixels, gb))
+        return TextureImage();
     uint8_t* out = new (std::nothrow) uint8_t[pixels * 4];
     if (!out)
         return TextureImage();
