@@ -172,7 +172,7 @@ public:
             return;
         SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(screenHeight));
         static constexpr int kSplash[] = {SplashesScreen::kSplashSprite};
-        PrefetchSpriteSheets(kSplash, 1, false);
+        PrefetchSpriteSheets(kSplash, 1, 0);
         PrefetchTextureFile(MenuLoadingScreen::GetInstance()->PictureName().c_str());
     }
     bool IsMenuScreenRunning() override { return GetCurrentScreen() == MenuScreen::GetInstance(); }

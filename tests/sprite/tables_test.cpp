@@ -174,9 +174,9 @@ TEST_F(SpriteTablesTest, SheetsAreDecodedAheadUnderTheNamesTheirLoadsRead)
     ASSERT_EQ(PrefetchedImageCount(), 0);
 
     const int sheets[] = {5, 0, 14, 12, 99}; // 12 has no file, 99 is no sheet
-    PrefetchSpriteSheets(sheets, 5, true);
+    PrefetchSpriteSheets(sheets, 5, kEveryFontMask);
     EXPECT_EQ(PrefetchedImageCount(), 3) << "hud, menu and the small font; the keyboard is loaded, others absent";
-    PrefetchSpriteSheets(sheets, 5, true);
+    PrefetchSpriteSheets(sheets, 5, kEveryFontMask);
     EXPECT_EQ(PrefetchedImageCount(), 3) << "a name already queued is not queued twice";
     TextureImage image;
     EXPECT_TRUE(TakePrefetchedImage("data/sprites/hud_2x.png", &image));
@@ -188,7 +188,7 @@ TEST_F(SpriteTablesTest, SheetsAreDecodedAheadUnderTheNamesTheirLoadsRead)
     EXPECT_FALSE(TakePrefetchedImage("data/sprites/hud.png", &image));
     EXPECT_FALSE(TakePrefetchedImage("data/sprites/keyboard_2x.png", &image));
     EXPECT_EQ(PrefetchedImageCount(), 0);
-    PrefetchSpriteSheets(sheets, 1, false);
+    PrefetchSpriteSheets(sheets, 1, 0);
     DropPrefetchedImages();
     EXPECT_EQ(PrefetchedImageCount(), 0) << "what nobody took is dropped";
 }

@@ -1,7 +1,7 @@
 // The game as a process of its own, twice on one user folder: the first run is killed while the menus load
 // (the hangar's loading steps under way), which leaves the "loading_crashed" marker in the user folder; the
-// second run finds it, says that it skips the inventory's and the replies' caches, reaches the menus and
-// takes the marker away.
+// second run finds it, says that it skips the inventory's and the replies' caches, reaches the menus (using every
+// picture its load decoded ahead) and takes the marker away.
 #include "support/GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -36,5 +36,7 @@ TEST(CrashMarkerRun, ARunKilledWhileLoadingMakesTheNextSkipTheCachesAndEndsWitho
     ASSERT_TRUE(second.WaitForLog("The menus are up", 60.0)) << second.Log();
     EXPECT_NE(second.Log().find("The last run died loading the menus"), std::string::npos) << second.Log();
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the finished load takes the marker away";
+    // Every sheet and font the menus' load decodes ahead on its workers is one the menus then load.
+    EXPECT_EQ(second.Log().find("decoded ahead were not used"), std::string::npos) << second.Log();
     second.Stop();
 }

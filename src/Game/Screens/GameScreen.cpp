@@ -194,7 +194,7 @@ float GameScreen::LoadStep()
         // them while the first steps run; loaded sheets are skipped. The chat keyboard's sheets (keys, menu,
         // quick-chat icons) load when the player first opens it.
         static constexpr int kHudSheets[] = {HUD_SPRITE_ID};
-        PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), true);
+        PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), kEveryFontMask);
         break;
     }
     case 1:

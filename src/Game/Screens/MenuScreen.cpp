@@ -178,7 +178,13 @@ float MenuScreen::LoadStep()
         break;
     case kStepPreloadSprites:
         if (!loadedBefore)
+        {
             PreloadSprites();
+            // The hangar's first scene update looks up the effects' sheet: loaded here, from its decode made
+            // ahead, it does not cost that frame a decode of its own.
+            if (Graphics::GetInstance())
+                ParticleRenderer::GetInstance()->LookUpSheet();
+        }
         else // the match freed the maps' and missions' sheets, which the pages' buttons still draw from
             for (int sprite : kSheetsFreedByMatches)
                 GetSprite(sprite, false, false);
@@ -224,15 +230,17 @@ void MenuScreen::StepCrashMarker()
     if (!loadedBefore)
     {
         // The sheets the first load draws from (the screen effects of the preload step, the menus', the
-        // effects', the tutorial's while it runs, the fonts) are decoded on worker threads while the steps
-        // before them read the configurations; their loads then only upload. The HUD sheet waits for the
-        // first HUD (a test drive, the HUD editor, a match): the menus do not draw from it.
+        // effects', the tutorial's while it runs, the small, big and HUD fonts) are decoded on worker threads
+        // while the steps before them read the configurations; their loads then only upload. The HUD sheet
+        // waits for the first HUD (a test drive, the HUD editor, a match), and the three level and money
+        // fonts for the pages that draw them: the menus' first screens draw from none of them.
         static constexpr int kMenuSheets[] = {9, 14, 1};
-        PrefetchSpriteSheets(kMenuSheets, int(std::size(kMenuSheets)), true);
+        static constexpr unsigned kMenuFonts = 0x7u;
+        PrefetchSpriteSheets(kMenuSheets, int(std::size(kMenuSheets)), kMenuFonts);
         if (!MetaGameTutorial::AreAllStepsCompleted())
         {
             const int tutorialSheet = MetaGameTutorialStep::kSprite;
-            PrefetchSpriteSheets(&tutorialSheet, 1, false);
+            PrefetchSpriteSheets(&tutorialSheet, 1, 0);
         }
         CreateParticlePool();
         PlanesMgr::GetInstance().LoadAll();
@@ -314,9 +322,10 @@ void MenuScreen::StepMainMenu()
     FrameUpdate();
     loadedBefore = true;
     FileSystem::RemoveUserFile(kCrashMarker);
-    // A sheet decoded ahead that the menus did not load after all is not kept; nor the pages the load's
-    // buffers left free.
-    DropPrefetchedImages();
+    // A sheet decoded ahead that the menus did not load after all is not kept (it was decoded for nothing:
+    // said so); nor the pages the load's buffers left free.
+    if (const int unused = DropPrefetchedImages())
+        DebugLog("\n%d pictures decoded ahead were not used by the menus", unused);
     ReturnFreeMemoryToSystem();
     // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
     if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())

@@ -396,7 +396,7 @@ void FreeAllSprites()
             f->FreeData(false);
 }
 
-void PrefetchSpriteSheets(const int* spriteIds, int count, bool fonts)
+void PrefetchSpriteSheets(const int* spriteIds, int count, unsigned fontMask)
 {
     std::vector<std::string> files;
     char file[kProbeNameCapacity];
@@ -410,12 +410,12 @@ void PrefetchSpriteSheets(const int* spriteIds, int count, bool fonts)
         if (SpriteSearch(&probe, kSpriteBaseNames[id], false, false, file))
             files.emplace_back(file);
     }
-    if (fonts)
+    if (fontMask)
     {
         const bool alt = StrMgr::GetLanguageEntry(StrMgr::GetLanguage()).altFontSet != 0;
         for (int id = 0; id < kFontCount; ++id)
         {
-            if (g_fonts[id] && g_fonts[id]->IsLoaded())
+            if (!(fontMask & (1u << id)) || (g_fonts[id] && g_fonts[id]->IsLoaded()))
                 continue;
             CFont probe;
             probe.m_fontId = id;

@@ -59,10 +59,11 @@ void DropLoadingScreenTexture();
 Texture2D* GetLoadingScreenTexture();
 // The sheets the menus' first load makes ready before the menus draw: the screen effects' sheet.
 void PreloadSprites();
-// Starts decoding, on worker threads, the texture files of the given sheets (and of every font, when asked)
-// that are not loaded yet, as their loads will find them at the current art scale; the loads then take the
-// decoded pictures (ImagePrefetch.h). Main thread.
-void PrefetchSpriteSheets(const int* spriteIds, int count, bool fonts);
+// Starts decoding, on worker threads, the texture files of the given sheets and fonts (bit i of fontMask: font
+// i; kEveryFontMask for all) that are not loaded yet, as their loads will find them at the current art scale;
+// the loads then take the decoded pictures (ImagePrefetch.h). Main thread.
+constexpr unsigned kEveryFontMask = (1u << kFontCount) - 1u;
+void PrefetchSpriteSheets(const int* spriteIds, int count, unsigned fontMask);
 void FreeAllSprites();
 
 // Start-up builds the 26 sprites and clears the font table; shutdown frees and destroys both.

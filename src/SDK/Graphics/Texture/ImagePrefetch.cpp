@@ -195,16 +195,18 @@ bool TakePrefetchedImage(const char* fileName, TextureImage* out)
     return true;
 }
 
-void DropPrefetchedImages()
+int DropPrefetchedImages()
 {
     Prefetcher& p = GetPrefetcher();
     std::unique_lock<std::mutex> hold(p.lock);
+    const int dropped = int(p.entries.size());
     // Queued files are not started any more and finished ones are freed; a decode under way is left to its
     // worker, which frees it when done. Only a file still being read is waited for (briefly): the file
     // system must stay as it is until the read is over.
     while (!p.entries.empty())
         Forget(p, p.entries.back());
     p.changed.wait(hold, [&p] { return p.reading == 0; });
+    return dropped;
 }
 
 int PrefetchedImageCount()

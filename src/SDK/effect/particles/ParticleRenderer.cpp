@@ -213,6 +213,11 @@ void ParticleRenderer::Begin(int n)
     uploaded = false;
     vertices.resize(size_t(capacity) * 4);
     hazeVertices.resize(hazeEnabled ? size_t(capacity) * 4 : 0);
+    LookUpSheet();
+}
+
+void ParticleRenderer::LookUpSheet()
+{
     if (!sheetLookedUp)
     {
         sheetLookedUp = true;

@@ -56,6 +56,8 @@ class ParticleRenderer
     // Begin with the frame's particle count, PrepareEffects, then the haze offset and count.
     void BuildFrame();
     void Begin(int n);
+    // The particle sheet (sprite 1), loaded when first asked for (by the first Begin, or ahead by a loading).
+    void LookUpSheet();
     // One particle quad (and its haze quad when haze > 0 and haze is on). Nothing past the announced
     // capacity, nothing for an animation the sheet does not have.
     void AddQuad(float phase, int animId, const Vector3& position, int lightMapCell, int maskCell,
