@@ -55,6 +55,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace
@@ -165,11 +166,16 @@ public:
         // Every start loads the particle textures before its first frame.
         ParticleRenderer::PrefetchTextures();
         // A plain start shows the splash, then the menu loading screen's picture; a match started straight
-        // away shows its own loading screen first. The sheet's file follows the art scale, which the screen
-        // size sets again once the window exists (a size other than expected leaves a decode nobody takes,
-        // dropped once the menus are up).
+        // away shows its own loading screen first, drawn from the loading sheet and the icons' sheet (the
+        // map's picture waits for the missions list, after the window). A sheet's file follows the art scale:
+        // the match's loading screen is entered just after the sprite tables are made, at the scale of 1 they
+        // set (the process's first, as now), the splash once the screen size has set it (a size other than
+        // expected leaves a decode nobody takes, dropped once the menus are up or the match is loaded).
         if (!m_startMission.empty() || !m_startMap.empty())
+        {
+            PrefetchSpriteSheets(GameLoadingScreen::kSheets, int(std::size(GameLoadingScreen::kSheets)), false);
             return;
+        }
         SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(screenHeight));
         static constexpr int kSplash[] = {SplashesScreen::kSplashSprite};
         PrefetchSpriteSheets(kSplash, 1, 0);
@@ -261,15 +267,17 @@ private:
             DebugLog("\nStart mission %s is not in the missions list: the menus start", name);
             return false;
         }
+        GameLoadingScreen::PrefetchPicture(MissionList::GetInstance().Get(slot));
         LoadMatchPrerequisites();
         return StartMissionFromList(slot);
     }
     // A match of the plain kind on the map: its mission's slot, or the static record set to the map.
     static void StartMatchOn(const char* mapName, int kind)
     {
-        LoadMatchPrerequisites();
         MissionList& missions = MissionList::GetInstance();
         MapInfoCfg* config = missions.FindByEdt(mapName);
+        GameLoadingScreen::PrefetchPicture(config);
+        LoadMatchPrerequisites();
         if (!config)
             config = missions.SetupStatic(kind, mapName, -1);
         GameScreen* screen = GameScreen::GetInstance();

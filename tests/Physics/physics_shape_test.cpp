@@ -4,6 +4,7 @@
 #include "SDK/Physics/PhysicsShape.h"
 #include "SDK/math/BoundingBox.h"
 
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,70 @@ TEST(PhysicsShapeHull, PointsCloserThanOneHundredthMergeIntoTheFirstKept)
         ASSERT_NE(clone, nullptr) << c.what;
         EXPECT_EQ(clone->GetPointCount(), c.expectedPoints) << c.what;
         EXPECT_NE(clone->GetVertexBuffer(), hull->GetVertexBuffer());
+    }
+}
+
+// A clone takes its source's faces instead of working them out again: they are the ones its own points give,
+// face for face, and a clone of a clone has them too.
+TEST(PhysicsShapeHull, ACloneHasTheFacesItsPointsGive)
+{
+    auto sameVector = [](const btVector3& a, const btVector3& b) {
+        return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+    };
+    auto expectSameFaces = [&](const btConvexPolyhedron& a, const btConvexPolyhedron& b, const char* what) {
+        ASSERT_EQ(a.m_vertices.size(), b.m_vertices.size()) << what;
+        for (int i = 0; i < a.m_vertices.size(); ++i)
+            EXPECT_TRUE(sameVector(a.m_vertices[i], b.m_vertices[i])) << what << " vertex " << i;
+        ASSERT_EQ(a.m_faces.size(), b.m_faces.size()) << what;
+        for (int i = 0; i < a.m_faces.size(); ++i)
+        {
+            ASSERT_EQ(a.m_faces[i].m_indices.size(), b.m_faces[i].m_indices.size()) << what << " face " << i;
+            for (int k = 0; k < a.m_faces[i].m_indices.size(); ++k)
+                EXPECT_EQ(a.m_faces[i].m_indices[k], b.m_faces[i].m_indices[k]) << what << " face " << i;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(a.m_faces[i].m_plane[k], b.m_faces[i].m_plane[k]) << what << " face " << i;
+        }
+        ASSERT_EQ(a.m_uniqueEdges.size(), b.m_uniqueEdges.size()) << what;
+        for (int i = 0; i < a.m_uniqueEdges.size(); ++i)
+            EXPECT_TRUE(sameVector(a.m_uniqueEdges[i], b.m_uniqueEdges[i])) << what << " edge " << i;
+        EXPECT_TRUE(sameVector(a.m_localCenter, b.m_localCenter)) << what;
+        EXPECT_TRUE(sameVector(a.m_extents, b.m_extents)) << what;
+        EXPECT_TRUE(sameVector(a.mC, b.mC)) << what;
+        EXPECT_TRUE(sameVector(a.mE, b.mE)) << what;
+        EXPECT_EQ(a.m_radius, b.m_radius) << what;
+    };
+    std::vector<float> cloud;
+    for (int i = 0; i < 60; ++i)
+        cloud.insert(cloud.end(), {float((i * 37) % 23) * 0.13f - 1.4f, float((i * 11) % 17) * 0.09f,
+                                   float((i * 29) % 19) * 0.21f - 2.0f});
+    const std::vector<std::pair<const char*, std::vector<float>>> sets = {
+        {"cube", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}},
+        {"cloud", cloud},
+        {"flat", {2, 0, 0, 3, 0, 0, 3, 0, 1, 2, 0, 1}},
+    };
+    for (const auto& [what, points] : sets)
+    {
+        std::unique_ptr<PhysicsShape> hull(
+            PhysicsShape::CreateConvexHull(points.data(), int(points.size() / 3), 3 * sizeof(float)));
+        ASSERT_NE(hull, nullptr) << what;
+        std::unique_ptr<PhysicsShape> clone(hull->CloneConvexHull());
+        ASSERT_NE(clone, nullptr) << what;
+        std::unique_ptr<PhysicsShape> second(clone->CloneConvexHull());
+        ASSERT_NE(second, nullptr) << what;
+        btConvexHullShape fresh(clone->GetVertexBuffer(), clone->GetPointCount(), sizeof(btVector3));
+        const bool made = fresh.initializePolyhedralFeatures(0);
+        const btConvexPolyhedron* own = Hull(*hull)->getConvexPolyhedron();
+        ASSERT_EQ(own != nullptr, made) << what;
+        if (!own)
+        {
+            EXPECT_EQ(Hull(*clone)->getConvexPolyhedron(), nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(Hull(*clone)->getConvexPolyhedron(), nullptr) << what;
+        ASSERT_NE(Hull(*second)->getConvexPolyhedron(), nullptr) << what;
+        EXPECT_NE(Hull(*clone)->getConvexPolyhedron(), own) << what;
+        expectSameFaces(*fresh.getConvexPolyhedron(), *Hull(*clone)->getConvexPolyhedron(), what);
+        expectSameFaces(*fresh.getConvexPolyhedron(), *Hull(*second)->getConvexPolyhedron(), what);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 const char* const kCardParamKeys[CARD_PARAM_COUNT] = {
     "mass_t", "life_hp", "frontArmor_mm", "sideArmor_mm", "rearArmor_mm", "upDownArmor_mm", "power_hp",
@@ -109,13 +110,14 @@ void InterpolateCardParams(const CardDataParams& level1, const CardDataParams& l
 namespace
 {
 const char* const kOpCodes[] = {"B1", "B2", "M1", "M2", "M", "B", "OV"};
+constexpr int kOpCodeCount = static_cast<int>(sizeof(kOpCodes) / sizeof(kOpCodes[0]));
 
-// Copies a token of at most MAX_OPS_TOKEN characters ending at one of the stops; a longer token is cut and
-// its rest skipped. Returns the position after the token.
-const char* ReadOpsToken(const char* p, const char* stops, char* out)
+// Copies a token of at most MAX_OPS_TOKEN characters ending at either stop; a longer token is cut and its
+// rest skipped. Returns the position after the token.
+const char* ReadOpsToken(const char* p, char stop1, char stop2, char* out)
 {
     int n = 0;
-    while (*p && !strchr(stops, *p))
+    while (*p && *p != stop1 && *p != stop2)
     {
         if (n < MAX_OPS_TOKEN)
             out[n++] = *p;
@@ -125,55 +127,64 @@ const char* ReadOpsToken(const char* p, const char* stops, char* out)
     return p;
 }
 
-int CodeOfText(const char* code)
+// The index of a code text, -1 for an unknown one.
+int CodeIndex(const char* code)
 {
-    for (int i = 0; i < static_cast<int>(sizeof(kOpCodes) / sizeof(kOpCodes[0])); ++i)
+    for (int i = 0; i < kOpCodeCount; ++i)
         if (strcmp(kOpCodes[i], code) == 0)
             return i;
+    return -1;
+}
+
+int CodeOfText(const char* code)
+{
+    const int index = CodeIndex(code);
+    if (index >= 0)
+        return index;
     KV_ASSERT_MSG(false, "Expression: 0");
     return CARD_OP_B1;
 }
-} // namespace
 
-int FindCardOp(const char* ops, const char* key)
+// One "key = code" entry of an ops text; op is the code's index, -1 for an unknown code (reported each time
+// it is used, as the text's own reading reports it).
+struct CardOpEntry
 {
-    KV_ASSERT(ops);
-    if (!ops || !key)
-        return CARD_OP_B1;
-    int op = CARD_OP_B1;
-    const char* p = ops;
-    char entryKey[MAX_OPS_TOKEN + 1];
-    char entryCode[MAX_OPS_TOKEN + 1];
-    while (*p)
-    {
-        p = ReadOpsToken(p, " =", entryKey);
-        while (*p == ' ' || *p == '=')
-            ++p;
-        p = ReadOpsToken(p, " ,", entryCode);
-        while (*p == ' ' || *p == ',')
-            ++p;
-        if (strcmp(entryKey, "*") == 0)
-            op = CodeOfText(entryCode);
-        else if (strcmp(entryKey, key) == 0)
-            return CodeOfText(entryCode);
-    }
-    return op;
+    char key[MAX_OPS_TOKEN + 1];
+    char code[MAX_OPS_TOKEN + 1];
+    int op;
+};
+
+// Reads the entry at p with the separators after it; returns the position after them.
+const char* ReadOpEntry(const char* p, CardOpEntry& entry)
+{
+    p = ReadOpsToken(p, ' ', '=', entry.key);
+    while (*p == ' ' || *p == '=')
+        ++p;
+    p = ReadOpsToken(p, ' ', ',', entry.code);
+    while (*p == ' ' || *p == ',')
+        ++p;
+    entry.op = CodeIndex(entry.code);
+    return p;
 }
 
-float CombineCardValues(const float* values, int count, const char* key, const char* const* ops)
+// Folds the next entry into the search for key's code: a "*" entry sets the code met so far, the key's own
+// entry settles it (true).
+bool TakeOpEntry(const CardOpEntry& entry, const char* key, int& op)
 {
-    if (count > MAX_COMBINED_CARDS)
-    {
-        DebugLog("\nCOMBINING %d CARDS: ONLY THE FIRST %d COUNT", count, MAX_COMBINED_CARDS);
-        count = MAX_COMBINED_CARDS;
-    }
-    if (count <= 0 || !values)
-        return 0.0f;
+    const bool own = strcmp(entry.key, key) == 0;
+    if (own || strcmp(entry.key, "*") == 0)
+        op = entry.op >= 0 ? entry.op : CodeOfText(entry.code);
+    return own && strcmp(key, "*") != 0;
+}
+
+// The values combined by their codes.
+float CombineByOps(const float* values, const int* ops, int count)
+{
     float s1 = 0.0f, s2 = 0.0f, p1 = 1.0f, p2 = 1.0f, p = 1.0f, bonus = 0.0f, override = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         float v = values[i];
-        switch (FindCardOp(ops ? ops[i] : nullptr, key))
+        switch (ops[i])
         {
         case CARD_OP_B2: s2 += v; break;
         case CARD_OP_M1: p1 *= v; break;
@@ -188,6 +199,38 @@ float CombineCardValues(const float* values, int count, const char* key, const c
         return override;
     return (p2 * s2 + p1 * s1) * p + bonus;
 }
+} // namespace
+
+int FindCardOp(const char* ops, const char* key)
+{
+    KV_ASSERT(ops);
+    if (!ops || !key)
+        return CARD_OP_B1;
+    int op = CARD_OP_B1;
+    CardOpEntry entry;
+    for (const char* p = ops; *p;)
+    {
+        p = ReadOpEntry(p, entry);
+        if (TakeOpEntry(entry, key, op))
+            return op;
+    }
+    return op;
+}
+
+float CombineCardValues(const float* values, int count, const char* key, const char* const* ops)
+{
+    if (count > MAX_COMBINED_CARDS)
+    {
+        DebugLog("\nCOMBINING %d CARDS: ONLY THE FIRST %d COUNT", count, MAX_COMBINED_CARDS);
+        count = MAX_COMBINED_CARDS;
+    }
+    if (count <= 0 || !values)
+        return 0.0f;
+    int codes[MAX_COMBINED_CARDS];
+    for (int i = 0; i < count; ++i)
+        codes[i] = FindCardOp(ops ? ops[i] : nullptr, key);
+    return CombineByOps(values, codes, count);
+}
 
 void CombineCardParams(int count, const CardDataParams* const* blocks, const char* const* ops,
                        CardDataParams& out)
@@ -199,11 +242,35 @@ void CombineCardParams(int count, const CardDataParams* const* blocks, const cha
     }
     if (count < 0 || !blocks)
         count = 0;
+    // Each block's ops text is read once, not once per attribute: a tank's few dozen cards were read 77
+    // times over, a character at a time, in every build of its parameters.
+    std::vector<std::vector<CardOpEntry>> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const char* text = ops ? ops[i] : nullptr;
+        for (const char* p = text; p && *p;)
+            p = ReadOpEntry(p, entries[size_t(i)].emplace_back());
+    }
     float gathered[MAX_COMBINED_CARDS];
+    int codes[MAX_COMBINED_CARDS];
     for (int k = 0; k < CARD_PARAM_COUNT; ++k)
     {
+        const char* key = kCardParamKeys[k];
         for (int i = 0; i < count; ++i)
+        {
             gathered[i] = blocks[i] ? blocks[i]->values[k] : 0.0f;
-        out.values[k] = CombineCardValues(gathered, count, kCardParamKeys[k], ops);
+            const char* text = ops ? ops[i] : nullptr;
+            if (!text)
+            {
+                codes[i] = FindCardOp(text, key);
+                continue;
+            }
+            int op = CARD_OP_B1;
+            for (const CardOpEntry& entry : entries[size_t(i)])
+                if (TakeOpEntry(entry, key, op))
+                    break;
+            codes[i] = op;
+        }
+        out.values[k] = count > 0 ? CombineByOps(gathered, codes, count) : 0.0f;
     }
 }

@@ -5,6 +5,7 @@
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
+#include "SDK/Graphics/Texture/TextureLoader.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/SpritePageIndicator.h"
 #include "SDK/sprite/Font.h"
@@ -18,7 +19,7 @@
 
 namespace gameloading_detail
 {
-constexpr int kPictureSprite = 2;
+constexpr int kPictureSprite = GameLoadingScreen::kPictureSprite;
 constexpr int kTitleSprite = 11;
 constexpr int kBarBottomOffset = 45; // design pixels from the bottom edge to the bar's centre
 constexpr int kCampaignTitleId = 150;
@@ -88,6 +89,12 @@ const char* GameLoadingScreen::GetRegionPicture(int region)
     case 8: return "data/sprites/maps/8_assault.png";
     default: return nullptr;
     }
+}
+
+void GameLoadingScreen::PrefetchPicture(const MapInfoCfg* map)
+{
+    if (const char* picture = map ? GetRegionPicture(map->region) : nullptr)
+        PrefetchTextureFile(picture);
 }
 
 GameLoadingScreen* GameLoadingScreen::GetInstance()

@@ -6,13 +6,18 @@
 
 #include <string>
 
+class MapInfoCfg;
 class SpriteProgressBar;
 
 class GameLoadingScreen : public LoadingScreen
 {
 public:
+    static constexpr int kPictureSprite = 2;
     static constexpr int kIconSprite = 19;
     static constexpr int kFont = 2;
+    // The sheets the screen draws from, handed to the loading workers before the window when a match starts
+    // straight away.
+    static constexpr int kSheets[] = {kPictureSprite, kIconSprite};
 
     // The mode name and description of a match kind (for kind 11 by its mission kind): string ids, -1 for
     // none. The description wraps to the screen width less widthMargin (design pixels x the UI scale).
@@ -26,6 +31,9 @@ public:
     static ModeTexts GetModeTexts(int kind, int missionKind);
     // The preview picture of a map region; null for a region without one (the previous picture stays).
     static const char* GetRegionPicture(int region);
+    // The map's region picture handed to the loading workers, to be taken by OnEnter; nothing for a null map
+    // or a region without a picture.
+    static void PrefetchPicture(const MapInfoCfg* map);
 
     static GameLoadingScreen* GetInstance();
 

@@ -11,6 +11,7 @@
 #include "SDK/utils/Debug.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <LinearMath/btConvexHull.h>
 
 #include <cstring>
@@ -240,7 +241,17 @@ PhysicsShape* PhysicsShape::CloneConvexHull() const
         return nullptr;
     btConvexHullShape* hull =
         new btConvexHullShape(m_vertexBuffer, m_pointCount, sizeof(btVector3));
-    hull->initializePolyhedralFeatures(0);
+    // The same points give the same faces: the source's are copied rather than worked out again (a tenth of
+    // a match's tank set-up, ten tanks of four or five hulls each).
+    const auto* source = m_shape && m_shape->isPolyhedral() ? static_cast<const btPolyhedralConvexShape*>(m_shape)
+                                                             : nullptr;
+    if (const btConvexPolyhedron* faces = source ? source->getConvexPolyhedron() : nullptr)
+    {
+        btConvexPolyhedron copy(*faces);
+        hull->setPolyhedralFeatures(copy);
+    }
+    else
+        hull->initializePolyhedralFeatures(0);
     PhysicsShape* shape = new PhysicsShape(hull);
     shape->m_vertexBuffer = &hull->getUnscaledPoints()[0].m_floats[0];
     shape->m_pointCount = hull->getNumPoints();

@@ -100,6 +100,51 @@ TEST(CardParams, MoreThan128BlocksCombineTheFirst128)
     EXPECT_FLOAT_EQ(out.values[2], 128.0f);
 }
 
+// The block combination reads each ops text once for all attributes: every attribute comes out as the one-key
+// combination gives it, and a bad code is reported as often.
+TEST(CardParams, BlockCombinationMatchesEachAttributesOwnCombination)
+{
+    const std::vector<const char*> ops = {
+        "",
+        "*=M1",
+        "mass_t=OV, *=B2",
+        "*=M, life_hp=B, *=M2",
+        "power_hp=OV,\x20maxSpeed_mpers=OV,\x20maxBckSpeed_mpers=OV,\x20powerResponseCoef=OV",
+        "frictionSlip = B1 , maxBreakPower=B hardTerrain_percent  M2",
+        "life_hp=X9, *=B",
+        "mass_t=B2, mass_t=OV",
+    };
+    std::vector<CardDataParams> blocks(ops.size());
+    std::vector<const CardDataParams*> pointers;
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        for (int k = 0; k < CARD_PARAM_COUNT; ++k)
+            blocks[i].values[k] = 0.5f + float((i * 7 + size_t(k) * 3) % 11);
+        pointers.push_back(&blocks[i]);
+    }
+    static int s_reports;
+    s_reports = 0;
+    SetAssertAnswerOverride([](const char*, const char*) {
+        ++s_reports;
+        return static_cast<int>(ASSERT_ANSWER_CONTINUE);
+    });
+    CardDataParams combined;
+    CombineCardParams(int(ops.size()), pointers.data(), ops.data(), combined);
+    const int blockReports = s_reports;
+    s_reports = 0;
+    float gathered[16];
+    for (int k = 0; k < CARD_PARAM_COUNT; ++k)
+    {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            gathered[i] = blocks[i].values[k];
+        EXPECT_EQ(combined.values[k], CombineCardValues(gathered, int(ops.size()), kCardParamKeys[k], ops.data()))
+            << kCardParamKeys[k];
+    }
+    SetAssertAnswerOverride(nullptr);
+    EXPECT_EQ(blockReports, 1); // life_hp's unknown code, once
+    EXPECT_EQ(s_reports, 1);
+}
+
 TEST(CardParams, DumpWritesOneBoundedLinePerAttribute)
 {
     CardDataParams block;
