@@ -173,7 +173,7 @@ public:
         // expected leaves a decode nobody takes, dropped once the menus are up or the match is loaded).
         if (!m_startMission.empty() || !m_startMap.empty())
         {
-            PrefetchSpriteSheets(GameLoadingScreen::kSheets, int(std::size(GameLoadingScreen::kSheets)), false);
+            PrefetchSpriteSheets(GameLoadingScreen::kSheets, int(std::size(GameLoadingScreen::kSheets)), 0);
             return;
         }
         SetSpriteResolutionFactor(SpriteResolutionFactorForHeight(screenHeight));

@@ -242,9 +242,11 @@ PhysicsShape* PhysicsShape::CloneConvexHull() const
     btConvexHullShape* hull =
         new btConvexHullShape(m_vertexBuffer, m_pointCount, sizeof(btVector3));
     // The same points give the same faces: the source's are copied rather than worked out again (a tenth of
-    // a match's tank set-up, ten tanks of four or five hulls each).
-    const auto* source = m_shape && m_shape->isPolyhedral() ? static_cast<const btPolyhedralConvexShape*>(m_shape)
-                                                             : nullptr;
+    // a match's tank set-up, ten tanks of four or five hulls each). A scaled source's faces are not those of
+    // the clone's unscaled points.
+    const bool unscaled = m_shape && m_shape->getLocalScaling() == btVector3(1.0f, 1.0f, 1.0f);
+    const auto* source =
+        unscaled && m_shape->isPolyhedral() ? static_cast<const btPolyhedralConvexShape*>(m_shape) : nullptr;
     if (const btConvexPolyhedron* faces = source ? source->getConvexPolyhedron() : nullptr)
     {
         btConvexPolyhedron copy(*faces);
