@@ -37,6 +37,6 @@ TEST(CrashMarkerRun, ARunKilledWhileLoadingMakesTheNextSkipTheCachesAndEndsWitho
     EXPECT_NE(second.Log().find("The last run died loading the menus"), std::string::npos) << second.Log();
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the finished load takes the marker away";
     // Every sheet and font the menus' load decodes ahead on its workers is one the menus then load.
-    EXPECT_EQ(second.Log().find("decoded ahead were not used"), std::string::npos) << second.Log();
+    EXPECT_EQ(second.Log().find("was decoded ahead and not used"), std::string::npos) << second.Log();
     second.Stop();
 }

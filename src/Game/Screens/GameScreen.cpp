@@ -192,9 +192,11 @@ float GameScreen::LoadStep()
         // straight from the command line has none of them yet, and decoding them on the main thread made
         // that one step long enough to hold a quit request for seconds on a loaded machine. Workers decode
         // them while the first steps run; loaded sheets are skipped. The chat keyboard's sheets (keys, menu,
-        // quick-chat icons) load when the player first opens it.
+        // quick-chat icons) load when the player first opens it, and the fonts the HUD does not draw with (the
+        // big one of the pause and result pages, the level and money fonts) when first drawn.
         static constexpr int kHudSheets[] = {HUD_SPRITE_ID};
-        PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), kEveryFontMask);
+        static constexpr unsigned kHudFonts = (1u << HUD_FONT_ID) | (1u << 2); // and the messages' font
+        PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), kHudFonts);
         break;
     }
     case 1:

@@ -322,10 +322,9 @@ void MenuScreen::StepMainMenu()
     FrameUpdate();
     loadedBefore = true;
     FileSystem::RemoveUserFile(kCrashMarker);
-    // A sheet decoded ahead that the menus did not load after all is not kept (it was decoded for nothing:
-    // said so); nor the pages the load's buffers left free.
-    if (const int unused = DropPrefetchedImages())
-        DebugLog("\n%d pictures decoded ahead were not used by the menus", unused);
+    // A sheet decoded ahead that the menus did not load after all is not kept; nor the pages the load's
+    // buffers left free.
+    DropPrefetchedImages();
     ReturnFreeMemoryToSystem();
     // Logged once the load is wholly over (the marker gone): scripts and tests wait for this line.
     if (const MenuFrame* first = MenuManager::GetInstance()->GetCurrentFrame())

@@ -1,5 +1,6 @@
 #include "SDK/Graphics/Texture/ImagePrefetch.h"
 #include "SDK/Graphics/Texture/TextureLoader.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/ProcessStop.h"
 
 #include <algorithm>
@@ -204,7 +205,11 @@ int DropPrefetchedImages()
     // worker, which frees it when done. Only a file still being read is waited for (briefly): the file
     // system must stay as it is until the read is over.
     while (!p.entries.empty())
+    {
+        // Read or decoded for nothing (on a two-core machine, time the loading's main thread waited for).
+        DebugLog("\n%s was decoded ahead and not used", p.entries.back()->name.c_str());
         Forget(p, p.entries.back());
+    }
     p.changed.wait(hold, [&p] { return p.reading == 0; });
     return dropped;
 }
