@@ -200,9 +200,12 @@ void MortarStages(SecondaryRun& r, TankObject* tank, GameMode* mode, WindowParam
         }
         return;
     case 3:
-        r.hits.weapon = mortar;
-        mode->GetMessageSystem().AddListener(&r.hits);
-        r.listenedMode = mode;
+        if (r.listenedMode != mode)
+        {
+            r.hits.weapon = mortar;
+            mode->GetMessageSystem().AddListener(&r.hits);
+            r.listenedMode = mode;
+        }
         PostKey(SDL_SCANCODE_SPACE, true);
         return NextStage(r);
     case 4:
@@ -211,6 +214,15 @@ void MortarStages(SecondaryRun& r, TankObject* tank, GameMode* mode, WindowParam
     default:
     {
         r.salvo = r.salvo || mortar->IsSalvoActive();
+        // The gun refuses a press while it reloads or while something is above it (a shell of the computer
+        // tanks' passing over, under load more often): pressed again, as a player would, until a salvo goes.
+        if (!r.salvo && r.shells.empty() && r.stageFrames >= 8 && StageSeconds(r) >= 0.5f)
+        {
+            r.stage = 3;
+            r.stageFrames = 0;
+            r.stageTicks = SDL_GetTicks();
+            return;
+        }
         const std::vector<MortarProjectile*> live = LiveShotsOf<MortarProjectile>(mortar);
         r.maxInFlight = std::max(r.maxInFlight, static_cast<int>(live.size()));
         for (MortarProjectile* shell : live)
