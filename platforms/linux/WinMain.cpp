@@ -365,14 +365,6 @@ int WinMain(int argc, char** argv)
         return 0;
     }
 
-    // libcurl is opened and started while SDL connects to the display (which mostly waits); every way out of
-    // here waits for that to end.
-    StartHttpTransfersAhead();
-    struct HttpStartFinish
-    {
-        ~HttpStartFinish() { FinishHttpTransfersStart(); }
-    } httpStartFinish;
-
     // SDL would turn the signals into a window close, which a loading match never reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallStopSignalHandlers();
@@ -394,6 +386,8 @@ int WinMain(int argc, char** argv)
     const char* gameServer = getenv("KORVANE_GAME_SERVER");
     if (gameServer && *gameServer)
         SetGameServerAddressOverride(gameServer);
+    // libcurl starts once, here on the main thread, before any worker makes a transfer.
+    InitHttpTransfers();
     // Said once: nothing the player changes will be kept, and the log itself cannot be written there.
     if (!FolderIsWritable(userFolder))
         DebugLog("\nThe user folder %s cannot be written: settings, saves and the log will not be kept", userFolder);

@@ -12,14 +12,11 @@
 
 #include <filesystem>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
 using namespace server_test;
 
@@ -209,50 +206,6 @@ void EndWhileATransferWaits()
     if (server.Requests().empty())
         std::_Exit(4);
     exit(0);
-}
-
-bool CurlIsLoaded()
-{
-    void* library = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library != nullptr;
-}
-
-// In a process of its own: nothing loads libcurl before the first transfer, and a form made and sent on a
-// worker (the way the game's transfers run) opens it there and goes out whole.
-void FirstTransferOpensTheLibrary()
-{
-    if (CurlIsLoaded())
-        std::_Exit(5);
-    LoopbackHttpServer server;
-    if (!server.Start())
-        std::_Exit(3);
-    server.SetBody("reply");
-    const std::string url = Url(server);
-    std::string body;
-    int result = -1;
-    std::thread([&] {
-        HttpRequest request;
-        request.SetFormMode();
-        request.AddFormString("a", "b");
-        request.SetUrl(url.c_str());
-        request.Perform();
-        result = request.GetResult();
-        if (request.GetBody())
-            body.assign(reinterpret_cast<const char*>(request.GetBody()), request.GetBodyLength());
-    }).join();
-    const std::vector<std::string> sent = server.Requests();
-    const bool posted = !sent.empty() && sent.back().find("name=\"a\"\r\n\r\nb") != std::string::npos;
-    fprintf(stderr, "result %d body %s posted %d loaded %d\n", result, body.c_str(), posted ? 1 : 0,
-            CurlIsLoaded() ? 1 : 0);
-    std::_Exit(0);
-}
-
-TEST(HttpTransferDeathTest, TheFirstTransferOpensTheLibraryOnItsThread)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FirstTransferOpensTheLibrary(), testing::ExitedWithCode(0), "result 0 body reply posted 1 loaded 1");
 }
 
 TEST(HttpTransferDeathTest, ExitDuringATransferAbortsItAndEndsCleanly)

@@ -6,7 +6,6 @@
 #include "SDK/utils/FileSystem.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,71 +15,11 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 
 namespace
 {
-// libcurl is opened at run time instead of being linked: with its thirty libraries (TLS, LDAP, Kerberos, SSH,
-// IDN) it cost every start some 10 ms in the loader before main, and opened on a thread of its own it is ready
-// long before the first transfer. These are the calls the transfers make, looked up once.
-struct CurlCalls
-{
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_mime_init) mimeInit = nullptr;
-    decltype(&curl_mime_free) mimeFree = nullptr;
-    decltype(&curl_mime_addpart) mimeAddpart = nullptr;
-    decltype(&curl_mime_name) mimeName = nullptr;
-    decltype(&curl_mime_data) mimeData = nullptr;
-};
-
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-
 std::once_flag g_curlInit;
 bool g_curlReady = false;
-CurlCalls g_curl;
-
-// Opens the library and finds every call; false (logged) when the library or one of them is missing.
-bool OpenCurlLibrary()
-{
-    void* library = dlopen(kCurlLibrary, RTLD_LAZY | RTLD_LOCAL);
-    if (!library)
-    {
-        const char* reason = dlerror();
-        DebugLog("\nthe HTTP library %s could not be opened: %s", kCurlLibrary, reason ? reason : "unknown");
-        return false;
-    }
-    bool found = true;
-    auto find = [library, &found](auto& call, const char* name) {
-        void* address = dlsym(library, name);
-        if (!address)
-        {
-            DebugLog("\nthe HTTP library %s has no %s", kCurlLibrary, name);
-            found = false;
-        }
-        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(address);
-    };
-    CurlCalls calls;
-    find(calls.globalInit, "curl_global_init");
-    find(calls.easyInit, "curl_easy_init");
-    find(calls.easySetopt, "curl_easy_setopt");
-    find(calls.easyPerform, "curl_easy_perform");
-    find(calls.easyGetinfo, "curl_easy_getinfo");
-    find(calls.easyCleanup, "curl_easy_cleanup");
-    find(calls.mimeInit, "curl_mime_init");
-    find(calls.mimeFree, "curl_mime_free");
-    find(calls.mimeAddpart, "curl_mime_addpart");
-    find(calls.mimeName, "curl_mime_name");
-    find(calls.mimeData, "curl_mime_data");
-    // The library stays loaded for the process: handles and the TLS library's state live in it until exit.
-    if (found)
-        g_curl = calls;
-    return found;
-}
 
 // Host part of "scheme://[user@]host[:port]/...", lower-cased, brackets of an IPv6 literal removed.
 bool HttpUrlHost(const char* url, char* host, size_t capacity)
@@ -170,35 +109,13 @@ void CloseHttpTransfersAtExit() { CloseHttpTransfers(kExitWaitMs); }
 bool InitHttpTransfers()
 {
     std::call_once(g_curlInit, [] {
-        g_curlReady = OpenCurlLibrary() && g_curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         // Registered after the TLS library registered its own clean-up (during curl's initialisation), so it
         // runs before it.
         if (g_curlReady)
             atexit(&CloseHttpTransfersAtExit);
     });
     return g_curlReady && !g_transfersClosed.load();
-}
-
-namespace
-{
-// Made and joined on the main thread. Never destroyed by the exit itself: a thread object still joinable then
-// would end the program.
-std::thread* g_curlStart = nullptr;
-}
-
-void StartHttpTransfersAhead()
-{
-    if (!g_curlStart)
-        g_curlStart = new std::thread([] { InitHttpTransfers(); });
-}
-
-void FinishHttpTransfersStart()
-{
-    if (!g_curlStart)
-        return;
-    g_curlStart->join();
-    delete g_curlStart;
-    g_curlStart = nullptr;
 }
 
 void CloseHttpTransfers(int waitMs)
@@ -232,9 +149,9 @@ HttpRequest::~HttpRequest()
 {
     // A handle made for a form that was never performed.
     if (m_curl)
-        g_curl.easyCleanup(static_cast<CURL*>(m_curl));
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
     if (m_mime)
-        g_curl.mimeFree(static_cast<curl_mime*>(m_mime));
+        curl_mime_free(static_cast<curl_mime*>(m_mime));
     free(m_bodyData);
     free(m_headerData);
     g_liveRequests.fetch_sub(1);
@@ -273,9 +190,9 @@ bool HttpRequest::EnsureMime()
         // The form belongs to the handle that will carry it: made now, used by Perform, released there (before
         // the form itself, which the destructor frees).
         if (!m_curl && InitHttpTransfers())
-            m_curl = g_curl.easyInit();
+            m_curl = curl_easy_init();
         if (m_curl)
-            m_mime = g_curl.mimeInit(static_cast<CURL*>(m_curl));
+            m_mime = curl_mime_init(static_cast<CURL*>(m_curl));
     }
     return m_mime != nullptr;
 }
@@ -284,18 +201,18 @@ void HttpRequest::AddFormString(const char* name, const char* text)
 {
     if (!name || !text || !EnsureMime())
         return;
-    curl_mimepart* part = g_curl.mimeAddpart(static_cast<curl_mime*>(m_mime));
-    g_curl.mimeName(part, name);
-    g_curl.mimeData(part, text, CURL_ZERO_TERMINATED);
+    curl_mimepart* part = curl_mime_addpart(static_cast<curl_mime*>(m_mime));
+    curl_mime_name(part, name);
+    curl_mime_data(part, text, CURL_ZERO_TERMINATED);
 }
 
 void HttpRequest::AddFormData(const char* name, const void* data, int length)
 {
     if (!name || (!data && length > 0) || length < 0 || !EnsureMime())
         return;
-    curl_mimepart* part = g_curl.mimeAddpart(static_cast<curl_mime*>(m_mime));
-    g_curl.mimeName(part, name);
-    g_curl.mimeData(part, static_cast<const char*>(data), static_cast<size_t>(length));
+    curl_mimepart* part = curl_mime_addpart(static_cast<curl_mime*>(m_mime));
+    curl_mime_name(part, name);
+    curl_mime_data(part, static_cast<const char*>(data), static_cast<size_t>(length));
 }
 
 void HttpRequest::AddFormBuffer(const char* name, DataBufferExpandable* buffer)
@@ -399,44 +316,44 @@ int HttpRequest::Perform()
     else
     {
         if (!m_curl)
-            m_curl = g_curl.easyInit();
+            m_curl = curl_easy_init();
         CURL* curl = static_cast<CURL*>(m_curl);
         if (curl)
         {
-            g_curl.easySetopt(curl, CURLOPT_URL, m_url);
-            g_curl.easySetopt(curl, CURLOPT_WRITEFUNCTION, &HttpRequest::WriteBody);
-            g_curl.easySetopt(curl, CURLOPT_WRITEDATA, this);
-            g_curl.easySetopt(curl, CURLOPT_HEADERDATA, this);
-            g_curl.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-            g_curl.easySetopt(curl, CURLOPT_XFERINFODATA, this);
-            g_curl.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpRequest::Progress);
-            g_curl.easySetopt(curl, CURLOPT_HEADERFUNCTION, &HttpRequest::WriteHeader);
-            g_curl.easySetopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+            curl_easy_setopt(curl, CURLOPT_URL, m_url);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpRequest::WriteBody);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+            curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpRequest::Progress);
+            curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpRequest::WriteHeader);
+            curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
             // Worker threads: no signals for time-outs. Only http(s), never followed elsewhere.
-            g_curl.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-            g_curl.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-            g_curl.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-            g_curl.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
-            g_curl.easySetopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_requestTimeout));
-            g_curl.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            g_curl.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_lowSpeedTime));
-            g_curl.easySetopt(curl, CURLOPT_MAXFILESIZE, static_cast<long>(HTTP_MAX_REPLY_BYTES));
-            g_curl.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-            g_curl.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_requestTimeout));
+            curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_lowSpeedTime));
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE, static_cast<long>(HTTP_MAX_REPLY_BYTES));
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
             if (m_caFile && m_caFile[0])
-                g_curl.easySetopt(curl, CURLOPT_CAINFO, m_caFile);
+                curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile);
             if (m_mime)
-                g_curl.easySetopt(curl, CURLOPT_MIMEPOST, static_cast<curl_mime*>(m_mime));
+                curl_easy_setopt(curl, CURLOPT_MIMEPOST, static_cast<curl_mime*>(m_mime));
             DebugLog("\n\nrequest on %s\n", m_url);
             if (m_bodyFileName)
                 m_bodyFile = FileSystem::CreateUserFile(m_bodyFileName);
             if (m_headerFileName)
                 m_headerFile = FileSystem::CreateUserFile(m_headerFileName);
-            m_result = static_cast<int>(g_curl.easyPerform(curl));
+            m_result = static_cast<int>(curl_easy_perform(curl));
             if (m_tooLarge && m_result != 0)
                 DebugLog("\nrequest on %s: the reply passed %d bytes", m_url, HTTP_MAX_REPLY_BYTES);
-            g_curl.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &m_httpStatus);
-            g_curl.easyCleanup(curl);
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_httpStatus);
+            curl_easy_cleanup(curl);
             m_curl = nullptr;
             if (m_bodyFile)
             {

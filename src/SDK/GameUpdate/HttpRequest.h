@@ -9,8 +9,7 @@
 // and a whole-request time-out, an end when the download stays below 1 byte/s for the low-speed time, and a
 // body or header block over HTTP_MAX_REPLY_BYTES fails the transfer. Only the URL is logged: callers keep
 // keys and login data in the form, never in the URL.
-// InitHttpTransfers (opening libcurl and its global initialisation) runs once: the game starts it on a thread
-// of its own at start-up (StartHttpTransfersAhead), otherwise the first transfer does.
+// InitHttpTransfers (libcurl's global initialisation) runs once on the main thread at start-up.
 #include "SDK/DataStructures/Array.h"
 
 #include <cstddef>
@@ -41,17 +40,9 @@ protected:
     ~RHttpRequestListener() = default;
 };
 
-// Opens libcurl and runs its global initialisation, once per process, on whichever thread asks first (Debian's
-// libcurl is built thread-safe; the transfers call it themselves). It also arranges for
-// CloseHttpTransfers to run at exit, before the TLS library's own clean-up. False when the library could not
-// be opened or started: every transfer is then refused.
+// libcurl's global initialisation, once per process; call on the main thread before any worker starts. It
+// also arranges for CloseHttpTransfers to run at exit, before the TLS library's own clean-up.
 bool InitHttpTransfers();
-// InitHttpTransfers on a thread of its own, so that the start-up does not wait for the library's loading
-// (some 10 ms of the loader's work); a transfer that comes first waits for it. Called once, early, on the
-// main thread, with FinishHttpTransfersStart before the process ends: an exit must not run while the library
-// is being opened or initialised.
-void StartHttpTransfersAhead();
-void FinishHttpTransfersStart();
 // Ends transfers for the rest of the process: a transfer under way is aborted at its next progress call, new
 // forms and transfers are refused, and the call waits (at most waitMs) until no request object is left alive.
 // Run at exit: a worker still inside a transfer while exit tears the TLS library down would crash the program

@@ -165,6 +165,8 @@ ServerCommand::ServerCommand()
     m_callbackLock.Initialize();
     m_errorLock.Initialize();
     m_dataLock.Initialize();
+    // libcurl starts here, on the main thread, before any worker can make a transfer.
+    InitHttpTransfers();
 }
 
 ServerCommand::~ServerCommand()
