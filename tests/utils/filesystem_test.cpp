@@ -137,6 +137,25 @@ TEST_F(FileSystemLookup, PakStaysOpenAndServesThreadsAtOnce)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// A directory of some 80 KB, read through blocks of 16 KB: entries straddle the blocks' ends, and every
+// member is found and reads back whole, the one larger than a block among them.
+TEST_F(FileSystemLookup, ALargeDirectoryListsEveryMember)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    const std::string padding(60, 'p');
+    for (int i = 0; i < 700; ++i)
+        members.push_back({"data/many/" + std::to_string(i) + "_" + padding.substr(0, static_cast<size_t>(i % 61)),
+                           std::string(static_cast<size_t>(1 + i % 97), static_cast<char>('A' + i % 26))});
+    members.push_back({"data/many/large.bin", std::string(70000, 'x') + "end"});
+    WritePak(members);
+    int wrong = 0;
+    for (const auto& [name, bytes] : members)
+        if (OpenText(name.c_str()) != bytes)
+            ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(OpenText("data/many/none"), "<null>");
+}
+
 // The kept-open pak damaged on disk after it was scanned: the damaged member gives no file (the checksum
 // or the short read tells), never a half-filled buffer; a member read before still reads.
 TEST_F(FileSystemLookup, DamagedMemberBytesGiveNoFile)

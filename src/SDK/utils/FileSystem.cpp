@@ -15,7 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace
@@ -77,10 +79,124 @@ FileSystemState& FsState()
     return state;
 }
 
+// minizip's reads of a pak, served from one block read ahead: its default stdio calls seek before every
+// directory entry, which drops the stream's buffer, so the 1,600 entries of the game's pak cost two system
+// calls each (some 3 ms at every start, before the window). Reads past a block's end read the next block;
+// reads larger than a block go to the file directly.
+struct PakBlockReader
+{
+    static constexpr size_t kBlock = 16 * 1024;
+    std::unique_ptr<DiskRangeReader> file;
+    int64_t size = 0;
+    int64_t position = 0;
+    int64_t blockStart = -1;
+    size_t blockLength = 0;
+    bool failed = false;
+    unsigned char block[kBlock];
+};
+
+voidpf ZCALLBACK PakBlockOpen(voidpf, const void* name, int mode)
+{
+    const int access = mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER;
+    struct stat info = {};
+    if (access != ZLIB_FILEFUNC_MODE_READ || !name || stat(static_cast<const char*>(name), &info) != 0)
+        return nullptr;
+    std::unique_ptr<PakBlockReader> reader = std::make_unique<PakBlockReader>();
+    reader->file.reset(DiskRangeReader::Open(static_cast<const char*>(name)));
+    if (!reader->file)
+        return nullptr;
+    reader->size = static_cast<int64_t>(info.st_size);
+    return reader.release();
+}
+
+uLong ZCALLBACK PakBlockRead(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    PakBlockReader& reader = *static_cast<PakBlockReader*>(stream);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    uLong done = 0;
+    while (done < size && reader.position < reader.size)
+    {
+        const int64_t left = reader.size - reader.position;
+        const uLong wanted = size - done;
+        if (wanted >= PakBlockReader::kBlock)
+        {
+            const size_t n = static_cast<size_t>(static_cast<int64_t>(wanted) < left ? wanted : left);
+            if (!reader.file->ReadAt(reader.position, out + done, n))
+            {
+                reader.failed = true;
+                break;
+            }
+            reader.position += static_cast<int64_t>(n);
+            done += static_cast<uLong>(n);
+            continue;
+        }
+        const bool inBlock = reader.blockStart >= 0 && reader.position >= reader.blockStart &&
+                             reader.position < reader.blockStart + static_cast<int64_t>(reader.blockLength);
+        if (!inBlock)
+        {
+            const size_t n = static_cast<size_t>(left < static_cast<int64_t>(PakBlockReader::kBlock) ? left
+                                                                                                : PakBlockReader::kBlock);
+            reader.blockStart = -1;
+            if (!reader.file->ReadAt(reader.position, reader.block, n))
+            {
+                reader.failed = true;
+                break;
+            }
+            reader.blockStart = reader.position;
+            reader.blockLength = n;
+        }
+        const size_t offset = static_cast<size_t>(reader.position - reader.blockStart);
+        const size_t available = reader.blockLength - offset;
+        const size_t n = wanted < available ? static_cast<size_t>(wanted) : available;
+        memcpy(out + done, reader.block + offset, n);
+        reader.position += static_cast<int64_t>(n);
+        done += static_cast<uLong>(n);
+    }
+    return done;
+}
+
+uLong ZCALLBACK PakBlockWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK PakBlockTell(voidpf, voidpf stream)
+{
+    return static_cast<ZPOS64_T>(static_cast<PakBlockReader*>(stream)->position);
+}
+
+long ZCALLBACK PakBlockSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    PakBlockReader& reader = *static_cast<PakBlockReader*>(stream);
+    if (offset > static_cast<ZPOS64_T>(INT64_MAX))
+        return -1;
+    const int64_t distance = static_cast<int64_t>(offset);
+    int64_t target = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_SET)
+        target = distance;
+    else if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        target = reader.position + distance;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        target = reader.size + distance;
+    else
+        return -1;
+    if (target < 0 || target > reader.size)
+        return -1;
+    reader.position = target;
+    return 0;
+}
+
+int ZCALLBACK PakBlockClose(voidpf, voidpf stream)
+{
+    delete static_cast<PakBlockReader*>(stream);
+    return 0;
+}
+
+int ZCALLBACK PakBlockError(voidpf, voidpf stream) { return static_cast<PakBlockReader*>(stream)->failed ? 1 : 0; }
+
 bool FsReadPakDirectory(PakEntry& pak)
 {
     pak.archive = std::make_unique<OpenPak>();
-    unzFile zip = unzOpen64(pak.path.c_str());
+    zlib_filefunc64_def io = {PakBlockOpen, PakBlockRead, PakBlockWrite, PakBlockTell,
+                              PakBlockSeek, PakBlockClose, PakBlockError, nullptr};
+    unzFile zip = unzOpen2_64(pak.path.c_str(), &io);
     if (!zip)
         return false;
     pak.archive->zip = zip;
