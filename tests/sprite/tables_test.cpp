@@ -188,6 +188,10 @@ TEST_F(SpriteTablesTest, SheetsAreDecodedAheadUnderTheNamesTheirLoadsRead)
     EXPECT_FALSE(TakePrefetchedImage("data/sprites/hud.png", &image));
     EXPECT_FALSE(TakePrefetchedImage("data/sprites/keyboard_2x.png", &image));
     EXPECT_EQ(PrefetchedImageCount(), 0);
+    PrefetchSpriteSheets(sheets, 5, kEveryFontMask & ~1u);
+    EXPECT_EQ(PrefetchedImageCount(), 2) << "hud and menu: the mask leaves out the small font, the only one here";
+    EXPECT_FALSE(TakePrefetchedImage("data/fonts/small_en.png", &image));
+    DropPrefetchedImages();
     PrefetchSpriteSheets(sheets, 1, 0);
     DropPrefetchedImages();
     EXPECT_EQ(PrefetchedImageCount(), 0) << "what nobody took is dropped";

@@ -196,11 +196,10 @@ bool TakePrefetchedImage(const char* fileName, TextureImage* out)
     return true;
 }
 
-int DropPrefetchedImages()
+void DropPrefetchedImages()
 {
     Prefetcher& p = GetPrefetcher();
     std::unique_lock<std::mutex> hold(p.lock);
-    const int dropped = int(p.entries.size());
     // Queued files are not started any more and finished ones are freed; a decode under way is left to its
     // worker, which frees it when done. Only a file still being read is waited for (briefly): the file
     // system must stay as it is until the read is over.
@@ -211,7 +210,6 @@ int DropPrefetchedImages()
         Forget(p, p.entries.back());
     }
     p.changed.wait(hold, [&p] { return p.reading == 0; });
-    return dropped;
 }
 
 int PrefetchedImageCount()

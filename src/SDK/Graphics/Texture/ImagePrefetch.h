@@ -18,7 +18,7 @@ void PrefetchImageFiles(const char* const* fileNames, int count);
 bool TakePrefetchedImage(const char* fileName, TextureImage* out);
 // Frees every decode nobody took and unqueues the files not started. A decode under way is not waited for:
 // its worker frees it when done (only a file still being read is waited for, so that the file system is not
-// in use after this returns). Each file dropped is logged (it was read or decoded for nothing); returns how many.
-int DropPrefetchedImages();
+// in use after this returns). Each file dropped is logged: it was read or decoded for nothing.
+void DropPrefetchedImages();
 // Files queued and not yet taken or dropped (tests).
 int PrefetchedImageCount();
