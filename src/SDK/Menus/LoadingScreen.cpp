@@ -39,8 +39,8 @@ void LoadingScreen::FrameUpdate()
         // The next step waits for the next frame once the budget is spent, when this step did not move the
         // bar (it waits for a worker or a host, and asks again each frame), or when the step switched screens
         // or brought up an overlay.
-        if (!drawn || GetTimeSeconds() - frameStart >= stepBudget || progress <= before ||
-            GetCurrentScreen() != shown || GetOverlayScreen())
+        if (!drawn || GetTimeSeconds() - frameStart >= stepBudget || progress <= before || GetCurrentScreen() != shown ||
+            GetOverlayScreen())
             return;
     }
     if (waitForTouch)
