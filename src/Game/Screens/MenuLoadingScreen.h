@@ -13,8 +13,6 @@ public:
 
     static MenuLoadingScreen* GetInstance();
 
-    MenuLoadingScreen() : LoadingScreen(kSharedFrameBudget) {}
-
     // The picture OnEnter shows, without its extension.
     std::string PictureName() const;
     void OnEnter() override;
