@@ -769,9 +769,8 @@ void GarageMenuFrame::Draw()
     sheet->GetFrameSize(kCardUpdateFrame, &w, &h);
     const int cx = ScreenWidth - gaU(kCardUpdateInset);
     const int cy = ScreenHeight - tankStrip->height - gaU(kCardUpdateInset);
-    lib->Begin2D();
+    Lib2DScope pass(lib);
     sheet->DrawFrameStretched(kCardUpdateFrame, cx - w / 2, cy - h / 2, std::max(1, int(float(w) * fraction)), h);
-    lib->End2D();
     drewCardUpdate = true;
 }
 

@@ -1091,9 +1091,8 @@ void MainMenuFrame::Draw()
             const int cy = ScreenHeight - bottomBar->height - Scaled(kCardUpdateInset);
             int w = 0, h = 0;
             sheet->GetFrameSize(kFrameCardUpdate, &w, &h);
-            lib->Begin2D();
+            Lib2DScope pass(lib);
             sheet->DrawFrameStretched(kFrameCardUpdate, cx - w / 2, cy - h / 2, std::max(1, int(float(w) * fraction)), h);
-            lib->End2D();
             drewCardUpdate = true;
         }
     ServerCommand& server = *GetServerCommand();
@@ -1102,11 +1101,10 @@ void MainMenuFrame::Draw()
         // The busy mark near the top-left corner, under the top bar.
         if (CSprite* sheet = GetSprite(14, false, false))
         {
-            lib->Begin2D();
+            Lib2DScope pass(lib);
             const float angle = float(GetTimeSeconds()) * 3.0f;
             sheet->DrawFrame(float(Scaled(kBusyInset)), float(topBar->height + Scaled(kBusyInset)), kFrameBusy, angle, 0,
                              false, false, false);
-            lib->End2D();
             drewBusy = true;
         }
     }

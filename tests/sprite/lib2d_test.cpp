@@ -240,3 +240,22 @@ TEST_F(Lib2DTest, MaskedRunsUseTheMaskTexture)
     EXPECT_GE(SpriteTestAsserts(), 1);
     lib->End2D();
 }
+
+// A scoped pass opens and closes a pass of its own only when none is open; inside the screen's pass it leaves
+// that pass open (a second Begin2D would be reported and its End2D would close the screen's pass early).
+TEST_F(Lib2DTest, AScopedPassOpensOnlyWhenNoneIsOpen)
+{
+    {
+        Lib2DScope pass(lib);
+        EXPECT_TRUE(lib->Is2DMode());
+    }
+    EXPECT_FALSE(lib->Is2DMode());
+    lib->Begin2D();
+    {
+        Lib2DScope pass(lib);
+        lib->FillRect(0, 0, 10, 10, 255, 255, 255, 255, true);
+    }
+    EXPECT_TRUE(lib->Is2DMode());
+    lib->End2D();
+    EXPECT_EQ(SpriteTestAsserts(), 0);
+}

@@ -197,6 +197,29 @@ private:
     uint32_t m_submitCount = 0;
 };
 
+// A 2D pass for one scope that opens only when none is open: a menu frame's own marks are drawn inside the
+// screen's pass, and a pass opened again inside it would end that pass at the scope's end.
+class Lib2DScope
+{
+public:
+    explicit Lib2DScope(CLib2D* lib) : lib(lib), opened(lib && !lib->Is2DMode())
+    {
+        if (opened)
+            lib->Begin2D();
+    }
+    ~Lib2DScope()
+    {
+        if (opened)
+            lib->End2D();
+    }
+    Lib2DScope(const Lib2DScope&) = delete;
+    Lib2DScope& operator=(const Lib2DScope&) = delete;
+
+private:
+    CLib2D* lib;
+    bool opened;
+};
+
 // The game's rendering start-up makes the instance (once a device exists) and installs the frame reset.
 void CreateLib2D();
 void DestroyLib2D();
