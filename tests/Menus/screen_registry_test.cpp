@@ -5,6 +5,7 @@
 #include "SDK/Menus/LoadingScreen.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/utils/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ struct JournalScreen : IGameScreen
 
 struct ProbeLoadingScreen : LoadingScreen
 {
+    explicit ProbeLoadingScreen(float stepBudgetSeconds = 0.0f) : LoadingScreen(stepBudgetSeconds) {}
     void Render() override {}
     void ReleaseBackground() override { ++releases; }
     int releases = 0;
@@ -95,6 +97,77 @@ TEST_F(ScreenRegistryTest, LoadingStartsOnTheSecondFrameAndEndsAtOneOrMore)
         EXPECT_EQ(switched, c.switchFrame) << "script of " << c.script.size();
         EXPECT_EQ(loading.releases, switched ? 1 : 0);
     }
+}
+
+// A loading screen with a step budget runs steps in one frame until their time together reaches it; a step
+// that leaves the bar where it was (it waits for something), takes it past a tenth (each tenth is drawn) or
+// switches screens ends the frame at once. Until
+// the screens have been drawn since its entry it runs one step an update, as an unbudgeted one does: a loading
+// entered from inside a pass whose own update follows (leaving a match) is drawn before it can end.
+TEST_F(ScreenRegistryTest, ABudgetedLoadingRunsStepsUntilTheirTimeReachesIt)
+{
+    struct TimedScreen : JournalScreen
+    {
+        using JournalScreen::JournalScreen;
+        float LoadStep() override
+        {
+            const size_t step = next;
+            const float progress = JournalScreen::LoadStep();
+            AdvanceTestClock(step < millis.size() ? millis[step] * 1e-3 : 0.0);
+            if (step == switchAt)
+                SwitchScreen(other);
+            return progress;
+        }
+        std::vector<double> millis;
+        size_t switchAt = size_t(-1);
+        IGameScreen* other = nullptr;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<float> script;
+        std::vector<double> millis;
+        size_t switchAt;
+        std::vector<int> stepsByFrame; // LoadStep calls after each loading frame (2, 3, ...)
+        bool drawnBetween = true;      // RenderScreens runs between the updates
+    } cases[] = {
+        {"short steps share a frame", {0.01f, 0.02f, 0.03f, 0.04f, 1.0f}, {10, 10, 10, 10, 10}, size_t(-1), {3, 5}},
+        {"a long step ends its frame", {0.01f, 0.02f, 0.03f, 1.0f}, {5, 40, 5, 5}, size_t(-1), {2, 4}},
+        {"a step that does not move the bar", {0.02f, 0.02f, 0.02f, 1.0f}, {1, 1, 1, 1}, size_t(-1), {2, 3, 4}},
+        {"the bar passing a tenth", {0.05f, 0.12f, 0.15f, 0.25f, 1.0f}, {1, 1, 1, 1, 1}, size_t(-1), {2, 4, 5}},
+        {"a step that switches screens", {0.01f, 0.02f, 0.03f, 1.0f}, {1, 1, 1, 1}, 1, {2, 2}},
+        {"never drawn yet", {0.01f, 0.02f, 0.03f, 1.0f}, {1, 1, 1, 1}, size_t(-1), {1, 2, 3, 4}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetScreenRegistry();
+        SetTestClockNanos(1000000000LL);
+        StartClock(); // the budget is measured from zero, not from whatever the last real-clock base was
+        JournalScreen elsewhere("elsewhere", &journal);
+        TimedScreen target("target", &journal);
+        target.script = c.script;
+        target.millis = c.millis;
+        target.switchAt = c.switchAt;
+        target.other = &elsewhere;
+        ProbeLoadingScreen loading(0.030f);
+        loading.Init(&target);
+        SwitchScreen(&loading);
+        EXPECT_EQ(target.loadSteps, 0) << "the first frame only draws";
+        for (size_t frame = 0; frame < c.stepsByFrame.size(); ++frame)
+        {
+            if (c.drawnBetween)
+                RenderScreens();
+            if (GetCurrentScreen() == &loading)
+                UpdateScreens();
+            EXPECT_EQ(target.loadSteps, c.stepsByFrame[frame]) << "loading frame " << frame + 2;
+        }
+        if (c.switchAt == size_t(-1))
+            EXPECT_EQ(GetCurrentScreen(), &target);
+        else
+            EXPECT_EQ(GetCurrentScreen(), &elsewhere);
+    }
+    ResetClocks();
 }
 
 TEST_F(ScreenRegistryTest, WaitForTouchSwitchesOnlyOnTheNextRelease)

@@ -37,6 +37,8 @@ public:
 
     static GameLoadingScreen* GetInstance();
 
+    GameLoadingScreen() : LoadingScreen(kSharedFrameBudget) {}
+
     void OnEnter() override;
     void Render() override;
     void RenderTransition(float) override { Render(); }

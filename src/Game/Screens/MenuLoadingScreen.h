@@ -13,6 +13,8 @@ public:
 
     static MenuLoadingScreen* GetInstance();
 
+    MenuLoadingScreen() : LoadingScreen(kSharedFrameBudget) {}
+
     // The picture OnEnter shows, without its extension.
     std::string PictureName() const;
     void OnEnter() override;

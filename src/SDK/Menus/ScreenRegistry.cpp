@@ -144,8 +144,16 @@ IGameScreen* GetPendingOverlay()
 bool IsOverlayQueueEmpty() { return ScreenRegistryData().overlayQueue.empty(); }
 float GetTransitionTimeLeft() { return ScreenRegistryData().transitionLeft; }
 
+namespace
+{
+unsigned g_screenRenderPasses = 0;
+}
+
+unsigned GetScreenRenderPasses() { return g_screenRenderPasses; }
+
 void RenderScreens()
 {
+    ++g_screenRenderPasses;
     ScreenRegistryState& s = ScreenRegistryData();
     if (s.current)
     {

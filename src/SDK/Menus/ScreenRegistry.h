@@ -38,6 +38,8 @@ float GetTransitionTimeLeft();
 
 // The frame's render of the screens (and the quit overlay on top when it is shown).
 void RenderScreens();
+// How many times RenderScreens has run (never reset): tells a screen whether it has been drawn since a moment.
+unsigned GetScreenRenderPasses();
 // The end-of-frame step, after the fixed steps of the frame.
 void UpdateScreens();
 // The fixed-step update of the screens: the overlay, and the current screen when no overlay hides it
