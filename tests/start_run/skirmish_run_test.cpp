@@ -73,7 +73,10 @@ constexpr int kSkirmishCollisionDamage = 8; // the match's damage kind of a coll
 constexpr int kSkirmishLandFrames = 15;     // the held target settles on its tracks
 constexpr int kSkirmishTapFrames = 2;       // frames the fire key is held for one shell
 constexpr int kSkirmishMaxTaps = 30;
-constexpr int kSkirmishFireFrames = 600;   // reloads included
+// Match seconds of fire, two reloads of the sample cannon (three shells a clip, 10 s to reload) included: a
+// count of frames would measure the machine, which draws more of them in a reload the faster it is.
+constexpr float kSkirmishFireSeconds = 30.0f;
+constexpr int kSkirmishFireFrames = 6000; // a stopped match clock must still end the stage
 constexpr int kSkirmishFeedFrames = 3;      // frames for the kill line to reach the console
 constexpr int kSkirmishFramesPerKill = 3;   // the test's own kills, one every few frames
 constexpr int kSkirmishFramesShownOver = 10;
@@ -130,6 +133,7 @@ struct SkirmishRun
     int collisions = 0;
     float protectionLeft = 0.0f;
     float attackClock = 0.0f;
+    float fireClock = 0.0f;
     float attackSeconds = 0.0f; // match seconds the attack took
     float attackerDistance = 0.0f;
     bool paused = false;
@@ -356,7 +360,10 @@ void SkirmishPlay(GameModeLMS* mode)
         r.enemy->ClearInvulnerableTimer();
         r.lastEnemyLife = r.enemy->GetLife();
         if (SkirmishStageFrames() >= kSkirmishLandFrames)
+        {
+            r.fireClock = mode->GetSetupSettings().sessionTime;
             SkirmishNext(STAGE_FIRE);
+        }
         return;
     case STAGE_FIRE:
     {
@@ -367,9 +374,11 @@ void SkirmishPlay(GameModeLMS* mode)
             SkirmishNext(STAGE_FEED);
             return;
         }
-        if (SkirmishStageFrames() >= kSkirmishFireFrames)
+        const float fireSeconds = mode->GetSetupSettings().sessionTime - r.fireClock;
+        if (fireSeconds >= kSkirmishFireSeconds || SkirmishStageFrames() >= kSkirmishFireFrames)
         {
-            SkirmishStop("the target outlived " + std::to_string(kSkirmishFireFrames) + " frames of fire");
+            SkirmishStop("the target outlived " + std::to_string(fireSeconds) + " s (" +
+                         std::to_string(SkirmishStageFrames()) + " frames) of fire");
             return;
         }
         ProjectileGun* gun = player->mainGun ? player->mainGun->AsProjectileGun() : nullptr;
