@@ -68,7 +68,10 @@ constexpr float kSkirmishDriveMetres = 5.0f;
 constexpr int kSkirmishAimFrames = 200;     // the gun follows the mouse at the turret's pace
 constexpr float kSkirmishAimTurn = 0.05f;   // radians the gun must turn
 constexpr float kSkirmishAttackerRange = 25.0f; // metres ahead of the player's gun
-constexpr int kSkirmishAttackFrames = 600;  // the computer tank sights, aims, reloads and hits
+// The computer tank sights, aims, reloads and hits within this much match time (frames, as for the fire below,
+// would measure the machine).
+constexpr float kSkirmishAttackSeconds = 30.0f;
+constexpr int kSkirmishAttackFrames = 6000;
 constexpr int kSkirmishCollisionDamage = 8; // the match's damage kind of a collision
 constexpr int kSkirmishLandFrames = 15;     // the held target settles on its tracks
 constexpr int kSkirmishTapFrames = 2;       // frames the fire key is held for one shell
@@ -333,9 +336,9 @@ void SkirmishPlay(GameModeLMS* mode)
         }
         if (player->GetLife() >= r.lifeBeforeAttack)
         {
-            if (SkirmishStageFrames() >= kSkirmishAttackFrames)
-                SkirmishStop("the computer tank did not hit the player within " +
-                             std::to_string(kSkirmishAttackFrames) + " frames");
+            if (r.attackSeconds >= kSkirmishAttackSeconds || SkirmishStageFrames() >= kSkirmishAttackFrames)
+                SkirmishStop("the computer tank did not hit the player within " + std::to_string(r.attackSeconds) +
+                             " s (" + std::to_string(SkirmishStageFrames()) + " frames)");
             return;
         }
         r.attackFrames = SkirmishStageFrames();
