@@ -100,7 +100,7 @@ TEST_F(ScreenRegistryTest, LoadingStartsOnTheSecondFrameAndEndsAtOneOrMore)
 }
 
 // A loading screen with a step budget runs steps in one frame until their time together reaches it; a step
-// that leaves the bar where it was (it waits for something), takes it past a tenth (each tenth is drawn) or
+// that leaves the bar where it was (it waits for something), takes it past a fifth (each fifth is drawn) or
 // switches screens ends the frame at once. Until
 // the screens have been drawn since its entry it runs one step an update, as an unbudgeted one does: a loading
 // entered from inside a pass whose own update follows (leaving a match) is drawn before it can end.
@@ -134,7 +134,7 @@ TEST_F(ScreenRegistryTest, ABudgetedLoadingRunsStepsUntilTheirTimeReachesIt)
         {"short steps share a frame", {0.01f, 0.02f, 0.03f, 0.04f, 1.0f}, {10, 10, 10, 10, 10}, size_t(-1), {3, 5}},
         {"a long step ends its frame", {0.01f, 0.02f, 0.03f, 1.0f}, {5, 40, 5, 5}, size_t(-1), {2, 4}},
         {"a step that does not move the bar", {0.02f, 0.02f, 0.02f, 1.0f}, {1, 1, 1, 1}, size_t(-1), {2, 3, 4}},
-        {"the bar passing a tenth", {0.05f, 0.12f, 0.15f, 0.25f, 1.0f}, {1, 1, 1, 1, 1}, size_t(-1), {2, 4, 5}},
+        {"the bar passing a fifth", {0.1f, 0.25f, 0.3f, 0.45f, 1.0f}, {1, 1, 1, 1, 1}, size_t(-1), {2, 4, 5}},
         {"a step that switches screens", {0.01f, 0.02f, 0.03f, 1.0f}, {1, 1, 1, 1}, 1, {2, 2}},
         {"never drawn yet", {0.01f, 0.02f, 0.03f, 1.0f}, {1, 1, 1, 1}, size_t(-1), {1, 2, 3, 4}, false},
     };

@@ -38,7 +38,7 @@ void LoadingScreen::FrameUpdate()
             break;
         // The next step waits for the next frame once the budget is spent, when this step did not move the
         // bar (it waits for a worker or a host, and asks again each frame), when the bar passed one of its
-        // tenths (the player sees it move through the whole length, however short the steps), or when the
+        // fifths (the player sees it move through the whole length, however short the steps), or when the
         // step switched screens or brought up an overlay.
         const bool passedMark = int(progress * kDrawnMarks) != int(before * kDrawnMarks);
         if (!drawn || GetTimeSeconds() - frameStart >= stepBudget || progress <= before || passedMark ||

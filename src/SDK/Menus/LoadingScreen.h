@@ -4,8 +4,8 @@
 // By default it runs one step per frame; a screen given a step budget runs further steps in the same frame
 // while the frame's steps together took less than that (GetTimeSeconds), so that short steps do not each
 // wait for a frame of their own and a drawing of the whole screen; it does so only once the screens have been
-// drawn since its first update, so that every loading is seen at least once, and never past a tenth of the
-// bar, so that each tenth the bar reaches is drawn.
+// drawn since its first update, so that every loading is seen at least once, and never past a fifth of the
+// bar, so that each fifth the bar reaches is drawn.
 #include "SDK/Menus/IGameScreen.h"
 
 class LoadingScreen : public IGameScreen
@@ -14,7 +14,7 @@ public:
     // The game's loading screens keep their bar moving some thirty times a second where the steps are short.
     static constexpr float kSharedFrameBudget = 1.0f / 30.0f;
     // A frame's steps stop once the bar passes one of this many equal marks.
-    static constexpr int kDrawnMarks = 10;
+    static constexpr int kDrawnMarks = 5;
 
     explicit LoadingScreen(float stepBudgetSeconds = 0.0f) : stepBudget(stepBudgetSeconds) {}
     // Targets a screen: progress 0, not started, not ready. The owner then switches to this screen.
