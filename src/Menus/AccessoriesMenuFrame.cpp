@@ -244,7 +244,6 @@ void HolderClicked(void* panel) { static_cast<HolderDePistol*>(panel)->OnButtonC
 HolderDePistol::HolderDePistol(SlotItem* shown) : MenuPanel(14, -1, nullptr, MENU_LAYOUT_STACKED), slot(shown)
 {
     std::snprintf(name, sizeof(name), "%s", "HolderDePistol");
-    drawMode = PANEL_DRAW_NONE;
     sizeMode = MENU_SIZE_FIXED;
     int frameW = acc::U(150), frameH = acc::U(180);
     int levelX = acc::U(10), levelY = acc::U(8);
@@ -534,7 +533,6 @@ void AccessoriesMenuFrame::BuildTopBar()
         return;
     playerPanel = new MenuPanel(nullptr, MENU_LAYOUT_STACKED, acc::U(460), acc::U(80));
     std::snprintf(playerPanel->name, sizeof(playerPanel->name), "%s", "AccessoryPlayer");
-    playerPanel->drawMode = PANEL_DRAW_NONE;
     playerPanel->sizeMode = MENU_SIZE_FIXED;
     playerPanel->anchorMode = MENU_ANCHOR_OFFSET;
     playerPanel->flags = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;

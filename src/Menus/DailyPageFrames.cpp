@@ -112,10 +112,9 @@ void ForgetFocusInside(const MenuItem* doomed)
 MenuPanel* MakePanel(int layout, int w, int h, int backgroundFrame)
 {
     auto* panel = new MenuPanel(nullptr, layout, w, h);
+    // Without a frame the panel keeps no background frame and draws none.
     if (backgroundFrame >= 0)
         panel->SetStretchedFrame(backgroundFrame);
-    else
-        panel->drawMode = PANEL_DRAW_NONE;
     return panel;
 }
 
@@ -171,7 +170,6 @@ SysMessagePanel::SysMessagePanel(const DbSysMessage& message, SystemMessagesMenu
     info = message.info ? message.info : "";
     type = message.type;
     ids.Add(id);
-    drawMode = PANEL_DRAW_NONE;
     spacingY = 24;
     spacingX = 6;
     focusable = 1;
@@ -498,7 +496,6 @@ TradeItem::TradeItem(const DbTradeInfo& offer, MenuPanel* list) : MenuPanel(null
     tradeId = offer.tradeId;
     words = offer.words;
     time = offer.time;
-    drawMode = PANEL_DRAW_NONE;
     sizeMode = MENU_SIZE_FIXED;
     fixedSize = 1;
     width = list ? list->width - dd::U(10) : int(0.33f * float(ScreenWidth / 2));
@@ -984,7 +981,6 @@ QuickTradePanel::QuickTradePanel(const CardCfg& offer) : MenuPanel(nullptr, MENU
     fixedSize = 1;
     sizeMode = MENU_SIZE_FIXED;
     anchorMode = MENU_ANCHOR_FIXED;
-    drawMode = PANEL_DRAW_NONE;
     offerCard = dd::CopyCardCfg(offer);
     offerCard->itemId = offer.itemId;
     waiting = 1;
@@ -1196,7 +1192,6 @@ void QuickTradePanel::OnSelectionFocus(void* panel, CardButton* tile)
 
 TradePage::TradePage() : MenuPanel(nullptr, MENU_LAYOUT_ROW, ScreenWidth / 2, ScreenHeight / 2)
 {
-    drawMode = PANEL_DRAW_NONE;
     sizeMode = MENU_SIZE_FIXED;
     for (int side = 0; side < 2; ++side)
     {

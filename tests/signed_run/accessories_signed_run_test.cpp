@@ -301,10 +301,13 @@ TEST(AccessoriesSignedRun, TheAssemblysAccessoriesFitAVisorWithOneRequestAndTheS
     g_acc.signIn.purse = kAccRunPurse;
     g_acc.signIn.server = &server.server;
 
+    // A panel without a background draws nothing and reports nothing.
+    GameRunAssertCounter panelReports("menu_controls/MenuPanel");
     const GameRunResult run = RunGameForTest("424380", kAccRunWidth, kAccRunHeight, &AccRunProbe, &AccRunCapture);
     const AccRun& s = g_acc;
     const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(panelReports.Count(), 0) << "assertions of the menu panels while the pages were drawn";
     GameRunSaveShot(run.buildDir, kAccRunWidth, kAccRunHeight, "accessories_signed_run_strip.png", s.stripShot);
     GameRunSaveShot(run.buildDir, kAccRunWidth, kAccRunHeight, "accessories_signed_run_visors.png", s.listShot);
     GameRunSaveShot(run.buildDir, kAccRunWidth, kAccRunHeight, "accessories_signed_run_fitted.png", s.fittedShot);

@@ -409,11 +409,14 @@ TEST(DailySignedRun, ADrawIsTurnedOverAnOfferIsTradedByQuickTradeAndTheTradeBoxS
     g_daily.signIn.name = "Trader";
     g_daily.signIn.server = &server.server;
 
+    // A panel without a background draws nothing and reports nothing.
+    GameRunAssertCounter panelReports("menu_controls/MenuPanel");
     const GameRunResult run =
         RunGameForTest("424412", kDailyRunWidth, kDailyRunHeight, &DailyRunProbe, &DailyRunCapture);
     const DailyRun& s = g_daily;
     const std::string journal = s.Journal();
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(panelReports.Count(), 0) << "assertions of the menu panels while the pages were drawn";
     GameRunSaveShot(run.buildDir, kDailyRunWidth, kDailyRunHeight, "daily_signed_run_page.png", s.pageShot);
     GameRunSaveShot(run.buildDir, kDailyRunWidth, kDailyRunHeight, "daily_signed_run_draw.png", s.drawShot);
     GameRunSaveShot(run.buildDir, kDailyRunWidth, kDailyRunHeight, "daily_signed_run_quick.png", s.quickShot);

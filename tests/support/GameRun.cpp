@@ -21,6 +21,7 @@
 #include "SDK/Graphics/Scene.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
 #include "SDK/effect/particles/ParticleRenderer.h"
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "platforms/linux/GLWindow.h"
 #include "platforms/linux/LinuxPlatform.h"
@@ -30,9 +31,11 @@
 
 #include "stb_image_write.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -354,3 +357,31 @@ void GameRunSaveShot(const std::filesystem::path& buildDir, int width, int heigh
     EXPECT_NE(stbi_write_png((buildDir / "test_screens" / name).c_str(), width, height, 4, rgba.data(), width * 4), 0);
     stbi_flip_vertically_on_write(0);
 }
+
+namespace
+{
+std::atomic<int> g_assertCount{0};
+const char* g_assertFile = nullptr;
+
+int CountAssertOfFile(const char* text, const char*)
+{
+    if (text && g_assertFile && std::strstr(text, g_assertFile))
+        ++g_assertCount;
+    return ASSERT_ANSWER_CONTINUE;
+}
+} // namespace
+
+GameRunAssertCounter::GameRunAssertCounter(const char* sourceFile)
+{
+    g_assertCount = 0;
+    g_assertFile = sourceFile;
+    SetAssertAnswerOverride(&CountAssertOfFile);
+}
+
+GameRunAssertCounter::~GameRunAssertCounter()
+{
+    SetAssertAnswerOverride(nullptr);
+    g_assertFile = nullptr;
+}
+
+int GameRunAssertCounter::Count() const { return g_assertCount; }

@@ -101,6 +101,18 @@ GameRunResult RunGameForTest(const char* userId, int width, int height, void (*p
 // Whether the runs kept out of CI are asked for (KORVANE_LONG_RUNS=1).
 bool GameRunLongRuns();
 
+// Counts, while it lives, the assertion reports whose text names `sourceFile` (the dialog answers Continue, as
+// in a headless run): a run shows that drawing a page reports nothing. One at a time.
+class GameRunAssertCounter
+{
+public:
+    explicit GameRunAssertCounter(const char* sourceFile);
+    ~GameRunAssertCounter();
+    GameRunAssertCounter(const GameRunAssertCounter&) = delete;
+    GameRunAssertCounter& operator=(const GameRunAssertCounter&) = delete;
+    int Count() const;
+};
+
 class TankObject;
 class GameMode;
 class Camera;
