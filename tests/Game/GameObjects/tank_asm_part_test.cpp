@@ -14,6 +14,7 @@
 #include "SDK/Graphics/Model/Model.h"
 #include "SDK/Graphics/Model/ModelFiles.h"
 
+#include "SDK/utils/Debug.h"
 #include "SDK/utils/DiskFolders.h"
 #include "SDK/utils/FileSystem.h"
 
@@ -764,4 +765,34 @@ TEST_F(TankAsmPartTest, DeeplyNestedConfigurationsStopAtTheDepthBound)
     for (TankAsmPart* p = part.get(); p; p = p->GetChildren().Length() ? p->GetChildren()[0] : nullptr)
         ++levels;
     EXPECT_EQ(levels, kMaxTankAsmPartDepth + 1);
+}
+
+// A component that names no model file (a bonus card's helper) builds a part with no model and reports nothing;
+// a named file that fails to load is still reported.
+TEST_F(TankAsmPartTest, AComponentWithoutAModelFileReportsNothingAMissingFileIsReported)
+{
+    static int modelReports = 0;
+    modelReports = 0;
+    SetAssertAnswerOverride([](const char* text, const char*) {
+        if (text && std::strstr(text, "Expression: m_model"))
+            ++modelReports;
+        return int(ASSERT_ANSWER_CONTINUE);
+    });
+    MakeTank();
+    AddComponent("bonus", HELPER_SETBONUS, "");
+    AddComponent("lost", DECO_MEDIUM, "test_asm/no_such_model.POD");
+    TankAsmConfig record;
+    SetRoot(record.m_root, "body");
+    AddPart(record.m_root, "bonus", "a");
+    TankAsmModel model;
+    ASSERT_TRUE(model.Build(&record, 0));
+    EXPECT_EQ(modelReports, 0);
+    ResetAssertSites();
+    TankAsmConfig lost;
+    SetRoot(lost.m_root, "body");
+    AddPart(lost.m_root, "lost", "b");
+    TankAsmModel lostModel;
+    ASSERT_TRUE(lostModel.Build(&lost, 0));
+    SetAssertAnswerOverride(nullptr);
+    EXPECT_EQ(modelReports, 1);
 }

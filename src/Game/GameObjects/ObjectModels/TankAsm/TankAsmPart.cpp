@@ -110,6 +110,10 @@ void TankAsmPart::LoadPartModel(PartCfg* cfg, float factor)
         s = 1.0f;
     m_scale = s;
     ReleaseModel();
+    // A helper card's component (a bonus) names no model file: its part has nothing to draw, and that is not
+    // the fault a file that fails to load is.
+    if (!component->model || !component->model[0])
+        return;
     const float previous = GetModelLoadScale();
     SetModelLoadScale(s);
     m_model = LoadModel(component->model);
