@@ -69,7 +69,6 @@ constexpr int kCampaignKind = 2;
 constexpr int kKillEvent = 0;
 // The skull kinds, largest worth first: (worth, frame of the HUD sheet).
 constexpr int kSkullKinds[3][2] = {{50, 197}, {10, 196}, {1, 195}};
-constexpr int kMainMessageFont = 2;
 constexpr int kLifeBarTextCentred = 5;
 constexpr uint32_t kMapViewMask = 0x20;
 constexpr float kDominationBarY = 100.0f; // times the UI scale
@@ -666,7 +665,7 @@ void TankHUD::Build()
         statusDial->GetParent()->RemoveChild(statusDial);
     GameHUD::Build();
     CSprite* sheet = GetSprite(HUD_SPRITE_ID, false, false);
-    CFont* hudFont = GetFont(kMainMessageFont);
+    CFont* hudFont = GetFont(HUD_MESSAGE_FONT_ID);
     delete oldRoot;
     root = nullptr;
     teamLabels[0] = teamLabels[1] = nullptr; // they went with the old root
@@ -1027,7 +1026,7 @@ void TankHUD::SetTeamLabels(const char16_t* own, const char16_t* other)
     {
         if (!teamLabels[i])
         {
-            teamLabels[i] = new HudTeamLabel(root->sprite, GetFont(tank_hud_detail::kMainMessageFont));
+            teamLabels[i] = new HudTeamLabel(root->sprite, GetFont(HUD_MESSAGE_FONT_ID));
             teamLabels[i]->SetName(i == 0 ? "team_label0" : "team_label1");
             teamLabels[i]->visibilityMask = TANK_HUD_DEFAULT_MASK;
             teamLabels[i]->playerSide = i == 0;

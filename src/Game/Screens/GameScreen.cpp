@@ -195,7 +195,7 @@ float GameScreen::LoadStep()
         // quick-chat icons) load when the player first opens it, and the fonts the HUD does not draw with (the
         // big one of the pause and result pages, the level and money fonts) when first drawn.
         static constexpr int kHudSheets[] = {HUD_SPRITE_ID};
-        static constexpr unsigned kHudFonts = (1u << HUD_FONT_ID) | (1u << 2); // and the messages' font
+        static constexpr unsigned kHudFonts = FontBit(HUD_FONT_ID) | FontBit(HUD_MESSAGE_FONT_ID);
         PrefetchSpriteSheets(kHudSheets, int(std::size(kHudSheets)), kHudFonts);
         break;
     }

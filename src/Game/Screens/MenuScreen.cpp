@@ -235,7 +235,7 @@ void MenuScreen::StepCrashMarker()
         // waits for the first HUD (a test drive, the HUD editor, a match), and the three level and money
         // fonts for the pages that draw them: the menus' first screens draw from none of them.
         static constexpr int kMenuSheets[] = {9, 14, 1};
-        static constexpr unsigned kMenuFonts = 0x7u;
+        static constexpr unsigned kMenuFonts = FontBit(0) | FontBit(1) | FontBit(2); // small, big, HUD
         PrefetchSpriteSheets(kMenuSheets, int(std::size(kMenuSheets)), kMenuFonts);
         if (!MetaGameTutorial::AreAllStepsCompleted())
         {

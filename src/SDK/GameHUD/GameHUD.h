@@ -34,6 +34,8 @@ constexpr uint32_t HUD_ELEMENT_CAMERA_VIEW = 0x8000;
 // The sprite sheet of the HUD and the font of its texts.
 constexpr int HUD_SPRITE_ID = 5;
 constexpr int HUD_FONT_ID = 0;
+// The font of the tank HUD's main messages and team labels.
+constexpr int HUD_MESSAGE_FONT_ID = 2;
 
 // What the outline of the player's tank reads of the HUD's crosshair: the object it aims at (none when it
 // aims at nothing) and the damage it predicts for a shot at that object, direct hit and splash.

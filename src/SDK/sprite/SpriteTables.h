@@ -59,10 +59,11 @@ void DropLoadingScreenTexture();
 Texture2D* GetLoadingScreenTexture();
 // The sheets the menus' first load makes ready before the menus draw: the screen effects' sheet.
 void PreloadSprites();
-// Starts decoding, on worker threads, the texture files of the given sheets and fonts (bit i of fontMask: font
-// i; kEveryFontMask for all) that are not loaded yet, as their loads will find them at the current art scale;
-// the loads then take the decoded pictures (ImagePrefetch.h). Main thread.
-constexpr unsigned kEveryFontMask = (1u << kFontCount) - 1u;
+// Starts decoding, on worker threads, the texture files of the given sheets and fonts (FontBit(i) in fontMask:
+// font i; kEveryFontMask for all) that are not loaded yet, as their loads will find them at the current art
+// scale; the loads then take the decoded pictures (ImagePrefetch.h). Main thread.
+constexpr unsigned FontBit(int fontId) { return 1u << fontId; }
+constexpr unsigned kEveryFontMask = FontBit(kFontCount) - 1u;
 void PrefetchSpriteSheets(const int* spriteIds, int count, unsigned fontMask);
 void FreeAllSprites();
 
