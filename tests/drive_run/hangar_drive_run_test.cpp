@@ -1,7 +1,8 @@
 // The running game under Xvfb with KORVANE_TEST_DRIVE=1: once the menus are up the hangar's test drive starts
 // with the selected build; the X server's keyboard (xdotool) drives it forward (W), steers it (A, D) onto a
-// target's line of fire and fires (Space), damaging the target, and Escape ends the drive, bringing back the shown tank and the menus. The driving and
-// the ended drive are saved under build/test_screens. Runs alone on the display: it drives the real keyboard.
+// target's line of fire and fires (Space), damaging the target, and Escape ends the drive, bringing back the shown tank
+// and the menus. The driving and the ended drive are saved under build/test_screens. Runs alone on the display: it
+// drives the real keyboard.
 #include "Game/GameModes/GameModeMenu.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmModel.h"
 #include "Game/GameObjects/ObjectModels/TankAsm/TankAsmPart.h"
@@ -11,6 +12,7 @@
 #include "Game/GameObjects/Weapons/LiveProjectiles.h"
 #include "SDK/GameObjects/Weapon/Projectile.h"
 #include "SDK/GameObjects/Weapon/Weapon.h"
+#include "SDK/GameObjects/Weapon/WeaponCfg.h"
 #include "SDK/Graphics/GraphicsInfo.h"
 #include "SDK/Menus/ScreenRegistry.h"
 #include "platforms/linux/GLWindow.h"
@@ -83,19 +85,23 @@ struct DriveRun
     float muzzleHeight = 0.0f;
     float muzzlePitch = 0.0f;
     float offLineAtFire = -1.0f;
+    float spreadAtFire = -1.0f;
     int passesToFire = 0;
-    // Bringing the line back after the tank coasted past it: the key of the tap under way, its passes, the
+    // Bringing the line back after the tank coasted past it: the key of the tap under way, how long it is held, the
     // taps so far, and where the tank stood some passes ago (to see it has stopped).
     const char* nudge = "";
-    int nudgePasses = 0;
-    int nudgeLength = 0;
+    float nudgeHeld = 0.0f; // seconds of frame time: a count of passes would measure the machine
+    float nudgeLength = 0.0f;
     int nudges = 0;
     Vector3 lastPosition;
     int stillPasses = 0;
 };
 DriveRun g_drive;
 
-void DriveXdo(const std::string& args) { GameRunXdo(args, true); }
+void DriveXdo(const std::string& args)
+{
+    GameRunXdo(args, true);
+}
 
 float TargetsLife(GameModeMenu* hangar)
 {
@@ -117,6 +123,17 @@ TankObject* DriveAimTarget(GameModeMenu* hangar)
 {
     const Array<TankObject*>& targets = hangar->GetTargetTanks();
     return targets.Length() > 1 ? targets[1] : nullptr;
+}
+
+// The gun's spread now, and whether it has narrowed to its least: the spread widens with the tank's motion
+// and takes the gun's aiming time to close again once the tank stands, so a shot taken sooner is scattered.
+bool GunSettled(TankObject* tank, float* spread)
+{
+    Weapon* gun = tank ? tank->FindWeaponInSlot(0) : nullptr;
+    if (!gun || !gun->GetConfig())
+        return false;
+    *spread = gun->GetDispersion();
+    return *spread <= gun->GetConfig()->accuracyMax_mperm + 1e-6f;
 }
 
 // The gun's muzzle and its bearing on the ground.
@@ -223,30 +240,35 @@ void DriveProbe()
             if (tank)
                 s.travelledAtRelease = (tank->GetPosition() - s.start).Length();
         }
-        // A tank from full speed coasts some metres on, past the line or short of it: once it stands, short
-        // taps of W or S (whichever way along the hull closes the gap) bring the line back onto the target.
+        // A tank from full speed coasts some metres on, past the line or short of it: once it stands, taps
+        // of W or S (whichever way along the hull closes the gap, longer the wider it is: the hull often
+        // crosses the line at a shallow angle) bring the line back onto the target.
         if (tank && s.settling)
         {
             s.stillPasses = (tank->GetPosition() - s.lastPosition).Length() < 0.01f ? s.stillPasses + 1 : 0;
             s.lastPosition = tank->GetPosition();
-            if (*s.nudge && (++s.nudgePasses >= s.nudgeLength || offLine < 0.2f))
+            if (*s.nudge && ((s.nudgeHeld += FrameTime) >= s.nudgeLength || offLine < 0.2f))
             {
                 DriveXdo(std::string("keyup ") + s.nudge);
                 s.nudge = "";
             }
             else if (!*s.nudge && s.stillPasses >= 10 && offLine >= 0.4f && s.nudges < 24)
             {
-                s.nudgeLength = std::clamp(int(offLine * 4.0f), 3, 12);
+                s.nudgeLength = std::clamp(offLine * 0.16f, 0.07f, 0.5f);
                 s.nudge = nudgeForward ? "w" : "s";
-                s.nudgePasses = 0;
+                s.nudgeHeld = 0.0f;
                 ++s.nudges;
                 DriveXdo(std::string("keydown ") + s.nudge);
             }
         }
-        s.onLine = s.settling && !*s.nudge && offLine < 0.4f ? s.onLine + 1 : 0;
+        // The shot waits for the tank to stand and the spread to close, as a player's aimed shot does.
+        float spread = -1.0f;
+        const bool settled = GunSettled(tank, &spread) && s.stillPasses >= 10;
+        s.onLine = s.settling && !*s.nudge && offLine < 0.4f && settled ? s.onLine + 1 : 0;
         if (s.onLine >= 6 || s.stepPasses == 900)
         {
             s.offLineAtFire = offLine;
+            s.spreadAtFire = spread;
             s.passesToFire = s.stepPasses;
             if (tank)
             {
@@ -307,7 +329,8 @@ void DriveProbe()
         if (s.endCaptured)
             DriveNext();
         break;
-    default: break;
+    default:
+        break;
     }
     if (s.step == DRIVE_DONE || s.passes >= kDriveMaxPasses)
         RequestQuit(params);
@@ -366,15 +389,15 @@ TEST(HangarDriveRun, TheTestDriveDrivesFiresAndEndsBackAtTheMenus)
         << "the shells damage the target ahead; the nearest shell passed " << g_drive.nearestShell
         << " m from the aimed turret's centre at height " << g_drive.shellHeightAtNearest << " (the centre's "
         << g_drive.turretCentreHeight << "); the muzzle stood at height " << g_drive.muzzleHeight << ", pitch "
-        << g_drive.muzzlePitch << " rad; Space went down after " << g_drive.passesToFire
-        << " passes with the target " << g_drive.offLineAtFire << " m off the gun's line, after "
-        << g_drive.nudges << " taps to bring it back";
+        << g_drive.muzzlePitch << " rad; Space went down after " << g_drive.passesToFire << " passes with the target "
+        << g_drive.offLineAtFire << " m off the gun's line and a spread of " << g_drive.spreadAtFire
+        << " m per m, after " << g_drive.nudges << " taps to bring it back";
     EXPECT_TRUE(g_drive.endedToShownTank) << "Escape ends the drive and the shown tank is back";
     std::filesystem::create_directories(run.buildDir / "test_screens");
     if (g_drive.driveCaptured)
         SaveDriveShot(run.buildDir / "test_screens" / "hangar_drive.png", g_drive.driveRgba);
     if (g_drive.endCaptured)
         SaveDriveShot(run.buildDir / "test_screens" / "hangar_drive_ended.png", g_drive.endRgba);
-    RecordProperty("targets_life", std::to_string(g_drive.targetsLifeBefore) + " -> " +
-                                       std::to_string(g_drive.targetsLifeAfter));
+    RecordProperty("targets_life",
+                   std::to_string(g_drive.targetsLifeBefore) + " -> " + std::to_string(g_drive.targetsLifeAfter));
 }
