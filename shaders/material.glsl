@@ -304,7 +304,13 @@ void main()
 #endif
     float light = 1.0;
 #if defined(USE_NORMAL) || defined(USE_WATER) || defined(USE_TS)
+#ifdef USE_FORWARD
     light = SunLightUnit(n, MatShadow(v_world));
+#else
+    // The lighting composite shadows the direct part above the floor from the depth (filtered at the tiers
+    // that ask for it) and, without sun shadows, leaves it as it is: the G-buffer keeps it unshadowed.
+    light = SunLightUnit(n, 1.0);
+#endif
 #endif
 #ifdef USE_METALLIC
     vec3 viewDir = normalize(frame.camPos.xyz - v_world);

@@ -201,7 +201,7 @@ row("frame_bench", "deferred frame over forward", dfr.get("ratio_to_forward") if
 stages = pick(fr, "BM_FrameStages/-2/")
 if stages:
     known = {"geometry target", "objects", "LightManager::RenderLightBuffer", "LightingPassOpaque",
-             "LightingPassVegetation", "Sky::Render", "bloom", "post pass"}
+             "LightingPassVegetation", "Sky::Render", "bloom", "post pass", "DepthEffects"}
     parts = {k: v for k, v in stages.items() if k in known}
     total = sum(parts.values())
     for name, value in sorted(parts.items(), key=lambda kv: -kv[1]):

@@ -94,6 +94,8 @@ void FrameScene::DrawObjects()
     if (!program)
         return;
     m_device->SetPendingTexture(0, m_white);
+    if (markObjects)
+        m_device->stencilState = StencilState::SetBit0;
     for (const Placed& p : m_objects)
     {
         r->UseProgram(program);
@@ -101,6 +103,7 @@ void FrameScene::DrawObjects()
         for (uint32_t i = 0; i < p.model->meshCount; ++i)
             p.model->meshes[i].BindAndDraw();
     }
+    m_device->stencilState = StencilState::Disabled;
 }
 
 void FrameScene::Render(bool bloom)

@@ -67,6 +67,9 @@ public:
     Light lights[kLightCount];
     // Drawn in the geometry pass after the objects, with the view's matrices set (e.g. a terrain).
     std::function<void()> drawGround;
+    // The objects drawn under the vegetation mark (stencil bit 0) on the deferred tiers, lit by the
+    // vegetation composite instead of the opaque one.
+    bool markObjects = false;
     Vector3 lightPositions[kLightCount];
 
 private:

@@ -115,6 +115,12 @@ void Graphics::CountIndexedDraw(int32_t mode, int32_t count)
     GfxCountTriangles(mode, count);
 }
 
+void Graphics::CountMarkedDraw()
+{
+    if (stencilState && stencilState == StencilState::SetBit0)
+        ++markedDraws;
+}
+
 void Graphics::CountArrayDraw(int32_t mode, int32_t count)
 {
     GfxStatsResetIfAsked();

@@ -366,6 +366,7 @@ void GraphicsOGL::DrawIndexedOfType(int32_t mode, const void* indices, int32_t c
     else
         gl.DrawElementsInstanced(OglDrawMode(mode), count, indexType, indices, instances);
     CountIndexedDraw(mode, count * (instances < 1 ? 1 : instances));
+    CountMarkedDraw();
 }
 
 void GraphicsOGL::DrawIndexed16(int32_t mode, const void* indices, int32_t count)
@@ -397,6 +398,7 @@ void GraphicsOGL::DrawArrays(int32_t mode, int32_t count)
     CommitCurrentProgram();
     gl.DrawArrays(OglDrawMode(mode), 0, count);
     CountArrayDraw(mode, count);
+    CountMarkedDraw();
 }
 
 void GraphicsOGL::DrawArraysInstanced(int32_t mode, int32_t count, int32_t instances)
@@ -408,6 +410,7 @@ void GraphicsOGL::DrawArraysInstanced(int32_t mode, int32_t count, int32_t insta
     else
         gl.DrawArrays(OglDrawMode(mode), 0, count);
     CountArrayDraw(mode, count * (instances < 1 ? 1 : instances));
+    CountMarkedDraw();
 }
 
 // --- textures ------------------------------------------------------------------------------------------

@@ -774,6 +774,7 @@ void Scene::BeginGeometryPass(Graphics* d, RenderBuffer* geometry, bool deferred
         geometry->SetStencilStoreAction(1);
         geometry->SetClearColor(clear, 0);
         geometry->SetClearStencil(0);
+        d->markedDraws = 0;
     }
     else
     {
@@ -790,6 +791,7 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     GraphicsExtensions* r = d->renderer;
     Step("LightManager::RenderLightBuffer");
     const bool pointLights = d->lightManager.RenderLightBuffer();
+    Step("DepthEffects");
     if (overlay)
         overlay->RenderDepthEffects(geometry);
     for (Texture2D* t : {geometry->color0, geometry->color1, geometry->depthTexture})
@@ -813,8 +815,12 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     d->stencilState = StencilState::TestBit0Clear;
     r->LightingPassOpaque();
     Step("LightingPassVegetation");
-    d->stencilState = StencilState::TestBit0Set;
-    r->LightingPassVegetation();
+    // The geometry pass cleared the stencil: with no draw under the vegetation mark no pixel carries it.
+    if (d->markedDraws > 0)
+    {
+        d->stencilState = StencilState::TestBit0Set;
+        r->LightingPassVegetation();
+    }
     d->stencilState = StencilState::Disabled;
     d->BindTexture(overlay ? overlay->godRaySource : nullptr, 7);
     Step("Sky::Render");
