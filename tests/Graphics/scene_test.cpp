@@ -321,8 +321,8 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
                           "RenderBooleanDamages", "RenderObjectGibs", "RenderEffects 1"})
         expected.push_back(s);
     if (deferred)
-        for (const char* s : {"LightManager::RenderLightBuffer", "DepthEffects", "LightingPassOpaque", "LightingPassVegetation",
-                              "Sky::Render"})
+        for (const char* s : {"LightManager::RenderLightBuffer", "DepthEffects", "LightingPassOpaque",
+                              "LightingPassVegetation", "Sky::Render"})
             expected.push_back(s);
     for (const char* s : {"LensFlare::RenderOcclusionQuery", "RenderTrackTrails", "GameMode::RenderObjects 0",
                           "NatureEffect::Render", "WeatherEffect::Render", "RenderSpeedEffect", "BulletsDrawer::Render",
