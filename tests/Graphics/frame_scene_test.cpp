@@ -134,18 +134,28 @@ TEST_P(FrameSceneTest, TheVegetationMarkLightsItsPixelsByTheVegetationComposite)
         GTEST_SKIP() << "the lighting composites belong to the deferred frame";
     // The box's side toward the camera faces away from the sun: the opaque composite gives it the sun's
     // floor, the vegetation composite lets leaves pass part of the sun. A frame that marks nothing skips the
-    // vegetation pass; one that marks the objects must run it, and the next unmarked frame is as before.
+    // vegetation pass; one that sets bit 0 must run it, whether by the object mark or by the tunnel mouths'
+    // value 1, and the next unmarked frame is as before.
     const Vector3 side(-6.0f, 1.5f, -0.45f);
     Frame(); // the first frame builds the light buffer and the overlay targets
     const std::vector<uint8_t> plain = Frame();
-    scene->markObjects = true;
-    const std::vector<uint8_t> marked = Frame();
-    Save(marked, "frame_marked_tier" + std::to_string(GetParam()));
-    scene->markObjects = false;
-    const std::vector<uint8_t> again = Frame();
-    const Rgb p = AtWorld(plain, side), m = AtWorld(marked, side), a = AtWorld(again, side);
-    EXPECT_GT(std::abs(m.Sum() - p.Sum()), 12) << "marked " << m.Sum() << ", plain " << p.Sum();
-    EXPECT_EQ(a.Sum(), p.Sum()) << "the mark lasts one frame";
+    const struct
+    {
+        const char* name;
+        StencilState* mark;
+    } marks[] = {{"object mark", StencilState::SetBit0}, {"value 1", StencilState::WriteRef[1]}};
+    for (const auto& mark : marks)
+    {
+        SCOPED_TRACE(mark.name);
+        scene->markObjects = mark.mark;
+        const std::vector<uint8_t> marked = Frame();
+        Save(marked, "frame_marked_tier" + std::to_string(GetParam()));
+        scene->markObjects = nullptr;
+        const std::vector<uint8_t> again = Frame();
+        const Rgb p = AtWorld(plain, side), m = AtWorld(marked, side), a = AtWorld(again, side);
+        EXPECT_GT(std::abs(m.Sum() - p.Sum()), 12) << "marked " << m.Sum() << ", plain " << p.Sum();
+        EXPECT_EQ(a.Sum(), p.Sum()) << "the mark lasts one frame";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, FrameSceneTest, ::testing::Values(1, -2),

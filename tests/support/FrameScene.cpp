@@ -95,7 +95,7 @@ void FrameScene::DrawObjects()
         return;
     m_device->SetPendingTexture(0, m_white);
     if (markObjects)
-        m_device->stencilState = StencilState::SetBit0;
+        m_device->stencilState = markObjects;
     for (const Placed& p : m_objects)
     {
         r->UseProgram(program);

@@ -18,6 +18,7 @@
 
 class Graphics;
 class Model;
+class StencilState;
 class Texture2D;
 
 // RGBA of the main render buffer, bottom row first; reading leaves what the frame drew.
@@ -67,9 +68,9 @@ public:
     Light lights[kLightCount];
     // Drawn in the geometry pass after the objects, with the view's matrices set (e.g. a terrain).
     std::function<void()> drawGround;
-    // The objects drawn under the vegetation mark (stencil bit 0) on the deferred tiers, lit by the
-    // vegetation composite instead of the opaque one.
-    bool markObjects = false;
+    // A stencil state the objects are drawn under (none: no stencil): one setting bit 0 marks them for the
+    // vegetation composite instead of the opaque one on the deferred tiers.
+    StencilState* markObjects = nullptr;
     Vector3 lightPositions[kLightCount];
 
 private:

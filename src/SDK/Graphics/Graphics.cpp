@@ -117,7 +117,7 @@ void Graphics::CountIndexedDraw(int32_t mode, int32_t count)
 
 void Graphics::CountMarkedDraw()
 {
-    if (stencilState && stencilState == StencilState::SetBit0)
+    if (stencilState && stencilState->marksBit0)
         ++markedDraws;
 }
 

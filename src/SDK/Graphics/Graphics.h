@@ -266,7 +266,8 @@ public:
     void RestoreStates(const DeviceStateSnapshot& snapshot);
     static void CountIndexedDraw(int32_t mode, int32_t count);
     static void CountArrayDraw(int32_t mode, int32_t count);
-    // Counts a draw made under StencilState::SetBit0 in markedDraws (the back ends call it with each draw).
+    // Counts in markedDraws a draw whose stencil state can set bit 0: the object mark, and the tunnel mouths'
+    // value 1 (the back ends call it with each draw).
     void CountMarkedDraw();
     // The attribute arrays the current program reads (bit i = location i) and its highest location;
     // set by the GPU program when it becomes current and matched by UpdateVertexAttribArrays before draws.
@@ -307,8 +308,8 @@ public:
     DepthState* depthState;
     StencilState* stencilState;
     RasterizerState* rasterizerState;
-    // Draws made under StencilState::SetBit0 (the vegetation mark) since the deferred geometry pass began: a
-    // frame that marked nothing skips the vegetation lighting pass, whose stencil test would pass nowhere.
+    // Draws that could set stencil bit 0 since the deferred geometry pass began: a frame that marked nothing
+    // skips the vegetation lighting pass, whose stencil test would pass nowhere.
     uint32_t markedDraws = 0;
     // The current colour (1, 1, 1, 1 at start), uploaded when a program is bound.
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};

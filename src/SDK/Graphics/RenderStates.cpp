@@ -42,10 +42,30 @@ uint32_t GLTextureWrap(uint16_t wrap) { return RsLookup(kRsWrapTable, wrap); }
 
 RasterizerState::RasterizerState(uint16_t cull, bool scissor) : cullMode(cull), scissorEnabled(scissor) {}
 
-StencilState::StencilState() : front(), back(), enabled(false), twoSided(false) {}
-StencilState::StencilState(const StencilFace& face) : front(face), back(face), enabled(true), twoSided(false) {}
+namespace
+{
+bool OpMaySetBit0(uint16_t op, const StencilFace& face)
+{
+    if (!(face.writeMask & 1u) || op == STENCIL_KEEP || op == STENCIL_ZERO)
+        return false;
+    return op != STENCIL_REPLACE || (face.reference & 1u);
+}
+
+bool FaceMaySetBit0(const StencilFace& face)
+{
+    return OpMaySetBit0(face.stencilFailOp, face) || OpMaySetBit0(face.depthFailOp, face) ||
+           OpMaySetBit0(face.passOp, face);
+}
+} // namespace
+
+StencilState::StencilState() : front(), back(), enabled(false), twoSided(false), marksBit0(false) {}
+StencilState::StencilState(const StencilFace& face)
+    : front(face), back(face), enabled(true), twoSided(false), marksBit0(FaceMaySetBit0(face))
+{
+}
 StencilState::StencilState(const StencilFace& frontFace, const StencilFace& backFace)
-    : front(frontFace), back(backFace), enabled(true), twoSided(true)
+    : front(frontFace), back(backFace), enabled(true), twoSided(true),
+      marksBit0(FaceMaySetBit0(frontFace) || FaceMaySetBit0(backFace))
 {
 }
 

@@ -80,6 +80,8 @@ public:
     const StencilFace back; // used only when two-sided
     const bool enabled;
     const bool twoSided;
+    // Whether a draw under this state can leave bit 0 of the stencil set (the vegetation lighting's mark).
+    const bool marksBit0;
 
     static StencilState* Disabled; // the device's initial state
     static StencilState* ClearBit0;

@@ -815,7 +815,8 @@ void Scene::RunLightingPasses(Graphics* d, RenderBuffer* geometry, RenderBuffer*
     d->stencilState = StencilState::TestBit0Clear;
     r->LightingPassOpaque();
     Step("LightingPassVegetation");
-    // The geometry pass cleared the stencil: with no draw under the vegetation mark no pixel carries it.
+    // The geometry pass cleared the stencil: with no draw that could set bit 0 (the vegetation mark, the
+    // tunnel mouths' value 1) no pixel carries it.
     if (d->markedDraws > 0)
     {
         d->stencilState = StencilState::TestBit0Set;
