@@ -7,6 +7,8 @@
 #include "support/FrameStep.h"
 
 #include "LitRoomMode.h"
+#include "tests/GroundAssets/ForestFixture.h"
+#include "tests/GroundAssets/ForestMeshTree.h"
 #include "SDK/GameGeneric/Game.h"
 #include "SDK/GameGeneric/ScreenMetrics.h"
 #include "SDK/GameMode/GameMode.h"
@@ -21,6 +23,7 @@
 #include "SDK/Water/Water.h"
 #include "SDK/utils/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -344,6 +347,46 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     steps.clear();
     scene->Render();
     EXPECT_EQ(steps[steps.size() - 2], "Fade") << "the fade, then the screen splashes last";
+}
+
+// The deferred frame lights leaves by the vegetation composite: the crowns are drawn under the stencil mark,
+// after every other opaque draw of the geometry pass, so that they mark only the pixels they end up covering.
+TEST_P(SceneFrameTest, TheDeferredFrameDrawsTheCrownsLastUnderTheVegetationMark)
+{
+    auto terrain = forest_fixture::MakeTerrain();
+    Texture2D* trunk = forest_fixture::SolidTexture(forest_fixture::kTrunk);
+    Texture2D* leaves = forest_fixture::SolidTexture(forest_fixture::kLeaves);
+    ASSERT_TRUE(trunk && leaves);
+    auto forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
+    for (int r = 62; r <= 66; ++r)
+        for (int c = 62; c <= 66; ++c)
+            forest->SetCellGroup(r, c, 1 + (r + c) % 3);
+    for (int i = 0; i < 8; ++i)
+        forest->AddTreeKind(forest_fixture::MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
+    ASSERT_TRUE(forest->Build());
+    scene->world.forest = forest.get();
+    scene->fadeTimer = 0.0f;
+    std::vector<std::string> steps;
+    s_steps = &steps;
+    Scene::s_stepHook = &RecordStep;
+    Frame();
+    steps.clear();
+    const std::vector<uint8_t> img = Frame();
+    Save(img, "forest_tier" + std::to_string(GetParam()));
+    const auto at = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+    const std::ptrdiff_t crowns = at("ProceduralForest::Draw 2");
+    if (GetParam() <= -1)
+    {
+        EXPECT_GT(device->markedDraws, 0u) << "the crowns set the vegetation mark";
+        EXPECT_GT(crowns, at("RenderEffects 1")) << "after the other opaque draws";
+        EXPECT_LT(crowns, at("LightManager::RenderLightBuffer")) << "within the geometry pass";
+    }
+    else
+        EXPECT_EQ(crowns, std::ptrdiff_t(steps.size())) << "the forward frame draws them after the grass";
+    scene->world.forest = nullptr;
+    forest.reset();
+    delete trunk;
+    delete leaves;
 }
 
 TEST_P(SceneFrameTest, HangarIsLit)

@@ -543,7 +543,8 @@ void Scene::Render()
         world.grass->Draw(camera->position);
         opaqueStates();
     }
-    if (world.forest && g_SceneLayers.forest)
+    // The deferred frame draws the crowns and billboards last, under the vegetation mark (below).
+    if (world.forest && g_SceneLayers.forest && !deferred)
     {
         world.forest->Draw(2, view);
         opaqueStates();
@@ -566,10 +567,14 @@ void Scene::Render()
         gm->RenderObjects(2);
     // Destruction with the opaque pass: holed props, debris, then the effects that draw themselves (wrecks),
     // far ones before near ones.
-    if (EnvObjects* props = gm ? gm->GetEnvModel() : nullptr; props && g_SceneLayers.envObjects)
+    EnvObjects* props = gm && g_SceneLayers.envObjects ? gm->GetEnvModel() : nullptr;
+    if (props)
     {
         Step("EnvObjects::Render");
-        props->Render();
+        if (deferred)
+            props->RenderOpaque();
+        else
+            props->Render();
     }
     Step("RenderBooleanDamages");
     RenderBooleanDamages();
@@ -579,6 +584,25 @@ void Scene::Render()
     RenderEffects(1, false);
     RenderEffects(1, true);
     opaqueStates();
+    if (deferred)
+    {
+        // Leaves are lit by the vegetation composite: their pixels carry stencil bit 0. Drawn after every other
+        // opaque draw, they mark only the pixels they end up covering (the terrain came first).
+        if (world.forest && g_SceneLayers.forest)
+        {
+            Step("ProceduralForest::Draw 2");
+            d->stencilState = StencilState::SetBit0;
+            world.forest->Draw(2, view);
+            opaqueStates();
+        }
+        if (props)
+        {
+            Step("EnvObjects::RenderSecondary");
+            d->stencilState = StencilState::SetBit0;
+            props->RenderSecondary();
+            opaqueStates();
+        }
+    }
     d->stencilState = StencilState::Disabled;
 
     const bool post = deferred && light != final;

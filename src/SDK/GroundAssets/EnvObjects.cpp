@@ -836,11 +836,22 @@ bool EnvPropPlacement(EnvObject* object, const Frustum* frustum, Model*& model, 
 
 void EnvObjects::Render()
 {
+    RenderOpaque();
+    RenderSecondary();
+}
+
+void EnvObjects::RenderOpaque()
+{
     if (!instanceRenderer)
         return;
     instanceRenderer->DrawMain();
     instanceRenderer->DrawEmissive();
-    instanceRenderer->DrawSecondary();
+}
+
+void EnvObjects::RenderSecondary()
+{
+    if (instanceRenderer)
+        instanceRenderer->DrawSecondary();
 }
 
 void EnvObjects::RenderFromSources() { RenderVisible(nullptr); }

@@ -236,8 +236,11 @@ public:
     int GetTrafficVehiclesWritten() const;
 
     // The main view through the instanced renderer: the textured pass, lamps, then the alpha-tested slots.
-    // Update (or UpdateView) must have run for this frame's view.
+    // Update (or UpdateView) must have run for this frame's view. The deferred frame draws the alpha-tested
+    // slots alone, later, under the vegetation mark: RenderOpaque, then RenderSecondary.
     void Render();
+    void RenderOpaque();
+    void RenderSecondary();
     // The props one by one from their source models (the instanced draws' reference in tests).
     void RenderFromSources();
     // The same for the props whose model's bounding sphere meets the frustum (all of them without one), with
