@@ -353,18 +353,9 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
 // after every other opaque draw of the geometry pass, so that they mark only the pixels they end up covering.
 TEST_P(SceneFrameTest, TheDeferredFrameDrawsTheCrownsLastUnderTheVegetationMark)
 {
-    auto terrain = forest_fixture::MakeTerrain();
-    Texture2D* trunk = forest_fixture::SolidTexture(forest_fixture::kTrunk);
-    Texture2D* leaves = forest_fixture::SolidTexture(forest_fixture::kLeaves);
-    ASSERT_TRUE(trunk && leaves);
-    auto forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
-    for (int r = 62; r <= 66; ++r)
-        for (int c = 62; c <= 66; ++c)
-            forest->SetCellGroup(r, c, 1 + (r + c) % 3);
-    for (int i = 0; i < 8; ++i)
-        forest->AddTreeKind(forest_fixture::MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
-    ASSERT_TRUE(forest->Build());
-    scene->world.forest = forest.get();
+    forest_fixture::MeshTreeBlock block(GetParam());
+    ASSERT_TRUE(block.forest);
+    scene->world.forest = block.forest.get();
     scene->fadeTimer = 0.0f;
     std::vector<std::string> steps;
     s_steps = &steps;
@@ -384,9 +375,6 @@ TEST_P(SceneFrameTest, TheDeferredFrameDrawsTheCrownsLastUnderTheVegetationMark)
     else
         EXPECT_EQ(crowns, std::ptrdiff_t(steps.size())) << "the forward frame draws them after the grass";
     scene->world.forest = nullptr;
-    forest.reset();
-    delete trunk;
-    delete leaves;
 }
 
 TEST_P(SceneFrameTest, HangarIsLit)

@@ -271,18 +271,10 @@ TEST_P(ShadowDrawTest, AnAirStrikeJetShadesTheFloorOnlyInsideTheFrustum)
 TEST_P(ShadowDrawTest, ForestTreesShadeTheFloor)
 {
     mode->frame = nullptr; // the boxes stay in the view but cast nothing
-    auto terrain = forest_fixture::MakeTerrain();
-    Texture2D* trunk = forest_fixture::SolidTexture(forest_fixture::kTrunk);
-    Texture2D* leaves = forest_fixture::SolidTexture(forest_fixture::kLeaves);
-    ASSERT_TRUE(trunk && leaves);
-    auto forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, GetParam());
-    // Cells of 8 units from the world origin's cell: a 5 x 5 block of trees on the floor in front of the camera.
-    for (int r = 62; r <= 66; ++r)
-        for (int c = 62; c <= 66; ++c)
-            forest->SetCellGroup(r, c, 1 + (r + c) % 3);
-    for (int i = 0; i < 8; ++i)
-        forest->AddTreeKind(forest_fixture::MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
-    ASSERT_TRUE(forest->Build());
+    // A 5 x 5 block of trees on the floor in front of the camera.
+    forest_fixture::MeshTreeBlock block(GetParam());
+    ASSERT_TRUE(block.forest);
+    ProceduralForest* forest = block.forest.get();
 
     Frustum view;
     view.Update(frame->projection, frame->view);
@@ -297,7 +289,7 @@ TEST_P(ShadowDrawTest, ForestTreesShadeTheFloor)
         return Frame();
     };
     const std::vector<uint8_t> bare = frameWith(nullptr);
-    const std::vector<uint8_t> shadowed = frameWith(forest.get());
+    const std::vector<uint8_t> shadowed = frameWith(forest);
     frame->SavePng(shadowed, dataRoot + "shadow_forest_" + std::to_string(-GetParam()) + ".png");
     const ProcForestRenderer* near = GetShadowForestView(0);
     ASSERT_NE(near, nullptr);
@@ -311,13 +303,10 @@ TEST_P(ShadowDrawTest, ForestTreesShadeTheFloor)
     for (int r = 62; r <= 66; ++r)
         for (int c = 62; c <= 66; ++c)
             forest->SetGroup(r, c, 0);
-    const std::vector<uint8_t> empty = frameWith(forest.get());
+    const std::vector<uint8_t> empty = frameWith(forest);
     EXPECT_EQ(near->GetTotal(), 0);
     EXPECT_LT(ShadowDrawDiff(bare, empty).first, width * height / 1000) << "no trees, no shadows";
     scene->world.forest = nullptr;
-    forest.reset();
-    delete trunk;
-    delete leaves;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ShadowDrawTest, ::testing::Values(-1, -2));
