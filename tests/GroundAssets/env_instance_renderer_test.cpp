@@ -496,6 +496,21 @@ TEST_P(EnvViewsGpu, InstancedPropsCoverWhatTheirSourceModelsCover)
     EXPECT_EQ(view.GetRebuildCount(), rebuilds);
     const std::vector<bool> again = Frame("instanced_again", [&] { objects->Render(); });
     EXPECT_EQ(Mismatch(instanced, again, either), 0.0);
+
+    // The deferred frame draws the alpha-tested slots apart, later: the two halves cover what the whole does,
+    // and the opaque half alone leaves them out.
+    int secondary = 0;
+    for (EnvModelGeneric* model : objects->models)
+        secondary += model->slot4NoLamp.count;
+    ASSERT_GT(secondary, 0) << "some sample prop has alpha-tested parts";
+    const std::vector<bool> whole = Frame("whole", [&] { objects->Render(); });
+    const std::vector<bool> split = Frame("split", [&] {
+        objects->RenderOpaque();
+        objects->RenderSecondary();
+    });
+    EXPECT_EQ(Mismatch(whole, split, either), 0.0);
+    const std::vector<bool> opaque = Frame("opaque", [&] { objects->RenderOpaque(); });
+    EXPECT_GT(Mismatch(whole, opaque, either), 0.0) << "the alpha-tested parts show";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, EnvViewsGpu, ::testing::Values(1, -2));
