@@ -29,6 +29,9 @@ protected:
         if (IsSkipped())
             return;
         SetAssertAnswerOverride(&Quiet);
+        // The billboards' cursor is the process's: every test starts where a fresh process does, or the
+        // slot a test's second update advances would follow the tests run before it.
+        EnvCommercialCursor = 0;
         InitAtTier(tier);
         target.reset(RenderBufferOGL::Create(w, h, ATTACH_RENDERBUFFER, ATTACH_RENDERBUFFER, 0, 0, nullptr, 1, nullptr));
         ASSERT_NE(target, nullptr);
