@@ -289,7 +289,9 @@ void UpdateMouse(WindowParams* params)
         SDL_SetWindowGrab(window, SDL_FALSE);
         g_inputPump.mouseCaptured = false;
     }
-    if (blocked != g_inputPump.cursorShown)
+    // The cursor belongs to the video subsystem: without it (input alone, or after the video has gone)
+    // SDL's cursor calls reach a driver that is not there.
+    if (blocked != g_inputPump.cursorShown && SDL_WasInit(SDL_INIT_VIDEO))
     {
         SDL_ShowCursor(blocked ? SDL_ENABLE : SDL_DISABLE);
         g_inputPump.cursorShown = blocked;

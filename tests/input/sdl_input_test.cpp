@@ -330,6 +330,28 @@ TEST_F(SdlInput, EveryMouseClickBetweenTwoFramesPostsItsDownAndUpWhereItHappened
     SwitchScreen(&world->screen);
 }
 
+// The cursor is the video subsystem's: after a display has come and gone (a game run earlier in the process),
+// the pointer's update with the input alone must not reach the departed video driver's cursor.
+TEST_F(SdlInput, ThePointersUpdateAfterTheVideoHasGoneTouchesNoCursor)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("cursor", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        PumpSdlEvents();
+        UpdateMouse(nullptr);
+        Frame();
+    }
+    SUCCEED() << "no crash";
+}
+
 TEST_F(SdlInput, AClickWithinOneFrameFiresInTheGameAndIsLetGoInTheNext)
 {
     PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
