@@ -767,7 +767,8 @@ TEST_F(HumanFixture, AnimatorIntervalsPlayStillFramesOrSwingWithoutDividingByZer
     ASSERT_FALSE(animator->IsStopped());
     PanimStateEntry* entry = animator->GetStateEntry(HUMAN_STATE_IDLE);
     ASSERT_NE(entry, nullptr);
-    const PanimStateEntry saved = *entry;
+    const float savedStart = entry->m_intervalStart, savedEnd = entry->m_intervalEnd;
+    const bool savedPeriodic = entry->m_periodicRepeat;
     const float start = animator->GetModel()->GetAnimationStart(animator->GetStateAnimation(HUMAN_STATE_IDLE));
     FrameTime = kStep;
     const struct
@@ -794,9 +795,9 @@ TEST_F(HumanFixture, AnimatorIntervalsPlayStillFramesOrSwingWithoutDividingByZer
         EXPECT_GE(result, row.low - 1e-5f) << row.a << " " << row.b << " " << row.t;
         EXPECT_LE(result, row.high + 1e-5f) << row.a << " " << row.b << " " << row.t;
     }
-    entry->m_intervalStart = saved.m_intervalStart;
-    entry->m_intervalEnd = saved.m_intervalEnd;
-    entry->m_periodicRepeat = saved.m_periodicRepeat;
+    entry->m_intervalStart = savedStart;
+    entry->m_intervalEnd = savedEnd;
+    entry->m_periodicRepeat = savedPeriodic;
     animator->SetAnimated(false);
     EXPECT_FLOAT_EQ(animator->AdvanceTime(0.7f, HUMAN_STATE_IDLE, 0), 0.7f);
 }

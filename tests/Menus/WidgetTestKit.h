@@ -30,7 +30,9 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
+        // Started in the test clock (see the console's test): its seconds count from zero.
         SetTestClockNanos(0);
+        StartClock();
     }
     void TearDown() override
     {

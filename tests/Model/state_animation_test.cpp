@@ -1,8 +1,14 @@
 #include "ModelTestFixture.h"
 #include "SDK/Graphics/Model/StateAnimationCfg.h"
 
+#include <type_traits>
+
 namespace
 {
+// An entry and a pack own their names: a copy would free them a second time when the configs are cleared.
+static_assert(!std::is_copy_constructible_v<PanimStateEntry> && !std::is_copy_assignable_v<PanimStateEntry>);
+static_assert(!std::is_copy_constructible_v<PAnimStatePack> && !std::is_copy_assignable_v<PAnimStatePack>);
+
 const char* const kStateCfg = R"(BasicCfg
 {
 	m_folderPath "data/models/anims"

@@ -18,7 +18,10 @@ protected:
             return;
         CVarTrie::Reset();
         QuitGameOverlay::ResetInstance();
+        // The fine clock counts from its start: started in the test clock, or an earlier test's real start
+        // leaves its seconds far from zero, where a float holds only 1/256 s steps.
         SetTestClockNanos(0);
+        StartClock();
         console = std::make_unique<GLConsole>(nullptr, nullptr, nullptr, 0.8f);
         console->SetScreenSizeSource(&screen[0], &screen[1]);
     }

@@ -15,6 +15,9 @@ class PanimStateEntry : public Serializable
   public:
     PanimStateEntry();
     ~PanimStateEntry() override;
+    // It owns its animation's name: a copy would free it a second time.
+    PanimStateEntry(const PanimStateEntry&) = delete;
+    PanimStateEntry& operator=(const PanimStateEntry&) = delete;
     void DescribeFields(SValueList& list) override;
     const char* GetClassName() override { return "PanimStateEntry"; }
     Serializable* CreateInstance() override { return new PanimStateEntry(); }
@@ -32,7 +35,11 @@ class PanimStateEntry : public Serializable
 class PAnimStatePack : public Serializable
 {
   public:
+    PAnimStatePack() = default;
     ~PAnimStatePack() override;
+    // It owns its state's name and its entries.
+    PAnimStatePack(const PAnimStatePack&) = delete;
+    PAnimStatePack& operator=(const PAnimStatePack&) = delete;
     void DescribeFields(SValueList& list) override;
     const char* GetClassName() override { return "PAnimStatePack"; }
     Serializable* CreateInstance() override { return new PAnimStatePack(); }
