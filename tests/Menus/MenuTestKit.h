@@ -8,7 +8,9 @@
 #include "SDK/Menus/MenuAlert.h"
 #include "SDK/Menus/MenuManager.h"
 #include "SDK/Menus/menu_controls/QuitGameOverlay.h"
+#include "SDK/Strings/StrMgr.h"
 #include "SDK/sprite/SpriteTables.h"
+#include "SDK/utils/Clock.h"
 #include "SDK/utils/Debug.h"
 #include "SDK/utils/SoundServices.h"
 #include "support/ScopedDataFolders.h"
@@ -88,6 +90,10 @@ protected:
         ClearMenuFrameGetters();
         SetSoundServices(&sound);
         QuitGameOverlay::ResetInstance();
+        // The real clock, re-based, and no string table, as a fresh process has them; tests that want the
+        // settable clock or the strings set them after.
+        ResetClocks();
+        StrMgr::Reset();
         // The tables are made before any widget looks a font up, as the game's start-up makes them.
         CreateSpriteTables();
     }

@@ -97,7 +97,7 @@ protected:
             GetProfile()->ResetForTests();
             GetServerCommand()->ResetForTests();
             GetSettings().SetDefaults();
-            SetTestClockNanos(0);
+            ResetClocks(); // the real clock again, re-based: a test clock left on stops every later timer
         }
         CardScreenTest::TearDown();
     }

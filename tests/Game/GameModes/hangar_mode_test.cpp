@@ -240,6 +240,9 @@ protected:
         if (!folders->UseGeneratedPakAlone())
             GTEST_SKIP() << "no generated data (KORVANE_BUILD_DIR)";
         g_hangarReports = 0;
+        // The targets the test drive makes follow the quality tier: the one a fresh process holds, whatever
+        // device an earlier test started.
+        g_GraphicsInfo = GraphicsInfo{};
         SetAssertAnswerOverride(HangarReport);
         ClearObjectIds();
         FrameTime = kHangarStep;

@@ -260,9 +260,11 @@ TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
     ASSERT_NE(mission, nullptr);
     GameScreen* screen = GameScreen::GetInstance();
     screen->mapIndex = mission->index;
-    const int models = Model::ManagedCount();
-    const int textures = Texture2D::ManagedCount();
-    for (int match = 0; match < 2; ++match)
+    // The first match in the process also loads what stays loaded for the process's life (shared models and
+    // their textures): the counts are taken after it, and every later match gives back all it loaded.
+    int models = -1;
+    int textures = Texture2D::ManagedCount();
+    for (int match = 0; match < 3; ++match)
     {
         screen->StartGame(GAME_KIND_KELVO, false, nullptr);
         for (int i = 0; i < 40 && screen->LoadStep() < 1.0f; ++i)
@@ -277,6 +279,12 @@ TEST_F(GameScreenMatchOnDevice, UnloadLeavesTheModelAndTextureCountsAsBefore)
         EXPECT_EQ(GetScene()->world.nature, nullptr);
         GetCurrentGameMode()->Unload(); // a second unload deletes nothing twice
         screen->EndMatch();
+        if (match == 0)
+        {
+            models = Model::ManagedCount();
+            textures = Texture2D::ManagedCount();
+            continue;
+        }
         EXPECT_EQ(Model::ManagedCount(), models) << match;
         EXPECT_EQ(Texture2D::ManagedCount(), textures) << match;
     }
