@@ -57,9 +57,11 @@ protected:
         // sprites and fonts (the loading screen's picture too) let go of theirs first, or the next match's
         // loading screen would release a deleted texture; they load again when next asked for.
         FreeAllSprites();
+        // Named textures without a GL name (headless tests' ones, still held by their caches) are no
+        // context's and stay.
         for (int i = Texture2D::ManagedCount() - 1; i >= 0; --i)
-            if (Texture2D::ManagedAt(i)->GetFileName())
-                delete Texture2D::ManagedAt(i);
+            if (Texture2D* t = Texture2D::ManagedAt(i); t->GetFileName() && t->GetHandle() != 0)
+                delete t;
         device.reset();
         ShaderCache::Close();
         SetShaderBody(nullptr);
