@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -106,6 +108,28 @@ TEST(RenderStatePresets, ValuesFollowTheTables)
     EXPECT_EQ(FilterLinearNearestMipAniso->maxAnisotropy, 2.0f);
     EXPECT_EQ(WrapMirror->wrapT, WRAP_MIRROR);
     EXPECT_TRUE(RasterNoCullScissor->scissorEnabled);
+}
+
+// Which presets can leave stencil bit 0 set (the vegetation lighting's mark): the object mark, the written
+// odd values (the tunnel mouths write 1) and the light volumes' wrapping counts; not the bit-1 marks, the
+// tests, the even values nor the bit-0 clear.
+TEST(RenderStatePresets, TheStatesThatCanSetBit0AreKnown)
+{
+    std::vector<std::pair<StencilState*, bool>> rows = {
+        {StencilState::Disabled, false},       {StencilState::ManagedAt(1), true},
+        {StencilState::ClearBit0, false},      {StencilState::SetBit0, true},
+        {StencilState::SetBit1, false},        {StencilState::TestBit0Clear, false},
+        {StencilState::TestBit0Set, false},    {StencilState::SetBit1WhereClear, false}};
+    for (int i = 0; i < 10; ++i)
+    {
+        rows.push_back({StencilState::WriteRef[i], (i & 1) != 0});
+        rows.push_back({StencilState::EqualRef[i], false});
+        rows.push_back({StencilState::NotEqualRef[i], false});
+    }
+    ASSERT_EQ(int(rows.size()), StencilState::ManagedCount()) << "every preset has its row";
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].first->marksBit0, rows[i].second) << "row " << i << ", preset "
+                                                            << rows[i].first->ManagedIndex();
 }
 
 // The rasterizer registry is full after start-up: a fifth state is reported and stays outside it, and

@@ -15,6 +15,9 @@
 #include "SDK/Graphics/AtmosphereState.h"
 #include "SDK/Graphics/DebugGraphicUtils.h"
 #include "SDK/Graphics/Scene.h"
+#include "SDK/GroundAssets/EnvPropsLayer.h"
+#include "SDK/GroundAssets/EnvObject.h"
+#include "SDK/GroundAssets/EnvObjects.h"
 #include "SDK/Graphics/SceneTargets.h"
 #include "SDK/Graphics/RenderStates.h"
 #include "SDK/Graphics/Texture/Texture2D.h"
@@ -349,32 +352,56 @@ TEST_P(SceneFrameTest, StepsAndPassesInOrder)
     EXPECT_EQ(steps[steps.size() - 2], "Fade") << "the fade, then the screen splashes last";
 }
 
-// The deferred frame lights leaves by the vegetation composite: the crowns are drawn under the stencil mark,
-// after every other opaque draw of the geometry pass, so that they mark only the pixels they end up covering.
-TEST_P(SceneFrameTest, TheDeferredFrameDrawsTheCrownsLastUnderTheVegetationMark)
+// The deferred frame lights leaves by the vegetation composite: the forest's crowns and the props'
+// alpha-tested slots are drawn under the stencil mark, after every other opaque draw of the geometry pass, so
+// that they mark only the pixels they end up covering. One row with the forest alone, one with the props alone
+// (the sample house, its vine alpha-tested).
+TEST_P(SceneFrameTest, TheDeferredFrameDrawsTheLeavesLastUnderTheVegetationMark)
 {
-    forest_fixture::MeshTreeBlock block(GetParam());
-    ASSERT_TRUE(block.forest);
-    scene->world.forest = block.forest.get();
-    scene->fadeTimer = 0.0f;
+    const bool deferred = GetParam() <= -1;
     std::vector<std::string> steps;
     s_steps = &steps;
     Scene::s_stepHook = &RecordStep;
-    Frame();
-    steps.clear();
-    const std::vector<uint8_t> img = Frame();
-    Save(img, "forest_tier" + std::to_string(GetParam()));
+    scene->fadeTimer = 0.0f;
     const auto at = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
-    const std::ptrdiff_t crowns = at("ProceduralForest::Draw 2");
-    if (GetParam() <= -1)
+    const auto check = [&](const char* leaves) {
+        SCOPED_TRACE(leaves);
+        Frame();
+        steps.clear();
+        Save(Frame(), std::string("leaves_tier") + std::to_string(GetParam()) + "_" + leaves);
+        const std::ptrdiff_t drawn = at(leaves);
+        if (deferred)
+        {
+            EXPECT_GT(device->markedDraws, 0u) << "the leaves set the vegetation mark";
+            EXPECT_GT(drawn, at("RenderEffects 1")) << "after the other opaque draws";
+            EXPECT_LT(drawn, at("LightManager::RenderLightBuffer")) << "within the geometry pass";
+        }
+        else
+            EXPECT_EQ(drawn, std::ptrdiff_t(steps.size())) << "the forward frame draws them with the rest";
+    };
     {
-        EXPECT_GT(device->markedDraws, 0u) << "the crowns set the vegetation mark";
-        EXPECT_GT(crowns, at("RenderEffects 1")) << "after the other opaque draws";
-        EXPECT_LT(crowns, at("LightManager::RenderLightBuffer")) << "within the geometry pass";
+        forest_fixture::MeshTreeBlock block(GetParam());
+        ASSERT_TRUE(block.forest);
+        scene->world.forest = block.forest.get();
+        check("ProceduralForest::Draw 2");
+        scene->world.forest = nullptr;
     }
-    else
-        EXPECT_EQ(crowns, std::ptrdiff_t(steps.size())) << "the forward frame draws them after the grass";
-    scene->world.forest = nullptr;
+    EnvPropsLayer layer;
+    auto* kind = new EnvLODModelProperties();
+    kind->fileName = "data/models/town/models/props/house_01.POD";
+    layer.kinds.Add(kind);
+    auto* def = new EnvObjectDef();
+    def->kind = kind;
+    def->transform = Matrix::Identity;
+    def->destroyKind = EnvObjectDestroyDisable;
+    layer.instances.Add(def);
+    auto* props = new EnvObjects();
+    ASSERT_EQ(props->BuildFromProps(&layer), 1);
+    props->Build();
+    GameMode* mode = GetCurrentGameMode();
+    mode->SetEnvModel(props);
+    check("EnvObjects::RenderSecondary");
+    mode->SetEnvModel(nullptr);
 }
 
 TEST_P(SceneFrameTest, HangarIsLit)

@@ -79,24 +79,9 @@ inline EnvModelGeneric* MakeMeshTree(Texture2D* trunk, Texture2D* leaves)
     return model;
 }
 
-// A built forest of a 5 x 5 block of mesh trees in the cells about the world origin (cells 62 to 66 of the
-// flat terrain, 8 units each), eight kinds alike; null when the build fails.
-inline std::unique_ptr<ProceduralForest> MakeMeshTreeBlock(GeoTerrain* terrain, Texture2D* trunk, Texture2D* leaves,
-                                                           int tier)
-{
-    auto forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain, 3, 5, tier);
-    for (int r = 62; r <= 66; ++r)
-        for (int c = 62; c <= 66; ++c)
-            forest->SetCellGroup(r, c, 1 + (r + c) % 3);
-    for (int i = 0; i < 8; ++i)
-        forest->AddTreeKind(MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
-    if (!forest->Build())
-        forest.reset();
-    return forest;
-}
-
-// The flat terrain, the two solid textures and the built block (null when anything failed); the forest goes
-// before the textures it draws with.
+// A 5 x 5 block of mesh trees in the cells about the world origin (cells 62 to 66 of the flat terrain, 8 units
+// each), eight kinds alike: the terrain, the two solid textures and the built forest (null when anything
+// failed); the forest goes before the textures it draws with.
 struct MeshTreeBlock
 {
     std::unique_ptr<GeoTerrain> terrain = MakeTerrain();
@@ -106,8 +91,16 @@ struct MeshTreeBlock
 
     explicit MeshTreeBlock(int tier)
     {
-        if (trunk && leaves)
-            forest = MakeMeshTreeBlock(terrain.get(), trunk, leaves, tier);
+        if (!trunk || !leaves)
+            return;
+        forest = std::make_unique<ProceduralForest>(1.0f / 8.0f, terrain.get(), 3, 5, tier);
+        for (int r = 62; r <= 66; ++r)
+            for (int c = 62; c <= 66; ++c)
+                forest->SetCellGroup(r, c, 1 + (r + c) % 3);
+        for (int i = 0; i < 8; ++i)
+            forest->AddTreeKind(MakeMeshTree(trunk, leaves), 1, true, true, true, 0.1f);
+        if (!forest->Build())
+            forest.reset();
     }
     ~MeshTreeBlock()
     {
